@@ -1,0 +1,35 @@
+#pragma once
+// The game's log: one line per message, to stderr and (once opened) to a log file.
+// Listeners see every line as it is written (the scenario runner's trace uses this).
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine::log {
+
+enum class Level { Info, Warning, Error };
+
+void Info(std::string_view message);
+void Warning(std::string_view message);
+void Error(std::string_view message);
+void Write(Level level, std::string_view message);
+
+// Also appends every later line to this file. Returns false (and logs why) on failure.
+bool OpenFile(const std::filesystem::path& path);
+void CloseFile();
+
+// Silences stderr (tests); the file, the tail and listeners still get every line.
+void SetQuiet(bool quiet);
+
+// The last lines written (at most 200), oldest first, without the level prefix.
+std::vector<std::string> Tail(std::size_t count = 20);
+
+using Listener = std::function<void(Level, std::string_view)>;
+// Returns an id for RemoveListener.
+int AddListener(Listener listener);
+void RemoveListener(int id);
+
+}  // namespace engine::log
