@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "engine/core/math.h"
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+
+bool Near(const glm::vec3& a, const glm::vec3& b, float eps = 1e-4f) {
+  return glm::all(glm::epsilonEqual(a, b, eps));
+}
+
+TEST(MathTest, EulerRoundTripsAndComposesYXZ) {
+  const glm::vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {350, 5, 275}, {45, 180, 0}, {0, 90, 0}, {80, 0, 120}};
+  for (const glm::vec3& e : cases) {
+    glm::quat q = math::Euler(e);
+    glm::quat back = math::Euler(math::EulerAngles(q));
+    EXPECT_GT(std::fabs(glm::dot(q, back)), 0.9999f) << e.x << "," << e.y << "," << e.z;
+  }
+  // Yaw 90 turns forward into right.
+  EXPECT_TRUE(Near(math::Euler(0, 90, 0) * math::kForward, math::kRight));
+  // Roll reads back in [0, 360).
+  EXPECT_NEAR(math::EulerAngles(math::Euler(0, 0, -30)).z, 330.0f, 1e-3f);
+}
+
+TEST(MathTest, AngleHelpers) {
+  EXPECT_FLOAT_EQ(math::DeltaAngle(350, 10), 20);
+  EXPECT_FLOAT_EQ(math::DeltaAngle(10, 350), -20);
+  EXPECT_FLOAT_EQ(math::LerpAngle(350, 10, 0.5f), 360);
+  EXPECT_FLOAT_EQ(math::MoveTowards(0, 10, 3), 3);
+  EXPECT_FLOAT_EQ(math::MoveTowards(9, 10, 3), 10);
+  EXPECT_FLOAT_EQ(math::Repeat(-30, 360), 330);
+  float v = 0;
+  float a = 0;
+  for (int i = 0; i < 200; ++i) a = math::SmoothDampAngle(a, 90, v, 0.3f, 0.02f);
+  EXPECT_NEAR(a, 90, 0.01f);
+}
+
+TEST(NodeTest, ParentingKeepsWorldPlacement) {
+  World w;
+  Object& parent = w.CreateObject("P");
+  parent.node().localPosition = {10, 0, 0};
+  parent.node().localRotation = math::Euler(0, 90, 0);
+  Object& child = w.CreateObject("C");
+  child.node().SetPosition({10, 0, 5});
+  child.node().SetParent(&parent.node());
+  EXPECT_TRUE(Near(child.node().position(), {10, 0, 5}));
+  EXPECT_TRUE(Near(child.node().localPosition, {-5, 0, 0}));
+  EXPECT_TRUE(Near(parent.node().TransformPoint({0, 0, 1}), {11, 0, 0}));
+  EXPECT_TRUE(Near(parent.node().InverseTransformPoint({11, 0, 0}), {0, 0, 1}));
+  child.node().SetParent(nullptr);
+  EXPECT_TRUE(Near(child.node().position(), {10, 0, 5}));
+  EXPECT_EQ(parent.childCount(), 0u);
+}
+
+TEST(NodeTest, ReparentingUnderInactiveParentDeactivates) {
+  struct Counter : Component {
+    int disables = 0;
+    void OnDisable() override { ++disables; }
+  };
+  World w;
+  Object& hidden = w.CreateObject("Hidden");
+  hidden.SetActive(false);
+  Object& o = w.CreateObject("O");
+  auto& c = o.AddComponent<Counter>();
+  o.node().SetParent(&hidden.node());
+  EXPECT_FALSE(o.activeInHierarchy());
+  EXPECT_EQ(c.disables, 1);
+}
+
+}  // namespace
