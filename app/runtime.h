@@ -1,0 +1,53 @@
+#pragma once
+// Everything one running game owns: the world and the services its components use.
+// The windowed runner, the headless runner and the scene tests all start from this.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/core/world.h"
+#include "engine/input/input_rig.h"
+#include "engine/platform/analytics.h"
+#include "engine/platform/device_clock.h"
+#include "engine/store/settings_store.h"
+#include "game/ads/firebase_handler.h"
+
+namespace engine {
+class AudioSystem;
+}
+
+namespace app {
+
+enum class AudioOutput { Device, Loopback, None };
+
+struct RuntimeOptions {
+  // Folder of the settings store and the log; empty: the user's data folder.
+  std::filesystem::path dataDir;
+  bool inMemoryStore = false;  // tests: nothing touches the disk
+  AudioOutput audio = AudioOutput::Device;
+  std::uint64_t seed = 0;      // 0: seeded from the device clock
+  bool registerScenes = true;
+  bool writeLogFile = true;
+};
+
+class Runtime {
+public:
+  explicit Runtime(const RuntimeOptions& options);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  engine::World world;
+  std::unique_ptr<engine::SettingsStore> store;
+  engine::LocalAnalytics analytics;
+  game::FirebaseAnalytics firebase;
+  engine::InputRig input;
+  engine::DeviceClock deviceClock;
+  std::unique_ptr<engine::AudioSystem> audio;
+
+  // Set when the store file was unusable and was set aside (shown by the runner).
+  std::optional<std::string> storeMessage;
+};
+
+}  // namespace app

@@ -1,0 +1,130 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace app {
+
+namespace {
+
+std::vector<std::string> Words(const std::string& line, std::size_t maxWords) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    if (i >= line.size()) break;
+    if (out.size() + 1 == maxWords) {  // the last word keeps the rest of the line
+      std::size_t end = line.find_last_not_of(" \t\r");
+      out.push_back(line.substr(i, end - i + 1));
+      break;
+    }
+    std::size_t j = i;
+    while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+    out.push_back(line.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+bool IsNumber(const std::string& s) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return end && *end == '\0';
+}
+
+bool IsInt(const std::string& s) {
+  int v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// Checks one command; returns an error text or "".
+std::string Check(const ScriptCommand& c) {
+  const auto& a = c.args;
+  auto need = [&](std::size_t n, const char* usage) -> std::string {
+    return a.size() == n ? "" : std::string("expected: ") + usage;
+  };
+  if (c.verb == "wait") {
+    if (a.size() == 1) return IsNumber(a[0]) ? "" : "wait needs a number of game seconds";
+    if (a.size() != 2) return "expected: wait [game|real|frames] N";
+    if (a[0] == "game" || a[0] == "real") return IsNumber(a[1]) ? "" : "wait needs a number of seconds";
+    if (a[0] == "frames") return IsInt(a[1]) ? "" : "wait frames needs a whole number";
+    return "unknown wait kind '" + a[0] + "' (game, real or frames)";
+  }
+  if (c.verb == "key") {
+    if (a.size() != 2) return "expected: key down|up|press CODE";
+    if (a[0] != "down" && a[0] != "up" && a[0] != "press") return "unknown key action '" + a[0] + "'";
+    return IsInt(a[1]) ? "" : "key code must be a whole number, got '" + a[1] + "'";
+  }
+  if (c.verb == "store") {
+    if (a.empty()) return "expected: store set|get|delete ...";
+    if (a[0] == "set") {
+      if (a.size() < 3) return "expected: store set int|float|text KEY VALUE";
+      if (a[1] == "int") return a.size() == 4 && IsInt(a[3]) ? "" : "store set int needs KEY and a whole number";
+      if (a[1] == "float") return a.size() == 4 && IsNumber(a[3]) ? "" : "store set float needs KEY and a number";
+      if (a[1] == "text") return a.size() >= 3 ? "" : "store set text needs KEY [VALUE]";
+      return "unknown store type '" + a[1] + "' (int, float or text)";
+    }
+    if (a[0] == "get" || a[0] == "delete") return need(2, "store get|delete KEY");
+    return "unknown store action '" + a[0] + "'";
+  }
+  if (c.verb == "clock") {
+    if (a.size() != 2 || a[0] != "advance") return "expected: clock advance SECONDS";
+    return IsNumber(a[1]) ? "" : "clock advance needs a number of seconds";
+  }
+  if (c.verb == "dump" || c.verb == "quit") return need(0, c.verb.c_str());
+  if (c.verb == "trace") {
+    if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return "expected: trace on|off";
+    return "";
+  }
+  if (c.verb == "watch" || c.verb == "tap" || c.verb == "press" || c.verb == "release")
+    return need(1, (c.verb + " PATH").c_str());
+  if (c.verb == "drag") {
+    if (a.size() != 5) return "expected: drag PATH X0 Y0 X1 Y1 (fractions of the widget, 0..1)";
+    for (std::size_t i = 1; i < 5; ++i)
+      if (!IsNumber(a[i])) return "drag positions must be numbers";
+    return "";
+  }
+  if (c.verb == "scene") return a.size() == 1 && IsInt(a[0]) ? "" : "expected: scene INDEX";
+  if (c.verb == "timescale") return a.size() == 1 && IsNumber(a[0]) ? "" : "expected: timescale X";
+  if (c.verb == "echo") return "";
+  return "unknown command '" + c.verb + "'";
+}
+
+// How many words a verb takes at most, so a text value may contain spaces.
+std::size_t MaxWords(const std::string& verb, const std::string& line) {
+  if (verb == "echo") return 2;
+  if (verb == "store" && line.find(" set ") != std::string::npos && line.find(" text ") != std::string::npos) return 5;
+  if (verb == "watch" || verb == "tap" || verb == "press" || verb == "release") return 2;
+  return 64;
+}
+
+}  // namespace
+
+ScriptParseResult ParseScript(const std::string& text) {
+  ScriptParseResult result;
+  std::istringstream in(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') continue;
+    auto head = Words(line, 2);
+    auto words = Words(line, MaxWords(head[0], line));
+    ScriptCommand c{number, words[0], {words.begin() + 1, words.end()}};
+    if (std::string err = Check(c); !err.empty()) {
+      result.error = "line " + std::to_string(number) + ": " + err + " (in \"" + line.substr(first) + "\")";
+      result.commands.clear();
+      return result;
+    }
+    result.commands.push_back(std::move(c));
+  }
+  return result;
+}
+
+}  // namespace app

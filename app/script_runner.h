@@ -1,0 +1,56 @@
+#pragma once
+// Replays a scenario script against a running game, one frame of 1/60 s of (fake) real
+// time at a time, printing dumps and trace lines to `out`.
+#include <functional>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "app/script.h"
+
+namespace app {
+
+class Runtime;
+
+// Widget automation, filled in by the interface layer. Each returns an error text or "".
+struct WidgetHooks {
+  std::function<std::optional<std::string>(const std::string& path)> readText;
+  std::function<std::string(const std::string& path)> tap;
+  std::function<std::string(const std::string& path)> press;
+  std::function<std::string(const std::string& path)> release;
+  std::function<std::string(const std::string& path, float x0, float y0, float x1, float y1)> drag;
+  // Active widget paths for the dump (optional).
+  std::function<void(std::ostream&)> describe;
+};
+
+class ScriptRunner {
+public:
+  ScriptRunner(Runtime& runtime, std::ostream& out);
+  ~ScriptRunner();
+
+  WidgetHooks widgets;
+  double frameTime = 1.0 / 60.0;  // real seconds per frame
+
+  // Runs every command; returns 0 on success, 2 when a command failed (message printed).
+  int Run(const std::vector<ScriptCommand>& commands);
+  // One frame, with trace and watches.
+  void Frame();
+  // Writes the state dump as one JSON document.
+  void Dump();
+  void SetTrace(bool on);
+
+private:
+  std::string Execute(const ScriptCommand& c);  // error text or ""
+  void TraceLine(const std::string& kind, const std::string& text);
+  void CheckWatches();
+
+  Runtime& rt_;
+  std::ostream& out_;
+  bool trace_ = false;
+  bool quit_ = false;
+  int logListener_ = 0;
+  std::map<std::string, std::optional<std::string>> watches_;
+};
+
+}  // namespace app
