@@ -1,0 +1,109 @@
+// A SettingsStore write/read against the bare SQLite statement it wraps, same file setup
+// (WAL, synchronous=NORMAL, prepared statement, same table), so the difference is our layer.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/store/settings_store.h"
+
+namespace {
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "store_bench.XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  fs::path file() const { return path_ / "settings.db"; }
+
+ private:
+  fs::path path_;
+};
+
+void Check(int rc, sqlite3* db, benchmark::State& state) {
+  if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) state.SkipWithError(sqlite3_errmsg(db));
+}
+
+// The same schema and connection settings the store uses.
+sqlite3* OpenBare(const fs::path& file, benchmark::State& state) {
+  sqlite3* db = nullptr;
+  Check(sqlite3_open(file.c_str(), &db), db, state);
+  Check(sqlite3_exec(db,
+                     "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"
+                     "CREATE TABLE settings (key TEXT NOT NULL PRIMARY KEY,"
+                     " type INTEGER NOT NULL CHECK (type IN (1, 2, 3)), value) WITHOUT ROWID",
+                     nullptr, nullptr, nullptr),
+        db, state);
+  return db;
+}
+
+void BM_StoreSetInt(benchmark::State& state) {
+  TempDir dir;
+  auto store = engine::SettingsStore::Open(dir.file()).store;
+  int coins = 0;
+  for (auto _ : state) {
+    if (!store->SetInt("TotalCoins", ++coins)) state.SkipWithError("write failed");
+  }
+}
+BENCHMARK(BM_StoreSetInt);
+
+void BM_BareSqliteUpsert(benchmark::State& state) {
+  TempDir dir;
+  sqlite3* db = OpenBare(dir.file(), state);
+  sqlite3_stmt* stmt = nullptr;
+  Check(sqlite3_prepare_v3(db,
+                           "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)"
+                           " ON CONFLICT (key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                           -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr),
+        db, state);
+  int coins = 0;
+  for (auto _ : state) {
+    sqlite3_bind_text(stmt, 1, "TotalCoins", -1, SQLITE_STATIC);
+    sqlite3_bind_int(stmt, 2, 1);
+    sqlite3_bind_int(stmt, 3, ++coins);
+    Check(sqlite3_step(stmt), db, state);
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_BareSqliteUpsert);
+
+void BM_StoreGetInt(benchmark::State& state) {
+  TempDir dir;
+  auto store = engine::SettingsStore::Open(dir.file()).store;
+  store->SetInt("TotalCoins", 1200);
+  for (auto _ : state) benchmark::DoNotOptimize(store->GetInt("TotalCoins"));
+}
+BENCHMARK(BM_StoreGetInt);
+
+void BM_BareSqliteSelect(benchmark::State& state) {
+  TempDir dir;
+  sqlite3* db = OpenBare(dir.file(), state);
+  Check(sqlite3_exec(db, "INSERT INTO settings VALUES ('TotalCoins', 1, 1200)", nullptr, nullptr, nullptr), db,
+        state);
+  sqlite3_stmt* stmt = nullptr;
+  Check(sqlite3_prepare_v3(db, "SELECT type, value FROM settings WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT,
+                           &stmt, nullptr),
+        db, state);
+  for (auto _ : state) {
+    sqlite3_bind_text(stmt, 1, "TotalCoins", -1, SQLITE_STATIC);
+    Check(sqlite3_step(stmt), db, state);
+    benchmark::DoNotOptimize(sqlite3_column_int(stmt, 1));
+    sqlite3_reset(stmt);
+  }
+  sqlite3_finalize(stmt);
+  sqlite3_close(db);
+}
+BENCHMARK(BM_BareSqliteSelect);
+
+}  // namespace

@@ -1,0 +1,92 @@
+#pragma once
+// Persistent key-value store of integers, floats and texts (the game's preferences).
+//
+// Keys are exact, case-sensitive texts (any bytes, including the empty text). Each key
+// holds one typed value: a Set of another type replaces both value and type, and reading
+// a key as a type other than the one it holds returns the default, as does reading a key
+// that was never written (0, 0.0f, "" or the default passed in).
+//
+// Every Set/Delete is durable when it returns: a process killed right afterwards has lost
+// nothing. Writes that fail (disk full, file gone read-only) are logged and return false;
+// the value is then not stored.
+//
+// Not thread-safe: use one store from the main loop.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class SettingsStore {
+ public:
+  enum class ValueType { Int, Float, String };
+
+  // One stored key for dumps; value is the text form (floats in shortest exact form).
+  struct Entry {
+    std::string key;
+    ValueType type = ValueType::Int;
+    std::string value;
+    bool operator==(const Entry&) const = default;
+  };
+
+  struct Result {
+    std::unique_ptr<SettingsStore> store;  // never null
+    // The file was unusable (corrupt, wrong schema, unreadable, read-only): it was moved to
+    // setAside and a fresh store was started (a read-only file's values are carried over).
+    bool recovered = false;
+    // Nothing could be stored on disk: the store lives in memory and is lost at exit.
+    bool inMemoryFallback = false;
+    std::filesystem::path setAside;
+    // The one line written to the log about what happened; empty when the file opened cleanly.
+    std::string message;
+  };
+
+  // Opens (or creates, with its parent directories) the store in `file`. Never fails:
+  // - a file that is not a sound store of ours (not a database, damaged, wrong schema,
+  //   unreadable) is renamed to "<file>.corrupt-N", a read-only one to "<file>.readonly-N"
+  //   (N not used before; -wal/-shm/-journal side files move along), and a fresh store is
+  //   started, holding the old values when they could still be read;
+  // - when no file can be used (directory not writable, file locked by another process),
+  //   the store lives in memory for this run.
+  // Either case logs exactly one line, also returned in Result::message.
+  static Result Open(const std::filesystem::path& file);
+  // A store that lives in memory only (tests, fallback).
+  static std::unique_ptr<SettingsStore> InMemory();
+
+  ~SettingsStore();
+  SettingsStore(const SettingsStore&) = delete;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+
+  int GetInt(std::string_view key) const;
+  int GetInt(std::string_view key, int defaultValue) const;
+  float GetFloat(std::string_view key) const;
+  float GetFloat(std::string_view key, float defaultValue) const;
+  std::string GetString(std::string_view key) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue) const;
+
+  // NaN is stored and reads back as NaN.
+  bool SetInt(std::string_view key, int value);
+  bool SetFloat(std::string_view key, float value);
+  bool SetString(std::string_view key, std::string_view value);
+
+  bool HasKey(std::string_view key) const;
+  bool DeleteKey(std::string_view key);
+  bool DeleteAll();
+
+  // Every stored key, sorted by key (byte order).
+  std::vector<Entry> All() const;
+
+  // The file behind the store; empty for an in-memory store.
+  const std::filesystem::path& File() const;
+
+  static std::string_view TypeName(ValueType type);  // "int", "float", "string"
+
+ private:
+  struct Impl;
+  explicit SettingsStore(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

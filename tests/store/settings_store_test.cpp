@@ -1,0 +1,574 @@
+#include "engine/store/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+namespace {
+namespace fs = std::filesystem;
+using Type = SettingsStore::ValueType;
+
+// --- helpers ----------------------------------------------------------------------------
+
+// Collects the log lines written while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    id_ = log::AddListener([this](log::Level, std::string_view line) { lines.emplace_back(line); });
+  }
+  ~LogCapture() { log::RemoveListener(id_); }
+  std::vector<std::string> lines;
+
+ private:
+  int id_;
+};
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "store_test.XXXXXX").string();
+    path_ = mkdtemp(tmpl.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    // Undo permission changes of a test before removing.
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void WriteBytes(const fs::path& p, std::string_view bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void RawSql(const fs::path& p, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+  char* err = nullptr;
+  int rc = sqlite3_exec(db, sql, nullptr, nullptr, &err);
+  std::string message = err != nullptr ? err : "";
+  sqlite3_free(err);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+// A real store of several pages, closed cleanly (so everything is in the main file).
+void WriteRealStore(const fs::path& p) {
+  auto store = SettingsStore::Open(p).store;
+  for (int i = 0; i < 300; ++i)
+    store->SetString("Key" + std::to_string(i), std::string(100, static_cast<char>('a' + i % 26)));
+}
+
+using Value = std::variant<int, float, std::string>;
+
+void SetValue(SettingsStore& s, std::string_view key, const Value& v) {
+  bool ok = false;
+  if (auto* i = std::get_if<int>(&v)) ok = s.SetInt(key, *i);
+  if (auto* f = std::get_if<float>(&v)) ok = s.SetFloat(key, *f);
+  if (auto* t = std::get_if<std::string>(&v)) ok = s.SetString(key, *t);
+  ASSERT_TRUE(ok) << key;
+}
+
+// Compares exactly: bit patterns for floats (so -0.0 and NaN count).
+void ExpectValue(const SettingsStore& s, std::string_view key, const Value& v) {
+  if (auto* i = std::get_if<int>(&v)) {
+    EXPECT_EQ(s.GetInt(key, 12345), *i) << key;
+  }
+  if (auto* f = std::get_if<float>(&v)) {
+    float got = s.GetFloat(key, 12345.0f);
+    if (std::isnan(*f)) {
+      EXPECT_TRUE(std::isnan(got)) << key;
+    } else {
+      EXPECT_EQ(got, *f) << key;
+      EXPECT_EQ(std::signbit(got), std::signbit(*f)) << key;
+    }
+  }
+  if (auto* t = std::get_if<std::string>(&v)) {
+    EXPECT_EQ(s.GetString(key, "default"), *t) << key;
+  }
+}
+
+const std::vector<std::pair<std::string, Value>>& SampleValues() {
+  static const std::vector<std::pair<std::string, Value>> values = {
+      {"IntZero", 0},
+      {"IntNegative", -42},
+      {"IntMin", std::numeric_limits<int>::min()},
+      {"IntMax", std::numeric_limits<int>::max()},
+      {"FloatZero", 0.0f},
+      {"FloatNegZero", -0.0f},
+      {"FloatFraction", 0.2f},
+      {"FloatNegative", -1234.5678f},
+      {"FloatMax", std::numeric_limits<float>::max()},
+      {"FloatDenorm", std::numeric_limits<float>::denorm_min()},
+      {"FloatInf", -std::numeric_limits<float>::infinity()},
+      {"FloatNaN", std::numeric_limits<float>::quiet_NaN()},
+      {"TextEmpty", std::string()},
+      {"TextPlain", std::string("2026-12-23T06:20:06.1234567+00:00")},
+      {"TextUnicode", std::string("Ünïcødé 🏍 日本語")},
+      {"TextNul", std::string("a\0b", 3)},
+      {"TextLong", std::string(200000, 'x')},
+  };
+  return values;
+}
+
+// --- value semantics, on both kinds of store --------------------------------------------
+
+enum class Backend { Memory, File };
+void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::Memory ? "Memory" : "File"); }
+
+class StoreValues : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Backend::Memory) {
+      store_ = SettingsStore::InMemory();
+    } else {
+      store_ = SettingsStore::Open(dir_.path() / "settings.db").store;
+    }
+  }
+  SettingsStore& store() { return *store_; }
+
+  TempDir dir_;
+  std::unique_ptr<SettingsStore> store_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Backends, StoreValues, ::testing::Values(Backend::Memory, Backend::File),
+                         [](const auto& param) { return param.param == Backend::Memory ? "Memory" : "File"; });
+
+TEST_P(StoreValues, NeverWrittenKeysReadDefaults) {
+  EXPECT_EQ(store().GetInt("TotalCoins"), 0);
+  EXPECT_EQ(store().GetFloat("MusicPrefs"), 0.0f);
+  EXPECT_EQ(store().GetString("LastRewardTime"), "");
+  EXPECT_EQ(store().GetInt("TotalCoins", 7), 7);
+  EXPECT_EQ(store().GetFloat("MusicPrefs", 0.25f), 0.25f);
+  EXPECT_EQ(store().GetString("LastRewardTime", "none"), "none");
+  EXPECT_FALSE(store().HasKey("TotalCoins"));
+  EXPECT_TRUE(store().All().empty());
+}
+
+TEST_P(StoreValues, EveryValueReadsBackExactly) {
+  for (const auto& [key, value] : SampleValues()) SetValue(store(), key, value);
+  for (const auto& [key, value] : SampleValues()) {
+    EXPECT_TRUE(store().HasKey(key)) << key;
+    ExpectValue(store(), key, value);
+  }
+}
+
+TEST_P(StoreValues, EmptyViewIsStoredAsEmptyText) {
+  // A default string_view has a null data(); it must still be a stored empty text.
+  ASSERT_TRUE(store().SetString(std::string_view(), std::string_view()));
+  EXPECT_TRUE(store().HasKey(""));
+  EXPECT_EQ(store().GetString("", "default"), "");
+}
+
+TEST_P(StoreValues, ReadingAsAnotherTypeGivesTheDefault) {
+  const std::vector<std::pair<Type, Value>> written = {
+      {Type::Int, 5}, {Type::Float, 5.0f}, {Type::String, std::string("5")}};
+  for (const auto& [type, value] : written) {
+    SetValue(store(), "Key", value);
+    const std::string label(SettingsStore::TypeName(type));
+    if (type != Type::Int) {
+      EXPECT_EQ(store().GetInt("Key"), 0) << label;
+      EXPECT_EQ(store().GetInt("Key", -1), -1) << label;
+    }
+    if (type != Type::Float) {
+      EXPECT_EQ(store().GetFloat("Key"), 0.0f) << label;
+      EXPECT_EQ(store().GetFloat("Key", -1.0f), -1.0f) << label;
+    }
+    if (type != Type::String) {
+      EXPECT_EQ(store().GetString("Key"), "") << label;
+      EXPECT_EQ(store().GetString("Key", "d"), "d") << label;
+    }
+    ExpectValue(store(), "Key", value);
+    EXPECT_TRUE(store().HasKey("Key"));
+  }
+}
+
+TEST_P(StoreValues, OverwriteReplacesValueAndType) {
+  store().SetInt("TotalCoins", 100);
+  store().SetInt("TotalCoins", 450);
+  EXPECT_EQ(store().GetInt("TotalCoins"), 450);
+  store().SetString("TotalCoins", "lots");
+  EXPECT_EQ(store().GetInt("TotalCoins", -1), -1);
+  EXPECT_EQ(store().GetString("TotalCoins"), "lots");
+  std::vector<SettingsStore::Entry> expected = {{"TotalCoins", Type::String, "lots"}};
+  EXPECT_EQ(store().All(), expected);
+}
+
+TEST_P(StoreValues, KeysAreExactAndCaseSensitive) {
+  store().SetInt("Car001", 1);
+  store().SetInt("car001", 2);
+  store().SetInt("Car001 ", 3);
+  EXPECT_EQ(store().GetInt("Car001"), 1);
+  EXPECT_EQ(store().GetInt("car001"), 2);
+  EXPECT_EQ(store().GetInt("Car001 "), 3);
+  EXPECT_FALSE(store().HasKey("CAR001"));
+  EXPECT_FALSE(store().HasKey("Car00"));
+}
+
+TEST_P(StoreValues, SqlLookingKeysArePlainKeys) {
+  const std::vector<std::string> keys = {
+      "'; DROP TABLE settings; --", "\" OR 1=1 --", "x' OR key LIKE '%", "%", "_", "?1", "; DELETE FROM settings"};
+  store().SetInt("TotalCoins", 99);
+  for (std::size_t i = 0; i < keys.size(); ++i) store().SetInt(keys[i], static_cast<int>(i) + 1);
+  for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(store().GetInt(keys[i]), static_cast<int>(i) + 1);
+  store().DeleteKey("%");
+  EXPECT_FALSE(store().HasKey("%"));
+  EXPECT_EQ(store().GetInt("TotalCoins"), 99);
+  EXPECT_EQ(store().All().size(), keys.size());  // the others plus TotalCoins, minus "%"
+}
+
+TEST_P(StoreValues, DeleteKeyAndDeleteAll) {
+  store().SetInt("Dayz", 3);
+  store().SetFloat("SFXPrefs", 0.5f);
+  store().SetString("LastRewardTime", "t");
+  store().DeleteKey("Dayz");
+  store().DeleteKey("NeverWritten");
+  EXPECT_FALSE(store().HasKey("Dayz"));
+  EXPECT_EQ(store().GetInt("Dayz", 8), 8);
+  EXPECT_TRUE(store().HasKey("SFXPrefs"));
+  store().DeleteAll();
+  EXPECT_TRUE(store().All().empty());
+  EXPECT_EQ(store().GetString("LastRewardTime"), "");
+  store().SetInt("Dayz", 1);  // still usable afterwards
+  EXPECT_EQ(store().GetInt("Dayz"), 1);
+}
+
+TEST_P(StoreValues, AllIsSortedWithTypesAndTextValues) {
+  store().SetString("b", "two");
+  store().SetFloat("a", 0.2f);
+  store().SetInt("C", -7);  // upper case sorts first (byte order)
+  store().SetFloat("d", std::numeric_limits<float>::quiet_NaN());
+  std::vector<SettingsStore::Entry> expected = {
+      {"C", Type::Int, "-7"}, {"a", Type::Float, "0.2"}, {"b", Type::String, "two"}, {"d", Type::Float, "nan"}};
+  EXPECT_EQ(store().All(), expected);
+}
+
+// --- the file -----------------------------------------------------------------------------
+
+class StoreFile : public ::testing::Test {
+ protected:
+  void SetUp() override { log::SetQuiet(true); }
+  void TearDown() override { log::SetQuiet(false); }
+
+  fs::path file() const { return dir_.path() / "settings.db"; }
+  fs::path aside(int n) const { return dir_.path() / ("settings.db.corrupt-" + std::to_string(n)); }
+
+  TempDir dir_;
+};
+
+TEST_F(StoreFile, OpenCreatesParentDirsAndLogsNothing) {
+  const fs::path nested = dir_.path() / "a" / "b" / "settings.db";
+  LogCapture log;
+  auto result = SettingsStore::Open(nested);
+  EXPECT_FALSE(result.recovered);
+  EXPECT_FALSE(result.inMemoryFallback);
+  EXPECT_TRUE(result.message.empty());
+  EXPECT_EQ(result.store->File(), nested);
+  EXPECT_TRUE(result.store->SetInt("Quality", 2));
+  EXPECT_TRUE(fs::exists(nested));
+  EXPECT_TRUE(log.lines.empty());
+}
+
+TEST_F(StoreFile, ValuesPersistAcrossReopen) {
+  {
+    auto store = SettingsStore::Open(file()).store;
+    for (const auto& [key, value] : SampleValues()) SetValue(*store, key, value);
+    store->SetInt("Deleted", 1);
+    store->DeleteKey("Deleted");
+  }
+  auto result = SettingsStore::Open(file());
+  EXPECT_FALSE(result.recovered);
+  for (const auto& [key, value] : SampleValues()) ExpectValue(*result.store, key, value);
+  EXPECT_FALSE(result.store->HasKey("Deleted"));
+  EXPECT_EQ(result.store->All().size(), SampleValues().size());
+}
+
+TEST_F(StoreFile, WriteSurvivesSigkill) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // Child: write forever, reporting each round only after all its Set calls returned.
+    close(fds[0]);
+    auto store = SettingsStore::Open(file()).store;
+    for (int i = 1;; ++i) {
+      bool ok = store->SetInt("Counter", i) && store->SetFloat("Half", static_cast<float>(i) * 0.5f) &&
+                store->SetString("Text", std::to_string(i));
+      if (!ok || write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+    }
+  }
+  close(fds[1]);
+  int last = 0;
+  int got = 0;
+  while (last < 300 && read(fds[0], &got, sizeof got) == sizeof got) last = got;
+  ASSERT_EQ(kill(pid, SIGKILL), 0);
+  while (read(fds[0], &got, sizeof got) == sizeof got) last = got;  // rounds reported before the kill
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed to write, status " << status;
+  ASSERT_GE(last, 300);
+
+  auto result = SettingsStore::Open(file());
+  EXPECT_FALSE(result.recovered);
+  // Every reported round is stored; the kill may have come after one more Set.
+  const int counter = result.store->GetInt("Counter");
+  EXPECT_TRUE(counter == last || counter == last + 1) << counter << " vs " << last;
+  const float half = result.store->GetFloat("Half");
+  EXPECT_TRUE(half == static_cast<float>(last) * 0.5f || half == static_cast<float>(last + 1) * 0.5f) << half;
+  const std::string text = result.store->GetString("Text");
+  EXPECT_TRUE(text == std::to_string(last) || text == std::to_string(last + 1)) << text;
+}
+
+struct Corruption {
+  const char* name;
+  std::function<void(const fs::path&)> make;
+  const char* reason;  // expected in the log line
+};
+
+const std::vector<Corruption>& Corruptions() {
+  static const std::vector<Corruption> cases = {
+      {"GarbageBytes",
+       [](const fs::path& p) {
+         std::string bytes;
+         for (int i = 0; i < 300; ++i) bytes += "not a database, just text " + std::to_string(i * 7919) + "\n";
+         WriteBytes(p, bytes);
+       },
+       "not a database"},
+      {"TruncatedRealStore",
+       [](const fs::path& p) {
+         WriteRealStore(p);
+         fs::resize_file(p, fs::file_size(p) / 2 + 123);
+       },
+       "corrupt"},
+      {"DamagedPage",
+       [](const fs::path& p) {
+         WriteRealStore(p);
+         std::string bytes = ReadBytes(p);
+         for (std::size_t i = 2 * 4096 + 8; i < 2 * 4096 + 600; ++i) bytes[i] = static_cast<char>(0xA5);
+         WriteBytes(p, bytes);
+       },
+       "corrupt"},
+      {"ForeignEmptyDatabase",
+       [](const fs::path& p) { RawSql(p, "CREATE TABLE scores (name TEXT, points INTEGER)"); },
+       "not a settings store"},
+      {"OurIdWrongColumns",
+       [](const fs::path& p) {
+         RawSql(p,
+                "PRAGMA application_id = 1398030923; PRAGMA user_version = 1;"
+                "CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT)");
+       },
+       "malformed settings table"},
+      {"UnknownSchemaVersion",
+       [](const fs::path& p) {
+         WriteRealStore(p);
+         RawSql(p, "PRAGMA user_version = 2");
+       },
+       "schema version 2"},
+  };
+  return cases;
+}
+
+void PrintTo(const Corruption& c, std::ostream* os) { *os << c.name; }
+
+class StoreCorruption : public StoreFile, public ::testing::WithParamInterface<Corruption> {};
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoreCorruption, ::testing::ValuesIn(Corruptions()),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_P(StoreCorruption, IsSetAsideReportedAndReplaced) {
+  GetParam().make(file());
+  const std::string original = ReadBytes(file());
+  ASSERT_FALSE(original.empty());
+
+  LogCapture log;
+  auto result = SettingsStore::Open(file());
+  EXPECT_TRUE(result.recovered);
+  EXPECT_FALSE(result.inMemoryFallback);
+  EXPECT_EQ(result.setAside, aside(1));
+  EXPECT_EQ(ReadBytes(aside(1)), original);
+
+  ASSERT_EQ(log.lines.size(), 1u);
+  const std::string& line = log.lines[0];
+  EXPECT_EQ(line, result.message);
+  EXPECT_NE(line.find(file().string()), std::string::npos) << line;
+  EXPECT_NE(line.find(aside(1).string()), std::string::npos) << line;
+  EXPECT_NE(line.find(GetParam().reason), std::string::npos) << line;
+
+  // The fresh store is empty, works, and is sound on the next start.
+  EXPECT_TRUE(result.store->All().empty());
+  EXPECT_TRUE(result.store->SetInt("TotalCoins", 350));
+  result.store.reset();
+  auto again = SettingsStore::Open(file());
+  EXPECT_FALSE(again.recovered);
+  EXPECT_EQ(again.store->GetInt("TotalCoins"), 350);
+  EXPECT_EQ(ReadBytes(aside(1)), original);
+}
+
+TEST_F(StoreFile, LaterCorruptionNeverOverwritesAnEarlierSetAside) {
+  WriteBytes(file(), "first broken file");
+  EXPECT_EQ(SettingsStore::Open(file()).setAside, aside(1));
+  // A set-aside name holding only a side file is taken too.
+  WriteBytes(aside(2).string() + "-wal", "stray side file");
+  WriteBytes(file(), "second broken file");
+  EXPECT_EQ(SettingsStore::Open(file()).setAside, aside(3));
+  EXPECT_EQ(ReadBytes(aside(1)), "first broken file");
+  EXPECT_EQ(ReadBytes(aside(3)), "second broken file");
+  EXPECT_FALSE(fs::exists(aside(2)));
+}
+
+TEST_F(StoreFile, SideFilesMoveWithTheSetAsideFile) {
+  WriteBytes(file(), "broken main file");
+  WriteBytes(file().string() + "-wal", "old wal");
+  WriteBytes(file().string() + "-shm", "old shm");
+  auto result = SettingsStore::Open(file());
+  ASSERT_TRUE(result.recovered);
+  EXPECT_EQ(ReadBytes(aside(1).string() + "-wal"), "old wal");
+  // The -shm file is SQLite's index of the WAL, rebuilt on open: it moves, its bytes need not.
+  EXPECT_TRUE(fs::exists(aside(1).string() + "-shm"));
+  EXPECT_TRUE(result.store->SetInt("Quality", 1));
+  result.store.reset();
+  auto again = SettingsStore::Open(file());
+  EXPECT_FALSE(again.recovered);
+  EXPECT_EQ(again.store->GetInt("Quality"), 1);
+  EXPECT_EQ(ReadBytes(aside(1).string() + "-wal"), "old wal");
+}
+
+TEST_F(StoreFile, DirectoryInPlaceOfTheFileIsSetAside) {
+  fs::create_directories(file() / "inside");
+  LogCapture log;
+  auto result = SettingsStore::Open(file());
+  EXPECT_TRUE(result.recovered);
+  EXPECT_FALSE(result.inMemoryFallback);
+  EXPECT_TRUE(fs::is_directory(aside(1) / "inside"));
+  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_TRUE(result.store->SetInt("Quality", 1));
+}
+
+TEST_F(StoreFile, UnwritableLocationFallsBackToMemory) {
+  // A regular file where the directory should be: nothing can be created below it.
+  WriteBytes(dir_.path() / "blocker", "x");
+  const fs::path target = dir_.path() / "blocker" / "sub" / "settings.db";
+  LogCapture log;
+  auto result = SettingsStore::Open(target);
+  EXPECT_TRUE(result.inMemoryFallback);
+  EXPECT_FALSE(result.recovered);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find(target.string()), std::string::npos) << log.lines[0];
+  EXPECT_NE(log.lines[0].find("will not be saved"), std::string::npos) << log.lines[0];
+  EXPECT_TRUE(result.store->SetInt("TotalCoins", 5));
+  EXPECT_EQ(result.store->GetInt("TotalCoins"), 5);
+  EXPECT_EQ(ReadBytes(dir_.path() / "blocker"), "x");
+}
+
+TEST_F(StoreFile, LockedFileIsLeftAlone) {
+  WriteRealStore(file());
+  const std::string original = ReadBytes(file());
+  // Another process holding the file exclusively is no reason to set it aside.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(file().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  LogCapture log;
+  auto result = SettingsStore::Open(file());
+  sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(result.inMemoryFallback);
+  EXPECT_FALSE(result.recovered);
+  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_FALSE(fs::exists(aside(1)));
+  result.store.reset();
+  auto again = SettingsStore::Open(file());
+  EXPECT_FALSE(again.recovered);
+  EXPECT_EQ(again.store->GetString("Key1"), std::string(100, 'b'));
+}
+
+// Permission checks do not apply to root.
+class StorePermissions : public StoreFile {
+ protected:
+  void SetUp() override {
+    StoreFile::SetUp();
+    if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+  }
+};
+
+TEST_F(StorePermissions, UnreadableFileIsSetAside) {
+  WriteRealStore(file());
+  const std::string original = ReadBytes(file());
+  fs::permissions(file(), fs::perms::none);
+  LogCapture log;
+  auto result = SettingsStore::Open(file());
+  EXPECT_TRUE(result.recovered);
+  EXPECT_FALSE(result.inMemoryFallback);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("cannot be read"), std::string::npos) << log.lines[0];
+  fs::permissions(aside(1), fs::perms::owner_read);
+  EXPECT_EQ(ReadBytes(aside(1)), original);
+  EXPECT_TRUE(result.store->SetInt("Quality", 1));
+}
+
+TEST_F(StorePermissions, ReadOnlyFileKeepsItsValues) {
+  {
+    auto store = SettingsStore::Open(file()).store;
+    store->SetInt("TotalCoins", 1200);
+    store->SetFloat("MusicPrefs", 0.7f);
+    store->SetString("LastRewardTime", "2026-12-23T06:20:06.1234567+00:00");
+  }
+  fs::permissions(file(), fs::perms::owner_read);
+  LogCapture log;
+  auto result = SettingsStore::Open(file());
+  EXPECT_TRUE(result.recovered);
+  EXPECT_FALSE(result.inMemoryFallback);
+  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_TRUE(fs::exists(dir_.path() / "settings.db.readonly-1"));
+  EXPECT_EQ(result.store->GetInt("TotalCoins"), 1200);
+  EXPECT_EQ(result.store->GetFloat("MusicPrefs"), 0.7f);
+  EXPECT_EQ(result.store->GetString("LastRewardTime"), "2026-12-23T06:20:06.1234567+00:00");
+  EXPECT_TRUE(result.store->SetInt("TotalCoins", 1550));
+}
+
+TEST_F(StorePermissions, ReadOnlyDirectoryKeepsValuesInMemory) {
+  {
+    auto store = SettingsStore::Open(file()).store;
+    store->SetInt("TotalCoins", 1200);
+  }
+  fs::permissions(file(), fs::perms::owner_read);
+  fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+  LogCapture log;
+  auto result = SettingsStore::Open(file());
+  EXPECT_TRUE(result.inMemoryFallback);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("will not be saved"), std::string::npos) << log.lines[0];
+  EXPECT_EQ(result.store->GetInt("TotalCoins"), 1200);
+}
+
+}  // namespace
+}  // namespace engine
