@@ -12,6 +12,7 @@
 #include "engine/platform/device_clock.h"
 #include "engine/store/settings_store.h"
 #include "game/ads/firebase_handler.h"
+#include "game/state/sound_mixers.h"
 
 namespace engine {
 class AudioSystem;
@@ -38,13 +39,15 @@ public:
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  engine::World world;
+  // Services first, the world last: the world (and every component) ends before them.
   std::unique_ptr<engine::SettingsStore> store;
   engine::LocalAnalytics analytics;
   game::FirebaseAnalytics firebase;
   engine::InputRig input;
   engine::DeviceClock deviceClock;
   std::unique_ptr<engine::AudioSystem> audio;
+  game::SoundMixers mixers;
+  engine::World world;
 
   // Set when the store file was unusable and was set aside (shown by the runner).
   std::optional<std::string> storeMessage;

@@ -659,16 +659,22 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view defa
 }
 
 bool SettingsStore::SetInt(std::string_view key, int value) {
-  return impl_->Set(key, kTypeInt, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, value); });
+  bool ok = impl_->Set(key, kTypeInt, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, value); });
+  if (ok && onWrite) onWrite(key);
+  return ok;
 }
 
 bool SettingsStore::SetFloat(std::string_view key, float value) {
-  return impl_->Set(key, kTypeFloat,
-                    [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 3, static_cast<double>(value)); });
+  bool ok = impl_->Set(key, kTypeFloat,
+                       [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 3, static_cast<double>(value)); });
+  if (ok && onWrite) onWrite(key);
+  return ok;
 }
 
 bool SettingsStore::SetString(std::string_view key, std::string_view value) {
-  return impl_->Set(key, kTypeString, [value](sqlite3_stmt* s) { return BindText(s, 3, value); });
+  bool ok = impl_->Set(key, kTypeString, [value](sqlite3_stmt* s) { return BindText(s, 3, value); });
+  if (ok && onWrite) onWrite(key);
+  return ok;
 }
 
 bool SettingsStore::HasKey(std::string_view key) const {

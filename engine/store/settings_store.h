@@ -12,6 +12,7 @@
 //
 // Not thread-safe: use one store from the main loop.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -82,6 +83,9 @@ class SettingsStore {
   const std::filesystem::path& File() const;
 
   static std::string_view TypeName(ValueType type);  // "int", "float", "string"
+
+  // Called with the key after every successful Set (tests and the scenario trace).
+  std::function<void(std::string_view key)> onWrite;
 
  private:
   struct Impl;

@@ -1,0 +1,60 @@
+#include "app/runtime.h"
+
+#include <chrono>
+
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/store/data_dir.h"
+#include "game/scenes/scenes.h"
+
+namespace app {
+
+namespace {
+engine::AudioMode ToMode(AudioOutput o) {
+  switch (o) {
+    case AudioOutput::Device: return engine::AudioMode::Device;
+    case AudioOutput::Loopback: return engine::AudioMode::Loopback;
+    case AudioOutput::None: return engine::AudioMode::None;
+  }
+  return engine::AudioMode::None;
+}
+}  // namespace
+
+Runtime::Runtime(const RuntimeOptions& options)
+    : analytics([this] { return std::pair{world.clock().time, world.clock().realTime}; }),
+      firebase([this] { return std::pair{world.clock().time, world.clock().realTime}; }) {
+  if (options.inMemoryStore) {
+    store = engine::SettingsStore::InMemory();
+  } else {
+    std::filesystem::path dir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
+    if (options.writeLogFile) engine::log::OpenFile(dir / "stuntbike.log");
+    auto opened = engine::SettingsStore::Open(dir / "settings.db");
+    store = std::move(opened.store);
+    if (!opened.message.empty()) storeMessage = opened.message;
+  }
+  world.random().Seed(options.seed ? options.seed
+                                   : static_cast<std::uint64_t>(
+                                         std::chrono::system_clock::now().time_since_epoch().count()));
+
+  engine::AudioSettings audioSettings;
+  audioSettings.mode = ToMode(options.audio);
+  audio = std::make_unique<engine::AudioSystem>(audioSettings);
+
+  world.SetService<engine::SettingsStore>(store.get());
+  world.SetService<engine::AnalyticsService>(&analytics);
+  world.SetService<engine::LocalAnalytics>(&analytics);
+  world.SetService<game::FirebaseAnalytics>(&firebase);
+  world.SetService<engine::InputRig>(&input);
+  world.SetService<engine::DeviceClock>(&deviceClock);
+  world.SetService<engine::AudioSystem>(audio.get());
+  world.SetService<game::SoundMixers>(&mixers);
+
+  world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
+  world.AddHook(engine::Phase::LateFrame, [this](double) { audio->Update(static_cast<float>(world.clock().realDeltaTime)); });
+
+  if (options.registerScenes) game::RegisterScenes(world);
+}
+
+Runtime::~Runtime() = default;
+
+}  // namespace app

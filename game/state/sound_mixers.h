@@ -1,0 +1,18 @@
+#pragma once
+// The two mixer groups the volume sliders drive, with their exposed decibel
+// parameters "MusicVol" and "SFXVol" (one pair per running game, a world service),
+// and the clip library, built once per process.
+#include "engine/audio/audio_mixer.h"
+#include "game/state/sound_library.h"
+
+namespace game {
+
+struct SoundMixers {
+  engine::AudioMixerPtr music = engine::AudioMixer::Create("Music", {"MusicVol"});
+  engine::AudioMixerPtr sfx = engine::AudioMixer::Create("SFX", {"SFXVol"});
+};
+
+// Clips are synthesised on first use and shared by every scene.
+const SoundLibrary& SharedSoundLibrary();
+
+}  // namespace game
