@@ -12,7 +12,7 @@ namespace engine {
 class Object;
 class Node;
 class World;
-class Collider;
+class ColliderComponent;
 struct Collision;
 
 class Component : public Lifetime {
@@ -44,8 +44,8 @@ public:
   virtual void OnDisable() {}
   virtual void OnDestroy() {}       // once, if OnCreate ran
   // Physics contacts, delivered after the physics step (see the physics layer).
-  virtual void OnTriggerEnter(Collider&) {}
-  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnTriggerEnter(ColliderComponent&) {}
+  virtual void OnTriggerExit(ColliderComponent&) {}
   virtual void OnCollision(const Collision&) {}
 
 private:

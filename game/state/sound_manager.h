@@ -1,0 +1,44 @@
+#pragma once
+// The settings panel's controller: the music and effect sliders drive two mixers in
+// decibels, and a three-step quality choice wraps both ways. All three are stored.
+#include <array>
+#include <string>
+
+#include "engine/audio/audio_mixer.h"
+#include "engine/core/component.h"
+#include "engine/core/weak_ref.h"
+
+namespace engine {
+class Slider;
+class Text;
+}  // namespace engine
+
+namespace game {
+
+class SoundManager : public engine::Component {
+public:
+  bool menu = false;  // set on the menu's panel; nothing reads it
+  engine::AudioMixerPtr musicMixer;  // exposes "MusicVol"
+  engine::AudioMixerPtr sfxMixer;    // exposes "SFXVol"
+  engine::WeakRef<engine::Slider> musicSlider;
+  engine::WeakRef<engine::Slider> sfxSlider;
+  std::array<std::string, 3> qualityStrings{"Low", "Medium", "High"};
+  engine::WeakRef<engine::Text> qualityText;
+  int qualityPrefs = 1;
+
+  // Each time the panel is shown: sliders and quality step from the store.
+  void OnEnable() override;
+  // Bound to the sliders' value changes.
+  void SetMusic();
+  void SetSFX();
+  // Bound to the quality buttons: 0 = next step, any other value = previous step.
+  void SetQualitySettings(int id);
+
+  // 20·log10(v) dB; values at or below 0.0001 give the mixer's silent floor.
+  static float SliderToDecibels(float value);
+
+private:
+  void ShowQuality();
+};
+
+}  // namespace game
