@@ -3,6 +3,9 @@
 #include <chrono>
 
 #include "engine/audio/audio_system.h"
+#include "engine/physics/physics_components.h"
+#include "engine/render/null_render_device.h"
+#include "engine/render/render_components.h"
 #include "engine/core/log.h"
 #include "engine/store/data_dir.h"
 #include "game/scenes/scenes.h"
@@ -38,6 +41,7 @@ Runtime::Runtime(const RuntimeOptions& options)
 
   engine::AudioSettings audioSettings;
   audioSettings.mode = ToMode(options.audio);
+  audioSettings.renderOnUpdate = options.audio == AudioOutput::Loopback;  // clips end on time
   audio = std::make_unique<engine::AudioSystem>(audioSettings);
 
   world.SetService<engine::SettingsStore>(store.get());
@@ -48,6 +52,13 @@ Runtime::Runtime(const RuntimeOptions& options)
   world.SetService<engine::DeviceClock>(&deviceClock);
   world.SetService<engine::AudioSystem>(audio.get());
   world.SetService<game::SoundMixers>(&mixers);
+  engine::RenderDevice* device = options.renderDevice;
+  if (!device) {
+    nullDevice = std::make_unique<engine::NullRenderDevice>();
+    device = nullDevice.get();
+  }
+  render = std::make_unique<engine::RenderScene>(world, *device);
+  physics = std::make_unique<engine::PhysicsScene>(world);
 
   world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
   world.AddHook(engine::Phase::LateFrame, [this](double) { audio->Update(static_cast<float>(world.clock().realDeltaTime)); });
@@ -56,5 +67,7 @@ Runtime::Runtime(const RuntimeOptions& options)
 }
 
 Runtime::~Runtime() = default;
+
+void Runtime::DrawInterface(glm::ivec2) {}
 
 }  // namespace app

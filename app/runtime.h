@@ -16,7 +16,11 @@
 
 namespace engine {
 class AudioSystem;
-}
+class PhysicsScene;
+class RenderDevice;
+class RenderScene;
+class NullRenderDevice;
+}  // namespace engine
 
 namespace app {
 
@@ -30,6 +34,8 @@ struct RuntimeOptions {
   std::uint64_t seed = 0;      // 0: seeded from the device clock
   bool registerScenes = true;
   bool writeLogFile = true;
+  // Where the scene is drawn; null: a device that draws nothing (headless, tests).
+  engine::RenderDevice* renderDevice = nullptr;
 };
 
 class Runtime {
@@ -47,7 +53,13 @@ public:
   engine::DeviceClock deviceClock;
   std::unique_ptr<engine::AudioSystem> audio;
   game::SoundMixers mixers;
+  std::unique_ptr<engine::NullRenderDevice> nullDevice;
+  std::unique_ptr<engine::RenderScene> render;
+  std::unique_ptr<engine::PhysicsScene> physics;
   engine::World world;
+
+  // Draws the interface over the scene (windowed runner).
+  void DrawInterface(glm::ivec2 viewportSize);
 
   // Set when the store file was unusable and was set aside (shown by the runner).
   std::optional<std::string> storeMessage;

@@ -51,6 +51,7 @@ void ScriptRunner::TraceLine(const std::string& kind, const std::string& text) {
 
 void ScriptRunner::Frame() {
   rt_.world.Frame(frameTime);
+  if (afterFrame) afterFrame();
   CheckWatches();
 }
 

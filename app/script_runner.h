@@ -31,6 +31,8 @@ public:
 
   WidgetHooks widgets;
   double frameTime = 1.0 / 60.0;  // real seconds per frame
+  // Called after every frame (the windowed runner draws and presents here).
+  std::function<void()> afterFrame;
 
   // Runs every command; returns 0 on success, 2 when a command failed (message printed).
   int Run(const std::vector<ScriptCommand>& commands);

@@ -1,0 +1,83 @@
+#include "app/command_line.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace app {
+
+namespace {
+bool ToInt(std::string_view s, long long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+const char* CommandLine::Usage() {
+  return "usage: stuntbike [options]\n"
+         "  --headless           no window, no GL, no sound device; fake clock\n"
+         "  --script FILE        replay a scenario script (docs/scripting.md)\n"
+         "  --data-dir DIR       settings store and log folder (default: XDG data folder)\n"
+         "  --scene N            first scene: 0 consent, 1 menu, 2 gameplay, 10 test track\n"
+         "  --track              the vehicle test track (same as --scene 10)\n"
+         "  --seed N             fix the random sequence\n"
+         "  --screenshot FILE    render, save a PNG and quit (with --frames N)\n"
+         "  --frames N           frames to run before the screenshot (default 60)\n"
+         "  --size WxH           window size (default 1280x720)\n"
+         "  --help               this text\n";
+}
+
+std::string CommandLine::Parse(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view a = argv[i];
+    auto value = [&](const char* name) -> const char* {
+      if (i + 1 >= argc) return nullptr;
+      (void)name;
+      return argv[++i];
+    };
+    long long n = 0;
+    if (a == "--headless") headless = true;
+    else if (a == "--help" || a == "-h") help = true;
+    else if (a == "--track") scene = 10;
+    else if (a == "--script" || a == "--data-dir" || a == "--screenshot" || a == "--scene" || a == "--seed" ||
+             a == "--frames" || a == "--size") {
+      const char* v = value(argv[i]);
+      if (!v) return std::string(a) + " needs a value";
+      std::string_view sv = v;
+      if (a == "--script") scriptPath = v;
+      else if (a == "--data-dir") dataDir = v;
+      else if (a == "--screenshot") screenshot = v;
+      else if (a == "--size") {
+        auto x = sv.find('x');
+        long long w = 0, h = 0;
+        if (x == std::string_view::npos || !ToInt(sv.substr(0, x), w) || !ToInt(sv.substr(x + 1), h) || w < 64 ||
+            h < 64 || w > 8192 || h > 8192)
+          return "--size wants WIDTHxHEIGHT, e.g. 1280x720, got '" + std::string(sv) + "'";
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+      } else {
+        if (!ToInt(sv, n) || n < 0) return std::string(a) + " wants a whole number, got '" + std::string(sv) + "'";
+        if (a == "--scene") scene = static_cast<int>(n);
+        else if (a == "--seed") seed = static_cast<std::uint64_t>(n);
+        else frames = static_cast<int>(n);
+      }
+    } else {
+      return "unknown option '" + std::string(a) + "'";
+    }
+  }
+  if (!screenshot.empty() && frames == 0) frames = 60;
+  return "";
+}
+
+RuntimeOptions CommandLine::RuntimeOptionsFor(bool headlessRun) const {
+  RuntimeOptions o;
+  o.dataDir = dataDir;
+  o.seed = seed;
+  // Headless runs mix in memory unless OpenAL is told where to play (the null or
+  // wave-file driver), so a recording of a scripted run works too.
+  bool alsoftConfigured = std::getenv("ALSOFT_DRIVERS") || std::getenv("ALSOFT_CONF");
+  o.audio = headlessRun && !alsoftConfigured ? AudioOutput::Loopback : AudioOutput::Device;
+  return o;
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+// The game's command line.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "app/runtime.h"
+
+namespace app {
+
+struct CommandLine {
+  bool headless = false;
+  bool help = false;
+  std::filesystem::path scriptPath;
+  std::filesystem::path dataDir;
+  std::filesystem::path screenshot;
+  int frames = 0;  // with --screenshot: frames to run first
+  int width = 1280, height = 720;
+  int scene = 0;
+  std::uint64_t seed = 0;
+
+  // Returns an error text, or "" when every option was understood.
+  std::string Parse(int argc, char** argv);
+  RuntimeOptions RuntimeOptionsFor(bool headlessRun) const;
+  static const char* Usage();
+};
+
+}  // namespace app

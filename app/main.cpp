@@ -1,0 +1,74 @@
+// The game's entry point: the windowed runner, or with --headless a run with no
+// window, no GL and no sound device on a fake clock (1/60 s of real time per frame).
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "app/command_line.h"
+#include "app/runtime.h"
+#include "app/script_runner.h"
+#include "app/windowed.h"
+#include "engine/core/log.h"
+#include "engine/render/null_render_device.h"
+
+namespace {
+
+int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script) {
+  engine::NullRenderDevice device;
+  app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
+  options.renderDevice = &device;
+  app::Runtime rt(options);
+  if (rt.storeMessage) std::cout << *rt.storeMessage << '\n';
+  rt.world.LoadScene(cl.scene);
+  app::ScriptRunner runner(rt, std::cout);
+  app::InstallWidgetHooks(rt, runner);
+  if (script) return runner.Run(script->commands);
+  // No script: a short demo run, then the state.
+  std::cout << "Headless demo: running 10 s of game time.\n";
+  runner.SetTrace(true);
+  for (int i = 0; i < 600; ++i) runner.Frame();
+  runner.SetTrace(false);
+  runner.Dump();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::CommandLine cl;
+  if (std::string err = cl.Parse(argc, argv); !err.empty()) {
+    std::cerr << err << '\n' << app::CommandLine::Usage();
+    return 2;
+  }
+  if (cl.help) {
+    std::cout << app::CommandLine::Usage();
+    return 0;
+  }
+  app::ScriptParseResult script;
+  if (!cl.scriptPath.empty()) {
+    std::ifstream in(cl.scriptPath);
+    if (!in) {
+      std::cerr << "cannot read script " << cl.scriptPath << '\n';
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    script = app::ParseScript(text.str());
+    if (!script.ok()) {
+      std::cerr << cl.scriptPath << ": " << script.error << '\n';
+      return 2;
+    }
+  }
+  const app::ScriptParseResult* scriptPtr = cl.scriptPath.empty() ? nullptr : &script;
+  if (cl.headless) return RunHeadless(cl, scriptPtr);
+  int rc = app::RunWindowed(cl, scriptPtr);
+  if (rc == app::kNoDisplay) {
+    std::cout << "No display could be opened: running the headless demo instead.\n";
+    return RunHeadless(cl, scriptPtr);
+  }
+  return rc;
+}

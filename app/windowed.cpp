@@ -1,0 +1,96 @@
+#include "app/windowed.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <iostream>
+
+#include "app/runtime.h"
+#include "app/script_runner.h"
+#include "engine/core/log.h"
+#include "engine/input/sdl_input.h"
+#include "engine/render/render_components.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screenshot.h"
+#include "engine/render/window.h"
+
+namespace app {
+
+void InstallWidgetHooks(Runtime&, ScriptRunner&) {}
+
+int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
+  engine::WindowOptions wo;
+  wo.width = cl.width;
+  wo.height = cl.height;
+  wo.title = "Stunt Bike";
+  wo.hidden = !cl.screenshot.empty() && std::getenv("DISPLAY") == nullptr;
+  std::string error;
+  auto window = engine::Window::Create(wo, &error);
+  if (!window) return kNoDisplay;
+  auto renderer = engine::Renderer::Create({}, &error);
+  if (!renderer) {
+    engine::log::Error("cannot start the renderer: " + error);
+    return kNoDisplay;
+  }
+  SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  engine::OpenFirstController();
+
+  int rc = 0;
+  {
+    RuntimeOptions options = cl.RuntimeOptionsFor(false);
+    options.renderDevice = renderer.get();
+    Runtime rt(options);
+    if (rt.storeMessage) std::cout << *rt.storeMessage << '\n';
+    rt.world.LoadScene(cl.scene);
+
+    auto pump = [&] { window->PumpEvents([&](const SDL_Event& e) { engine::FeedSdlEvent(rt.input, &e); }); };
+    auto drawFrame = [&] {
+      glm::ivec2 size = window->DrawableSize();
+      rt.render->Draw(size);
+      rt.DrawInterface(size);
+    };
+    auto present = [&](int frame) {
+      if (!cl.screenshot.empty() && frame >= cl.frames) {
+        std::string err;
+        if (!engine::SaveScreenshot(cl.screenshot, window->DrawableSize(), &err)) {
+          engine::log::Error("screenshot failed: " + err);
+          rc = 1;
+        } else {
+          std::cout << "screenshot saved to " << cl.screenshot.string() << '\n';
+        }
+        window->RequestClose();
+      }
+      window->SwapBuffers();
+    };
+
+    if (script) {
+      ScriptRunner runner(rt, std::cout);
+      InstallWidgetHooks(rt, runner);
+      int frame = 0;
+      runner.afterFrame = [&] {
+        pump();
+        drawFrame();
+        present(++frame);
+      };
+      rc = runner.Run(script->commands);
+    } else {
+      using clock = std::chrono::steady_clock;
+      auto last = clock::now();
+      int frame = 0;
+      while (!window->CloseRequested()) {
+        auto now = clock::now();
+        double elapsed = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (!cl.screenshot.empty()) elapsed = 1.0 / 60.0;  // screenshots see a steady clock
+        pump();
+        rt.world.Frame(elapsed);
+        drawFrame();
+        present(++frame);
+      }
+    }
+  }
+  renderer.reset();  // before the window: GL objects need the context
+  return rc;
+}
+
+}  // namespace app

@@ -1,0 +1,108 @@
+#include "engine/render/render_components.h"
+
+#include <algorithm>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/render/image.h"
+#include "engine/render/render_device.h"
+
+namespace engine {
+
+RenderScene::RenderScene(World& world, RenderDevice& device) : world_(world), device_(device) {
+  world_.SetService<RenderScene>(this);
+}
+
+RenderScene* RenderOf(World& world) { return world.service<RenderScene>(); }
+
+MeshHandle RenderScene::Mesh(const std::string& key, const std::function<MeshData()>& make) {
+  auto it = meshes_.find(key);
+  if (it != meshes_.end() && device_.IsValid(it->second)) return it->second;
+  MeshHandle h = device_.UploadMesh(make());
+  meshes_[key] = h;
+  return h;
+}
+
+TextureHandle RenderScene::Texture(const std::string& key, const std::function<Image()>& make) {
+  auto it = textures_.find(key);
+  if (it != textures_.end() && device_.IsValid(it->second)) return it->second;
+  TextureHandle h = device_.UploadTexture(make());
+  textures_[key] = h;
+  return h;
+}
+
+CameraComponent* RenderScene::mainCamera() const {
+  CameraComponent* any = nullptr;
+  for (auto it = cameras_.rbegin(); it != cameras_.rend(); ++it) {
+    if (!(*it)->isActiveAndEnabled()) continue;
+    if ((*it)->isMain) return *it;
+    if (!any) any = *it;
+  }
+  return any;
+}
+
+void RenderScene::Build(RenderList& out) const {
+  out.Clear();
+  out.ambient = ambient;
+  out.fog = fog;
+  out.sky = sky;
+  out.sun = sunFallback;
+  if (CameraComponent* cam = mainCamera()) out.camera = cam->ToCamera();
+  std::vector<MeshRenderer*> renderers;
+  std::vector<LightComponent*> lights;
+  for (Object* root : world_.roots()) {
+    root->GetComponentsInChildren(renderers);
+    root->GetComponentsInChildren(lights);
+  }
+  bool sunSet = false;
+  for (LightComponent* l : lights) {
+    if (!l->isActiveAndEnabled()) continue;
+    if (l->kind == LightComponent::Kind::Directional) {
+      if (sunSet) continue;
+      sunSet = true;
+      out.sun.direction = l->node().forward();
+      out.sun.color = l->color;
+      out.sun.intensity = l->intensity;
+    } else if (l->intensity > 0.0f) {
+      out.pointLights.push_back({l->node().position(), l->color, l->intensity, l->range});
+    }
+  }
+  // Nearest point lights first, so the renderer's limit drops the far ones.
+  glm::vec3 eye = out.camera.position;
+  std::sort(out.pointLights.begin(), out.pointLights.end(), [&](const PointLight& a, const PointLight& b) {
+    return glm::length(a.position - eye) < glm::length(b.position - eye);
+  });
+  for (MeshRenderer* r : renderers) {
+    if (!r->isActiveAndEnabled() || !r->mesh || r->materials.empty()) continue;
+    out.items.push_back({r->mesh, r->materials.front(), r->node().localToWorld()});
+  }
+}
+
+void RenderScene::Draw(glm::ivec2 viewportSize) {
+  Build(list_);
+  lastItems_ = list_.items.size();
+  device_.DrawScene(list_, viewportSize);
+}
+
+Camera CameraComponent::ToCamera() const {
+  Camera c;
+  c.position = node().position();
+  c.rotation = node().rotation();
+  c.fieldOfView = fieldOfView;
+  c.nearPlane = nearPlane;
+  c.farPlane = farPlane;
+  return c;
+}
+
+void CameraComponent::OnEnable() {
+  if (RenderScene* scene = RenderOf(world())) scene->cameras_.push_back(this);
+}
+
+void CameraComponent::OnDisable() {
+  if (RenderScene* scene = RenderOf(world())) {
+    auto& v = scene->cameras_;
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
+}
+
+}  // namespace engine
