@@ -79,8 +79,8 @@ bool AudioCore::OpenDevice(const AudioSettings& settings, std::string& why) {
   ALCint rate = 0;
   alcGetIntegerv(device, ALC_FREQUENCY, 1, &rate);
   if (rate > 0) sampleRate_ = rate;
-  const ALCchar* spec = alcGetString(device, ALC_DEVICE_SPECIFIER);
-  log::Info("audio: output '" + std::string(spec ? spec : "?") + "' at " + std::to_string(sampleRate_) + " Hz");
+  const ALCchar* opened = alcGetString(device, ALC_DEVICE_SPECIFIER);
+  log::Info("audio: output '" + std::string(opened ? opened : "?") + "' at " + std::to_string(sampleRate_) + " Hz");
   return true;
 }
 
