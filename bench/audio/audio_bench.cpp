@@ -1,0 +1,58 @@
+// Start-up cost of synthesising the game's clips, and mixing cost per frame.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "engine/audio/audio_system.h"
+#include "engine/audio/synth.h"
+#include "engine/core/log.h"
+#ifdef HAVE_SOUND_LIBRARY
+#include "game/state/sound_library.h"
+#endif
+
+namespace {
+
+#ifdef HAVE_SOUND_LIBRARY
+// The whole library as the game builds it at start-up (0: one thread per core, at most 8).
+void BM_BuildSoundLibrary(benchmark::State& state) {
+  for (auto _ : state) {
+    auto lib = game::BuildSoundLibrary(static_cast<unsigned>(state.range(0)));
+    benchmark::DoNotOptimize(lib.bgClips.data());
+  }
+}
+BENCHMARK(BM_BuildSoundLibrary)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BuildClip(benchmark::State& state, const char* name) {
+  for (auto _ : state) benchmark::DoNotOptimize(game::BuildSoundClip(name));
+}
+BENCHMARK_CAPTURE(BM_BuildClip, menu_music, "bgClips[0]")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildClip, high_engine, "HighEngine")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_BuildClip, stunt_voice, "stuntVo[0]")->Unit(benchmark::kMillisecond);
+#endif
+
+// One 60 Hz frame of loopback mixing (800 stereo frames at 48 kHz) with N voices.
+void BM_LoopbackFrame(benchmark::State& state) {
+  engine::log::SetQuiet(true);
+  engine::AudioSystem audio({.mode = engine::AudioMode::Loopback, .sampleRate = 48000});
+  auto tone = engine::synth::ToClip(engine::synth::Tone({.fromHz = 440.0}, 1.0), "tone");
+  std::vector<std::shared_ptr<engine::AudioSource>> sources;
+  for (int i = 0; i < state.range(0); ++i) {
+    auto s = audio.CreateSource("s" + std::to_string(i));
+    s->SetClip(tone);
+    s->SetLoop(true);
+    s->SetPitch(1.0f + 0.1f * static_cast<float>(i));
+    s->Play();
+    sources.push_back(s);
+  }
+  std::vector<float> out(800 * 2);
+  for (auto _ : state) {
+    audio.Render(out);
+    audio.Update(1.0f / 60.0f);
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_LoopbackFrame)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

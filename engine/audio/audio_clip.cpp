@@ -1,0 +1,143 @@
+#include "engine/audio/audio_clip.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <atomic>
+#include <stdexcept>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+struct AudioClip::Token {};
+
+namespace {
+
+std::atomic<std::uint64_t> g_nextClipId{1};
+
+void CheckShape(const std::string& name, int channels, int sampleRate, std::size_t samples) {
+  if (channels != 1 && channels != 2) {
+    throw std::invalid_argument("AudioClip '" + name + "': " + std::to_string(channels) +
+                                " channels; only 1 or 2 are supported");
+  }
+  if (sampleRate < 1000 || sampleRate > 384000) {
+    throw std::invalid_argument("AudioClip '" + name + "': sample rate " + std::to_string(sampleRate) +
+                                " Hz is outside 1000..384000");
+  }
+  if (samples % static_cast<std::size_t>(channels) != 0) {
+    throw std::invalid_argument("AudioClip '" + name + "': " + std::to_string(samples) +
+                                " samples is not a whole number of " + std::to_string(channels) +
+                                "-channel frames");
+  }
+}
+
+std::shared_ptr<AudioClip> Fail(const std::string& message, std::string* error) {
+  log::Error(message);
+  if (error) *error = message;
+  return nullptr;
+}
+
+// Closes the libsndfile handle on every path out.
+struct SndFile {
+  SNDFILE* file = nullptr;
+  ~SndFile() {
+    if (file) sf_close(file);
+  }
+};
+
+}  // namespace
+
+AudioClip::AudioClip(const Token&, std::string name, int channels, int sampleRate, std::vector<float> floats,
+                     std::vector<std::int16_t> ints, SampleFormat format)
+    : name_(std::move(name)),
+      channels_(channels),
+      sampleRate_(sampleRate),
+      format_(format),
+      floats_(std::move(floats)),
+      ints_(std::move(ints)),
+      id_(g_nextClipId.fetch_add(1)) {}
+
+std::shared_ptr<AudioClip> AudioClip::FromFloat(std::string name, int channels, int sampleRate,
+                                                std::vector<float> samples) {
+  CheckShape(name, channels, sampleRate, samples.size());
+  return std::make_shared<AudioClip>(Token{}, std::move(name), channels, sampleRate, std::move(samples),
+                                     std::vector<std::int16_t>{}, SampleFormat::Float32);
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromInt16(std::string name, int channels, int sampleRate,
+                                                std::vector<std::int16_t> samples) {
+  CheckShape(name, channels, sampleRate, samples.size());
+  return std::make_shared<AudioClip>(Token{}, std::move(name), channels, sampleRate, std::vector<float>{},
+                                     std::move(samples), SampleFormat::Int16);
+}
+
+std::size_t AudioClip::Frames() const {
+  std::size_t samples = format_ == SampleFormat::Float32 ? floats_.size() : ints_.size();
+  return samples / static_cast<std::size_t>(channels_);
+}
+
+double AudioClip::LengthSeconds() const { return static_cast<double>(Frames()) / sampleRate_; }
+
+float AudioClip::Sample(std::size_t frame, int channel) const {
+  std::size_t i = frame * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel);
+  if (format_ == SampleFormat::Float32) return floats_[i];
+  return static_cast<float>(ints_[i]) / 32768.0f;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, std::string name,
+                                           std::string* error) {
+  const std::string where = "audio clip '" + path.string() + "'";
+  SF_INFO info{};
+  SndFile sf;
+  sf.file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!sf.file) return Fail(where + ": cannot open: " + sf_strerror(nullptr), error);
+  if (info.channels != 1 && info.channels != 2) {
+    return Fail(where + ": has " + std::to_string(info.channels) + " channels; only mono and stereo are supported",
+                error);
+  }
+  if (info.samplerate < 1000 || info.samplerate > 384000) {
+    return Fail(where + ": sample rate " + std::to_string(info.samplerate) + " Hz is outside 1000..384000", error);
+  }
+  if (info.frames <= 0) return Fail(where + ": holds no samples", error);
+  if (info.frames > (sf_count_t{1} << 31) / info.channels) return Fail(where + ": is too long", error);
+  if (name.empty()) name = path.stem().string();
+
+  const auto total = static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels);
+  const int sub = info.format & SF_FORMAT_SUBMASK;
+  if (sub == SF_FORMAT_FLOAT || sub == SF_FORMAT_DOUBLE) {
+    std::vector<float> samples(total);
+    sf_count_t got = sf_readf_float(sf.file, samples.data(), info.frames);
+    if (got <= 0) return Fail(where + ": cannot read samples: " + sf_strerror(sf.file), error);
+    samples.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(info.channels));
+    return FromFloat(std::move(name), info.channels, info.samplerate, std::move(samples));
+  }
+  std::vector<std::int16_t> samples(total);
+  sf_count_t got = sf_readf_short(sf.file, samples.data(), info.frames);
+  if (got <= 0) return Fail(where + ": cannot read samples: " + sf_strerror(sf.file), error);
+  samples.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(info.channels));
+  return FromInt16(std::move(name), info.channels, info.samplerate, std::move(samples));
+}
+
+bool AudioClip::SaveWav(const std::filesystem::path& path, std::string* error) const {
+  SF_INFO info{};
+  info.channels = channels_;
+  info.samplerate = sampleRate_;
+  info.format = SF_FORMAT_WAV | (format_ == SampleFormat::Float32 ? SF_FORMAT_FLOAT : SF_FORMAT_PCM_16);
+  SndFile sf;
+  sf.file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!sf.file) {
+    Fail("audio clip '" + name_ + "': cannot write '" + path.string() + "': " + sf_strerror(nullptr), error);
+    return false;
+  }
+  const auto frames = static_cast<sf_count_t>(Frames());
+  sf_count_t written = format_ == SampleFormat::Float32 ? sf_writef_float(sf.file, floats_.data(), frames)
+                                                        : sf_writef_short(sf.file, ints_.data(), frames);
+  if (written != frames) {
+    Fail("audio clip '" + name_ + "': short write to '" + path.string() + "': " + sf_strerror(sf.file), error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine

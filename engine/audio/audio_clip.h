@@ -1,0 +1,71 @@
+#pragma once
+// A named block of PCM samples (mono or stereo, float or 16-bit), shared by every
+// source that plays it. Clips are immutable once made, so one clip may sound on
+// several sources at once.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+enum class SampleFormat { Float32, Int16 };
+
+class AudioClip {
+ public:
+  // Interleaved samples (left, right, left, ... for stereo). Float samples are
+  // nominally in -1..1. Throws std::invalid_argument on a channel count other
+  // than 1 or 2, a sample rate outside 1000..384000 Hz, or a sample count that
+  // is not a whole number of frames.
+  static std::shared_ptr<AudioClip> FromFloat(std::string name, int channels, int sampleRate,
+                                              std::vector<float> samples);
+  static std::shared_ptr<AudioClip> FromInt16(std::string name, int channels, int sampleRate,
+                                              std::vector<std::int16_t> samples);
+
+  // Loads a sound file (WAV, FLAC, OGG: whatever libsndfile reads). Float and
+  // double files stay float, everything else becomes 16-bit. The clip is named
+  // `name`, or the file's stem when `name` is empty. On failure returns nullptr,
+  // logs the reason (file name and what is wrong) and stores it in *error.
+  static std::shared_ptr<AudioClip> Load(const std::filesystem::path& path, std::string name = {},
+                                         std::string* error = nullptr);
+
+  // Writes a WAV file (float clips as 32-bit float, 16-bit clips as 16-bit PCM).
+  bool SaveWav(const std::filesystem::path& path, std::string* error = nullptr) const;
+
+  const std::string& Name() const { return name_; }
+  int Channels() const { return channels_; }
+  int SampleRate() const { return sampleRate_; }
+  SampleFormat Format() const { return format_; }
+  std::size_t Frames() const;
+  double LengthSeconds() const;
+
+  // The stored samples; the span of the other format is empty.
+  std::span<const float> FloatSamples() const { return floats_; }
+  std::span<const std::int16_t> Int16Samples() const { return ints_; }
+  // One sample as float in -1..1, whatever the storage.
+  float Sample(std::size_t frame, int channel) const;
+
+  // Unique per clip made in this process (never reused), used to cache device
+  // buffers without depending on addresses.
+  std::uint64_t Id() const { return id_; }
+
+  struct Token;  // restricts construction to the factories above
+  AudioClip(const Token&, std::string name, int channels, int sampleRate, std::vector<float> floats,
+            std::vector<std::int16_t> ints, SampleFormat format);
+
+ private:
+  std::string name_;
+  int channels_;
+  int sampleRate_;
+  SampleFormat format_;
+  std::vector<float> floats_;
+  std::vector<std::int16_t> ints_;
+  std::uint64_t id_;
+};
+
+using AudioClipPtr = std::shared_ptr<AudioClip>;
+
+}  // namespace engine
