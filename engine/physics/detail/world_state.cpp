@@ -1,0 +1,550 @@
+#include "engine/physics/detail/world_state.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/physics/detail/mass_properties.h"
+
+namespace engine::detail {
+
+// Contact points closer than this count as touching for collision events; trigger
+// overlaps need actual penetration.
+constexpr float kTouchDistance = 0.005f;
+
+// --- ColliderState / BodyState ---
+
+btTransform ColliderState::WorldTransform() const {
+  const btTransform local(ToBt(localRotation), ToBt(localPosition));
+  if (body == nullptr) return local;
+  const btTransform bodyPose(ToBt(body->Rotation()), ToBt(body->Position()));
+  return bodyPose * local;
+}
+
+glm::quat BodyState::Rotation() const { return ToGlm(rb->getWorldTransform().getRotation()); }
+glm::vec3 BodyState::WorldCom() const { return ToGlm(rb->getWorldTransform().getOrigin()); }
+glm::vec3 BodyState::Position() const { return WorldCom() - Rotation() * com; }
+glm::vec3 BodyState::LinearVelocity() const { return ToGlm(rb->getLinearVelocity()); }
+glm::vec3 BodyState::AngularVelocity() const { return ToGlm(rb->getAngularVelocity()); }
+float BodyState::InvMass() const { return kinematic ? 0.0f : rb->getInvMass(); }
+
+glm::mat3 BodyState::InvInertiaWorld() const {
+  if (kinematic) return glm::mat3(0.0f);
+  const glm::mat3 r = glm::mat3_cast(Rotation());
+  const glm::vec3 inv = ToGlm(rb->getInvInertiaDiagLocal());
+  glm::mat3 d(0.0f);
+  d[0][0] = inv.x;
+  d[1][1] = inv.y;
+  d[2][2] = inv.z;
+  return r * d * glm::transpose(r);
+}
+
+glm::vec3 BodyState::PointVelocity(glm::vec3 p) const {
+  return LinearVelocity() + glm::cross(AngularVelocity(), p - WorldCom());
+}
+
+glm::vec3 BodyState::PreSolvePointVelocity(glm::vec3 p) const {
+  if (kinematic) return PointVelocity(p);
+  return preSolveLinear + glm::cross(preSolveAngular, p - WorldCom());
+}
+
+glm::vec3 BodyState::WithoutFrozen(glm::vec3 av) const {
+  const glm::quat r = Rotation();
+  const bool axes[3] = {frozen.x, frozen.y, frozen.z};
+  for (int i = 0; i < 3; ++i) {
+    if (!axes[i]) continue;
+    glm::vec3 unit(0.0f);
+    unit[i] = 1.0f;
+    const glm::vec3 a = r * unit;
+    av -= glm::dot(av, a) * a;
+  }
+  return av;
+}
+
+glm::vec3 BodyState::StartPointVelocity(glm::vec3 p) const {
+  if (kinematic) return PointVelocity(p);
+  return startLinear + glm::cross(startAngular, p - WorldCom());
+}
+
+float BodyState::InvEffectiveMass(glm::vec3 p, glm::vec3 dir) const {
+  const glm::vec3 rn = glm::cross(p - WorldCom(), dir);
+  return InvMass() + glm::dot(rn, InvInertiaWorld() * rn);
+}
+
+void BodyState::ApplyImpulse(glm::vec3 impulse, glm::vec3 p) {
+  if (kinematic) return;
+  const glm::vec3 v = LinearVelocity() + impulse * InvMass();
+  const glm::vec3 w = AngularVelocity() + InvInertiaWorld() * glm::cross(p - WorldCom(), impulse);
+  rb->setLinearVelocity(ToBt(v));
+  rb->setAngularVelocity(ToBt(w));
+}
+
+void BodyState::SetPose(glm::vec3 position, glm::quat rotation, bool teleport) {
+  rotation = glm::normalize(rotation);
+  const btTransform t(ToBt(rotation), ToBt(position + rotation * com));
+  rb->setWorldTransform(t);
+  if (teleport || !kinematic) rb->setInterpolationWorldTransform(t);
+  rb->updateInertiaTensor();
+  if (inWorld) {
+    world->world.updateSingleAabb(rb.get());
+    rb->activate(true);
+  }
+  for (ColliderState* c : colliders) {
+    if (c->Standalone()) SyncStandalone(*c);
+  }
+}
+
+// --- World membership ---
+
+void AddBodyToWorld(BodyState& b) {
+  if (b.inWorld || b.world == nullptr) return;
+  if (b.kinematic || !b.sleepingAllowed) {
+    b.rb->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    b.rb->forceActivationState(ACTIVE_TAG);
+    b.rb->setDeactivationTime(0.0f);
+  }
+  const int group = b.kinematic ? kGroupKinematic : kGroupDynamic;
+  const int mask = b.kinematic ? kMaskKinematic : kMaskDynamic;
+  b.world->world.addRigidBody(b.rb.get(), group, mask);
+  b.rb->setGravity(btVector3(0, 0, 0));
+  b.inWorld = true;
+}
+
+void RemoveBodyFromWorld(BodyState& b) {
+  if (!b.inWorld) return;
+  b.world->world.removeRigidBody(b.rb.get());
+  b.inWorld = false;
+}
+
+void ApplyMassProperties(BodyState& b) {
+  int flags = b.rb->getCollisionFlags();
+  if (b.kinematic) {
+    b.rb->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.rb->setMassProps(0.0f, btVector3(0, 0, 0));
+  } else {
+    b.rb->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    b.rb->setMassProps(b.mass, ToBt(b.Inertia()));
+    btVector3 inv = b.rb->getInvInertiaDiagLocal();
+    if (b.frozen.x) inv.setX(0.0f);
+    if (b.frozen.y) inv.setY(0.0f);
+    if (b.frozen.z) inv.setZ(0.0f);
+    b.rb->setInvInertiaDiagLocal(inv);
+  }
+  b.rb->updateInertiaTensor();
+}
+
+void RebuildBody(BodyState& b) {
+  const glm::vec3 position = b.Position();
+  const glm::quat rotation = b.Rotation();
+  const btTransform& oldInterp = b.rb->getInterpolationWorldTransform();
+  const glm::quat interpRotation = ToGlm(oldInterp.getRotation());
+  const glm::vec3 interpPosition = ToGlm(oldInterp.getOrigin()) - interpRotation * b.com;
+  const glm::vec3 oldCom = b.com;
+
+  b.children.clear();
+  std::vector<ShapeInstance> shapes;
+  for (ColliderState* c : b.colliders) {
+    c->childIndex = -1;
+    if (!c->enabled || c->trigger) continue;
+    c->childIndex = static_cast<int>(b.children.size());
+    b.children.push_back(c);
+    shapes.push_back({&c->shapeDesc, c->localPosition, c->localRotation});
+  }
+  const MassProperties mp = ComputeMassProperties(shapes);
+  b.autoUnitInertia = mp.valid ? mp.unitInertia : glm::vec3(1.0f / 6.0f);
+  b.com = b.customCom ? b.customComValue : (mp.valid ? mp.centroid : glm::vec3(0.0f));
+
+  while (b.compound.getNumChildShapes() > 0) {
+    b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
+  }
+  for (ColliderState* c : b.children) {
+    b.compound.addChildShape(btTransform(ToBt(c->localRotation), ToBt(c->localPosition - b.com)),
+                             c->shape.get());
+  }
+  btCollisionShape* wanted = b.children.empty() ? static_cast<btCollisionShape*>(&b.empty)
+                                                : static_cast<btCollisionShape*>(&b.compound);
+  const bool readd = b.inWorld && b.rb->getCollisionShape() != wanted;
+  if (readd) RemoveBodyFromWorld(b);
+  b.rb->setCollisionShape(wanted);
+
+  // Same pose and same motion of every point: only the reference point moved.
+  const glm::vec3 w = b.AngularVelocity();
+  const glm::vec3 v = b.LinearVelocity() + glm::cross(w, rotation * (b.com - oldCom));
+  b.rb->setWorldTransform(btTransform(ToBt(rotation), ToBt(position + rotation * b.com)));
+  b.rb->setInterpolationWorldTransform(
+      btTransform(ToBt(interpRotation), ToBt(interpPosition + interpRotation * b.com)));
+  if (!b.kinematic) b.rb->setLinearVelocity(ToBt(v));
+  ApplyMassProperties(b);
+
+  if (readd) {
+    AddBodyToWorld(b);
+  } else if (b.inWorld) {
+    b.world->world.updateSingleAabb(b.rb.get());
+  }
+}
+
+void SyncStandalone(ColliderState& c) {
+  if (!c.object) return;
+  c.object->setWorldTransform(c.WorldTransform());
+  c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+  if (c.objectInWorld) c.world->world.updateSingleAabb(c.object.get());
+}
+
+void RefreshStandalone(ColliderState& c) {
+  if (c.world == nullptr || !c.Standalone()) return;
+  if (!c.object) {
+    c.object = std::make_unique<btCollisionObject>();
+    c.object->setCollisionShape(c.shape.get());
+    c.object->setUserPointer(&c);
+    c.object->setUserIndex(kOwnerCollider);
+    int flags = btCollisionObject::CF_STATIC_OBJECT;
+    if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    c.object->setCollisionFlags(flags);
+  }
+  const bool wanted = c.enabled && (c.body == nullptr || c.body->inWorld);
+  if (wanted && !c.objectInWorld) {
+    c.object->setWorldTransform(c.WorldTransform());
+    c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+    const int group = c.trigger ? kGroupTrigger : kGroupStatic;
+    const int mask = c.trigger ? kMaskTrigger : kMaskStatic;
+    c.world->world.addCollisionObject(c.object.get(), group, mask);
+    // Statics sleep: pairs with sleeping bodies are skipped and keep their manifolds.
+    c.object->forceActivationState(ISLAND_SLEEPING);
+    c.objectInWorld = true;
+  } else if (!wanted && c.objectInWorld) {
+    c.world->world.removeCollisionObject(c.object.get());
+    c.objectInWorld = false;
+  }
+}
+
+void DestroyStandaloneObject(ColliderState& c) {
+  if (c.objectInWorld) c.world->world.removeCollisionObject(c.object.get());
+  c.objectInWorld = false;
+  c.object.reset();
+}
+
+ColliderState* ResolveCollider(const btCollisionObject* object, int childIndex) {
+  if (object == nullptr) return nullptr;
+  if (object->getUserIndex() == kOwnerCollider) {
+    return static_cast<ColliderState*>(object->getUserPointer());
+  }
+  if (object->getUserIndex() != kOwnerBody) return nullptr;
+  const auto* b = static_cast<const BodyState*>(object->getUserPointer());
+  if (b->children.empty()) return nullptr;
+  if (childIndex >= 0 && childIndex < static_cast<int>(b->children.size())) {
+    return b->children[static_cast<std::size_t>(childIndex)];
+  }
+  return b->children.front();
+}
+
+BodyState* OwnerBody(const btCollisionObject* object) {
+  if (object == nullptr) return nullptr;
+  if (object->getUserIndex() == kOwnerBody) return static_cast<BodyState*>(object->getUserPointer());
+  if (object->getUserIndex() == kOwnerCollider) {
+    return static_cast<ColliderState*>(object->getUserPointer())->body;
+  }
+  return nullptr;
+}
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  const bool collides = (p0->m_collisionFilterGroup & p1->m_collisionFilterMask) != 0 &&
+                        (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
+  if (!collides) return false;
+  const BodyState* b0 = OwnerBody(static_cast<const btCollisionObject*>(p0->m_clientObject));
+  const BodyState* b1 = OwnerBody(static_cast<const btCollisionObject*>(p1->m_clientObject));
+  return b0 == nullptr || b0 != b1;
+}
+
+WorldState::WorldState() {
+  world.setGravity(btVector3(0, 0, 0));  // applied per body in Step
+  world.setForceUpdateAllAabbs(false);
+  broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+}
+
+WorldState::~WorldState() {
+  // Handles that outlive the world become inert.
+  for (PhysicsWheel* wheel : wheels) Access::Detach(*wheel);
+  for (ColliderState* c : colliders) {
+    if (c->objectInWorld) world.removeCollisionObject(c->object.get());
+    c->objectInWorld = false;
+    c->world = nullptr;
+    c->body = nullptr;
+  }
+  for (BodyState* b : bodies) {
+    RemoveBodyFromWorld(*b);
+    b->world = nullptr;
+    b->colliders.clear();
+    b->children.clear();
+    b->publicColliders.clear();
+    b->wheels.clear();
+  }
+}
+
+// --- Events ---
+
+void ForgetCollider(WorldState& w, ColliderState& c) {
+  for (auto* pairs : {&w.triggerPairs, &w.contactPairs}) {
+    for (auto it = pairs->begin(); it != pairs->end();) {
+      if (it->second.first == &c || it->second.second == &c) {
+        it = pairs->erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  std::erase_if(w.triggerEvents,
+                [&](const TriggerEvent& e) { return e.trigger == c.self || e.other == c.self; });
+  std::erase_if(w.collisionEvents,
+                [&](const CollisionEvent& e) { return e.a == c.self || e.b == c.self; });
+}
+
+namespace {
+
+void EmitDifferences(const std::map<PairKey, TrackedPair>& before,
+                     const std::map<PairKey, TrackedPair>& after, bool triggers, WorldState& w) {
+  auto emit = [&](const TrackedPair& p, ContactPhase phase) {
+    if (triggers) {
+      w.triggerEvents.push_back({p.first->self, p.second->self, phase});
+    } else {
+      CollisionEvent e;
+      e.a = p.first->self;
+      e.b = p.second->self;
+      e.phase = phase;
+      e.point = p.point;
+      e.normal = p.normal;
+      if (phase == ContactPhase::Enter) {
+        e.relativeVelocity = p.relativeVelocity;
+        e.impulse = p.impulse;
+      }
+      w.collisionEvents.push_back(e);
+    }
+  };
+  for (const auto& [key, pair] : before) {
+    if (!after.contains(key)) emit(pair, ContactPhase::Exit);
+  }
+  for (const auto& [key, pair] : after) {
+    if (!before.contains(key)) emit(pair, ContactPhase::Enter);
+  }
+}
+
+}  // namespace
+
+void ScanContacts(WorldState& w) {
+  std::map<PairKey, TrackedPair> triggers;
+  std::map<PairKey, TrackedPair> contacts;
+  const int manifolds = w.dispatcher.getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    for (int k = 0; k < points; ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      ColliderState* c0 = ResolveCollider(o0, pt.m_index0);
+      ColliderState* c1 = ResolveCollider(o1, pt.m_index1);
+      if (c0 == nullptr || c1 == nullptr || c0 == c1) continue;
+      if (c0->body != nullptr && c0->body == c1->body) continue;
+      const float distance = pt.getDistance();
+      if (c0->trigger || c1->trigger) {
+        if (c0->trigger && c1->trigger) continue;
+        if (distance > 0.0f) continue;
+        ColliderState* trigger = c0->trigger ? c0 : c1;
+        ColliderState* other = c0->trigger ? c1 : c0;
+        TrackedPair& p = triggers[{trigger->serial, other->serial}];
+        p.first = trigger;
+        p.second = other;
+        continue;
+      }
+      if (distance > kTouchDistance) continue;
+      const bool flip = c0->serial > c1->serial;
+      ColliderState* a = flip ? c1 : c0;
+      ColliderState* b = flip ? c0 : c1;
+      TrackedPair& p = contacts[{a->serial, b->serial}];
+      p.first = a;
+      p.second = b;
+      p.impulse += pt.getAppliedImpulse();
+      if (distance < p.depth) {
+        p.depth = distance;
+        const glm::vec3 point = 0.5f * (ToGlm(pt.getPositionWorldOnA()) + ToGlm(pt.getPositionWorldOnB()));
+        p.point = point;
+        // Bullet's normal points from body1 to body0.
+        const glm::vec3 n = ToGlm(pt.m_normalWorldOnB);
+        p.normal = flip ? -n : n;
+        const glm::vec3 va = a->body ? a->body->PreSolvePointVelocity(point) : glm::vec3(0.0f);
+        const glm::vec3 vb = b->body ? b->body->PreSolvePointVelocity(point) : glm::vec3(0.0f);
+        p.relativeVelocity = va - vb;
+      }
+    }
+  }
+  EmitDifferences(w.triggerPairs, triggers, true, w);
+  EmitDifferences(w.contactPairs, contacts, false, w);
+  w.triggerPairs = std::move(triggers);
+  w.contactPairs = std::move(contacts);
+}
+
+// --- Wheels ---
+
+std::vector<float> SprungMasses(const BodyState& b, const std::vector<PhysicsWheel*>& wheels,
+                                float gravity) {
+  std::vector<float> out(wheels.size(), 0.0f);
+  if (wheels.empty() || gravity <= 0.0f) return out;
+  const float m = b.mass;
+  if (wheels.size() == 1) {
+    out[0] = m;
+    return out;
+  }
+  if (wheels.size() == 2) {
+    // Lever rule along the line through both hard points.
+    const glm::vec3 p0 = wheels[0]->LocalPosition();
+    const glm::vec3 d = wheels[1]->LocalPosition() - p0;
+    const float len2 = glm::dot(d, d);
+    const float t = len2 > 1e-8f ? std::clamp(glm::dot(b.com - p0, d) / len2, 0.0f, 1.0f) : 0.5f;
+    out[0] = m * (1.0f - t);
+    out[1] = m * t;
+    return out;
+  }
+  // Least-norm split meeting total mass and both horizontal moments:
+  // minimise |ms|² subject to A·ms = M·(1, x_c, z_c), A rows (1, x_i, z_i).
+  glm::mat3 aat(0.0f);
+  for (PhysicsWheel* wh : wheels) {
+    const glm::vec3 row(1.0f, wh->LocalPosition().x, wh->LocalPosition().z);
+    aat += glm::outerProduct(row, row);
+  }
+  aat += glm::mat3(1e-6f);
+  const glm::vec3 rhs = m * glm::vec3(1.0f, b.com.x, b.com.z);
+  const glm::vec3 lambda = glm::inverse(aat) * rhs;
+  float sum = 0.0f;
+  for (std::size_t i = 0; i < wheels.size(); ++i) {
+    const glm::vec3 row(1.0f, wheels[i]->LocalPosition().x, wheels[i]->LocalPosition().z);
+    out[i] = std::max(0.0f, glm::dot(row, lambda));
+    sum += out[i];
+  }
+  for (float& v : out) v = sum > 0.0f ? v * m / sum : m / static_cast<float>(wheels.size());
+  return out;
+}
+
+// --- Queries ---
+
+namespace {
+
+bool ColliderPasses(const ColliderState& c, const QueryFilter& f) {
+  if (!c.enabled) return false;
+  if (c.trigger && !f.includeTriggers) return false;
+  if (((f.layerMask >> c.layer) & 1u) == 0) return false;
+  if (&c == f.ignoreCollider) return false;
+  if (f.ignoreBody != nullptr && c.body == f.ignoreBody) return false;
+  return true;
+}
+
+bool ObjectPasses(const btCollisionObject* object, const QueryFilter& f) {
+  if (object->getUserIndex() == kOwnerBody) {
+    return static_cast<const BodyState*>(object->getUserPointer()) != f.ignoreBody;
+  }
+  if (object->getUserIndex() == kOwnerCollider) {
+    return ColliderPasses(*static_cast<const ColliderState*>(object->getUserPointer()), f);
+  }
+  return false;
+}
+
+ColliderState* ColliderOfHit(const btCollisionObject* object,
+                             const btCollisionWorld::LocalShapeInfo* info) {
+  if (object->getUserIndex() == kOwnerBody && info != nullptr && info->m_shapePart != -1) {
+    // A triangle of a mesh child: the compound index was overwritten by the triangle's.
+    const auto* b = static_cast<const BodyState*>(object->getUserPointer());
+    for (ColliderState* c : b->children) {
+      if (c->IsMesh()) return c;
+    }
+  }
+  return ResolveCollider(object, info != nullptr ? info->m_triangleIndex : -1);
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+  RayCallback(const QueryFilter& f, glm::vec3 a, glm::vec3 b) : filter(f), from(a), to(b) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return ObjectPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    ColliderState* c = ColliderOfHit(r.m_collisionObject, r.m_localShapeInfo);
+    if (c == nullptr || !ColliderPasses(*c, filter) || r.m_hitFraction > m_closestHitFraction) {
+      return m_closestHitFraction;
+    }
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    const btVector3 n = normalInWorldSpace
+                            ? r.m_hitNormalLocal
+                            : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    RaycastHit h;
+    h.collider = c->self;
+    h.normal = glm::normalize(ToGlm(n));
+    h.point = from + (to - from) * r.m_hitFraction;
+    h.distance = glm::length(to - from) * r.m_hitFraction;
+    h.isTrigger = c->trigger;
+    hit = h;
+    return r.m_hitFraction;
+  }
+
+  const QueryFilter& filter;
+  glm::vec3 from;
+  glm::vec3 to;
+  std::optional<RaycastHit> hit;
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+  SweepCallback(const QueryFilter& f, glm::vec3 a, glm::vec3 b) : filter(f), from(a), to(b) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return ObjectPasses(static_cast<const btCollisionObject*>(proxy->m_clientObject), filter);
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    ColliderState* c = ColliderOfHit(r.m_hitCollisionObject, r.m_localShapeInfo);
+    if (c == nullptr || !ColliderPasses(*c, filter) || r.m_hitFraction > m_closestHitFraction) {
+      return m_closestHitFraction;
+    }
+    m_closestHitFraction = r.m_hitFraction;
+    const btVector3 n =
+        normalInWorldSpace ? r.m_hitNormalLocal
+                           : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    RaycastHit h;
+    h.collider = c->self;
+    h.normal = glm::normalize(ToGlm(n));
+    h.point = ToGlm(r.m_hitPointLocal);  // world space for sweeps
+    h.distance = glm::length(to - from) * r.m_hitFraction;
+    h.isTrigger = c->trigger;
+    hit = h;
+    return r.m_hitFraction;
+  }
+
+  const QueryFilter& filter;
+  glm::vec3 from;
+  glm::vec3 to;
+  std::optional<RaycastHit> hit;
+};
+
+}  // namespace
+
+std::optional<RaycastHit> RayQuery(const WorldState& w, glm::vec3 from, glm::vec3 to,
+                                   const QueryFilter& filter) {
+  if (glm::dot(to - from, to - from) <= 0.0f) return std::nullopt;
+  RayCallback cb(filter, from, to);
+  w.world.rayTest(ToBt(from), ToBt(to), cb);
+  return cb.hit;
+}
+
+std::optional<RaycastHit> SweepQuery(const WorldState& w, const btConvexShape& shape, glm::vec3 from,
+                                     glm::vec3 to, const QueryFilter& filter) {
+  if (glm::dot(to - from, to - from) <= 0.0f) return std::nullopt;
+  SweepCallback cb(filter, from, to);
+  const btQuaternion identity(0, 0, 0, 1);
+  w.world.convexSweepTest(&shape, btTransform(identity, ToBt(from)), btTransform(identity, ToBt(to)),
+                          cb);
+  return cb.hit;
+}
+
+}  // namespace engine::detail
