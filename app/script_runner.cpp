@@ -6,6 +6,9 @@
 
 #include "app/runtime.h"
 #include "engine/core/log.h"
+#include "engine/physics/physics_wheel.h"
+#include "game/vehicle/bike_control.h"
+#include "engine/physics/physics_components.h"
 
 namespace app {
 
@@ -83,10 +86,27 @@ void ScriptRunner::Dump() {
   for (const auto& e : rt_.store->All()) {
     using T = engine::SettingsStore::ValueType;
     if (e.type == T::Int) store[e.key] = rt_.store->GetInt(e.key);
-    else if (e.type == T::Float) store[e.key] = rt_.store->GetFloat(e.key);
+    else if (e.type == T::Float) store[e.key] = std::stod(e.value);  // shortest exact text
     else store[e.key] = rt_.store->GetString(e.key);
   }
   j["store"] = store;
+  nlohmann::json vehicles = nlohmann::json::array();
+  std::vector<game::BikeControl*> bikes;
+  for (engine::Object* root : rt_.world.roots()) root->GetComponentsInChildren(bikes);
+  for (game::BikeControl* b : bikes) {
+    glm::vec3 p = b->node().position();
+    nlohmann::json v = {{"path", b->object().Path()}, {"position", {p.x, p.y, p.z}}, {"speed", b->speed},
+                        {"gear", b->currentGear}, {"neutral", b->NeutralGear}, {"motorRPM", b->motorRPM},
+                        {"powerShift", b->powerShift}, {"grounded", b->grounded}};
+    nlohmann::json contacts = nlohmann::json::array();
+    for (const auto& w : b->wheels) {
+      engine::PhysicsWheel* pw = w.collider ? w.collider->wheel() : nullptr;
+      contacts.push_back(pw ? nlohmann::json{{"grounded", pw->IsGrounded()}, {"rpm", pw->Rpm()}} : nlohmann::json());
+    }
+    v["wheels"] = contacts;
+    vehicles.push_back(v);
+  }
+  j["vehicles"] = vehicles;
   nlohmann::json events = nlohmann::json::array();
   for (const auto& e : rt_.analytics.events()) events.push_back({{"name", e.name}, {"t", e.gameTime}});
   j["events"] = events;
@@ -144,7 +164,7 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
     for (const auto& e : store.All())
       if (e.key == a[1]) {
         if (e.type == T::Int) j["value"] = store.GetInt(e.key);
-        else if (e.type == T::Float) j["value"] = store.GetFloat(e.key);
+        else if (e.type == T::Float) j["value"] = std::stod(e.value);
         else j["value"] = store.GetString(e.key);
       }
     out_ << j.dump() << '\n';

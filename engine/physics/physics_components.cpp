@@ -147,6 +147,13 @@ std::optional<PhysicsHit> PhysicsScene::Linecast(glm::vec3 from, glm::vec3 to, s
 
 // --- Rigidbody ------------------------------------------------------------------------
 
+Rigidbody::Rigidbody() = default;
+Rigidbody::~Rigidbody() = default;
+ColliderComponent::ColliderComponent() = default;
+ColliderComponent::~ColliderComponent() = default;
+WheelCollider::WheelCollider() = default;
+WheelCollider::~WheelCollider() = default;
+
 void Rigidbody::OnCreate() {
   if (body_) return;
   PhysicsScene* scene = PhysicsOf(world());

@@ -87,6 +87,8 @@ public:
   bool sleepingAllowed = true;
   float maxAngularVelocity = kDefaultMaxAngularVelocity;
 
+  Rigidbody();
+  ~Rigidbody() override;
   RigidBody* body() const { return body_.get(); }
   // Moves body and node together, without giving the body velocity.
   void Teleport(const glm::vec3& position, const glm::quat& rotation);
@@ -107,6 +109,8 @@ private:
 
 class ColliderComponent : public Component {
 public:
+  ColliderComponent();
+  ~ColliderComponent() override;
   bool isTrigger = false;
   glm::vec3 center{0.0f};  // offset in the object's frame
 
@@ -173,6 +177,8 @@ protected:
 // Enabling and disabling the component switches the wheel.
 class WheelCollider : public Component {
 public:
+  WheelCollider();
+  ~WheelCollider() override;
   PhysicsWheel* wheel() const { return wheel_.get(); }
   // Re-reads this object's place in the body (after moving it).
   void SyncPlacement();

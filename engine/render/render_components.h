@@ -12,6 +12,7 @@
 #include "engine/core/weak_ref.h"
 #include "engine/render/environment.h"
 #include "engine/render/handles.h"
+#include "engine/render/image.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_data.h"

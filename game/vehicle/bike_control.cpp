@@ -147,13 +147,15 @@ void BikeControl::HandleBikeSounds(bool mute) {
 // --- every frame -----------------------------------------------------------------------
 
 void BikeControl::ResetBike() {
-  if (!myRigidbody || !myRigidbody->body()) return;
+  engine::Rigidbody* rbc = myRigidbody.get();
+  engine::RigidBody* body = rbc ? rbc->body() : nullptr;
+  if (!body) return;
   float roll = node().eulerAngles().z;
-  if (speed < 5.0f && !myRigidbody->body()->IsKinematic() && roll < 300.0f && roll > 60.0f) {
+  if (speed < 5.0f && !body->IsKinematic() && roll < 300.0f && roll > 60.0f) {
     resetTime += static_cast<float>(world().clock().deltaTime);
     if (resetTime > 2.0f) {
       float heading = node().eulerAngles().y;
-      myRigidbody->Teleport(node().position() + glm::vec3(0, 3, 0), m::Euler(0, heading, 0));
+      rbc->Teleport(node().position() + glm::vec3(0, 3, 0), m::Euler(0, heading, 0));
       resetTime = 0.0f;
     }
   }
@@ -199,8 +201,8 @@ void BikeControl::OnFrame() {
   float localRoll = node().localEulerAngles().z;
   deltaRotation1 = m::Euler(-Wheelie, 0, flipRotate - localRoll + MotorRotation);
   deltaRotation2 = m::Euler(0, 0, flipRotate - localRoll);
-  if (myRigidbody && myRigidbody->body())
-    myRigidbody->Teleport(node().position(), node().rotation() * deltaRotation2);
+  if (engine::Rigidbody* rbc = myRigidbody.get(); rbc && rbc->body())
+    rbc->Teleport(node().position(), node().rotation() * deltaRotation2);
   if (body) body->localRotation = deltaRotation1;
 }
 
@@ -265,7 +267,8 @@ void BikeControl::Nitro(float dt) {
 
 void BikeControl::OnPhysicsStep() {
   const float dt = static_cast<float>(world().clock().fixedDeltaTime);
-  engine::RigidBody* rb = myRigidbody ? myRigidbody->body() : nullptr;
+  engine::Rigidbody* rbc = myRigidbody.get();
+  engine::RigidBody* rb = rbc ? rbc->body() : nullptr;
   if (!rb) return;
 
   // 1. speed, 2. constraints and centre of mass

@@ -1,0 +1,65 @@
+#include "game/scenes/test_track.h"
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/render/render_components.h"
+#include "game/vehicle/bike_control.h"
+#include "game/vehicle/bike_template.h"
+#include "game/vehicle/chase_camera.h"
+#include "game/world/course_pieces.h"
+
+namespace game {
+
+namespace m = engine::math;
+
+void BuildTestTrackCourse(engine::World& world) {
+  engine::Object& course = world.CreateObject("Course");
+  AddBox(world, &course, "Ground", {0, -0.5f, 100}, {200, 1, 400}, {{0.55f, 0.75f, 0.45f, 1}, "checker", {40, 80}});
+  AddBox(world, &course, "Road", {0, 0.005f, 100}, {8, 0.01f, 400}, {{1, 1, 1, 1}, "asphalt", {2, 100}},
+         PieceCollider::None);
+  AddBox(world, &course, "Bump", {0, 0.0f, 25}, {8, 0.35f, 1.2f}, {{0.95f, 0.55f, 0.1f, 1}, "stripes", {4, 1}},
+         PieceCollider::Solid, m::Euler(0, 0, 0));
+  AddRamp(world, &course, "Ramp", {0, 0, 60}, 6, 14, 3, {{0.9f, 0.9f, 0.95f, 1}, "stripes", {3, 1}});
+  AddBox(world, &course, "Landing", {0, 0.6f, 105}, {8, 1.2f, 30}, {{0.6f, 0.62f, 0.66f, 1}, "asphalt", {2, 8}});
+  AddBox(world, &course, "Wall", {0, 1.5f, 180}, {20, 3, 1}, {{0.75f, 0.2f, 0.2f, 1}, "stripes", {5, 1}});
+  for (int i = 0; i < 12; ++i) {
+    float z = 10.0f + 15.0f * static_cast<float>(i);
+    AddCylinder(world, &course, "PostL" + std::to_string(i), {-5, 0.6f, z}, 0.12f, 1.2f, {{1, 1, 1, 1}});
+    AddCylinder(world, &course, "PostR" + std::to_string(i), {5, 0.6f, z}, 0.12f, 1.2f, {{1, 1, 1, 1}});
+  }
+}
+
+engine::Object& SpawnTestBike(engine::World& world, glm::vec3 position) {
+  engine::Object& bike = world.Instantiate(BikeTemplate(), position, glm::quat(1, 0, 0, 0));
+  if (auto* control = bike.GetComponent<BikeControl>()) {
+    control->SetEnabled(true);
+    control->activeControl = true;
+  }
+  return bike;
+}
+
+void BuildTestTrack(engine::World& world) {
+  if (auto* render = engine::RenderOf(world)) {
+    render->fog = {engine::FogMode::Linear, {0.78f, 0.85f, 0.92f}, 60.0f, 320.0f, 0.01f};
+    render->sky = engine::Sky{};
+  }
+  engine::Object& sun = world.CreateObject("Sun");
+  auto& light = sun.AddComponent<engine::LightComponent>();
+  light.kind = engine::LightComponent::Kind::Directional;
+  light.color = {1.0f, 0.96f, 0.88f};
+  light.intensity = 1.1f;
+  sun.node().SetRotation(engine::LookRotation(glm::vec3(0.4f, -1.0f, 0.6f)));
+
+  BuildTestTrackCourse(world);
+  engine::Object& bike = SpawnTestBike(world);
+
+  world.Build("Main Camera", [&](engine::Object& cam) {
+    cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
+    auto& chase = cam.AddComponent<ChaseCamera>();
+    chase.target = &bike;
+    chase.Snap();
+  });
+}
+
+}  // namespace game

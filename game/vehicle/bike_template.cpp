@@ -1,0 +1,92 @@
+#include "game/vehicle/bike_template.h"
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/physics/physics_components.h"
+#include "game/vehicle/bike_control.h"
+#include "game/world/course_pieces.h"
+
+namespace game {
+
+namespace {
+namespace m = engine::math;
+
+// Wheel centres sit 0.6 below the body origin, 0.75 ahead and behind it.
+constexpr float kWheelDrop = -0.6f;
+constexpr float kHalfBase = 0.75f;
+constexpr float kWheelRadius = 0.3f;
+
+engine::Object& Wheel(engine::World& w, engine::Object& root, const char* name, float z, const BikeLook& look) {
+  engine::Object& wheel = w.CreateObject(name, &root);
+  wheel.node().localPosition = {0, kWheelDrop, z};
+  // The tyre's cylinder axis is turned onto x, the spin axis of the wheel node.
+  AddCylinder(w, &wheel, "Tyre", {0, 0, 0}, kWheelRadius, 0.14f, {look.trim}, PieceCollider::None,
+              m::Euler(0, 0, 90));
+  AddCylinder(w, &wheel, "Hub", {0, 0, 0}, 0.12f, 0.16f, {{0.75f, 0.75f, 0.78f, 1}}, PieceCollider::None,
+              m::Euler(0, 0, 90));
+  AddBox(w, &wheel, "Spoke", {0, 0, 0}, {0.05f, 0.5f, 0.05f}, {{0.75f, 0.75f, 0.78f, 1}}, PieceCollider::None);
+  // Collides only while the bike is crashed (the physics wheel is off then).
+  auto& c = wheel.AddComponent<engine::SphereCollider>();
+  c.radius = kWheelRadius;
+  c.SetEnabled(false);
+  return wheel;
+}
+
+}  // namespace
+
+engine::Template BikeTemplate(const BikeLook& look) {
+  return {"Bike", [look](engine::Object& root) {
+            engine::World& w = root.world();
+            root.tag = "Player";
+            auto& rb = root.AddComponent<engine::Rigidbody>();
+            rb.mass = 250.0f;
+            rb.drag = 0.05f;
+            rb.angularDrag = 0.05f;
+            rb.sleepingAllowed = false;
+            auto& hull = root.AddComponent<engine::BoxCollider>();
+            hull.center = {0, 0.05f, 0};
+            hull.size = {0.45f, 0.55f, 1.5f};
+
+            engine::Object& body = w.CreateObject("MainBody", &root);
+            AddBox(w, &body, "Frame", {0, -0.15f, 0}, {0.25f, 0.3f, 1.2f}, {look.trim}, PieceCollider::None);
+            AddBox(w, &body, "Tank", {0, 0.12f, 0.25f}, {0.38f, 0.28f, 0.55f}, {look.body}, PieceCollider::None);
+            AddBox(w, &body, "Seat", {0, 0.1f, -0.3f}, {0.32f, 0.12f, 0.6f}, {{0.08f, 0.08f, 0.08f, 1}},
+                   PieceCollider::None);
+            AddBox(w, &body, "Fender", {0, -0.1f, -0.7f}, {0.3f, 0.08f, 0.45f}, {look.body}, PieceCollider::None,
+                   m::Euler(-20, 0, 0));
+            AddBox(w, &body, "Engine", {0, -0.35f, 0.05f}, {0.3f, 0.3f, 0.4f}, {{0.55f, 0.55f, 0.58f, 1}},
+                   PieceCollider::None);
+            engine::Object& rider = w.CreateObject("BikerMan", &body);
+            rider.node().localPosition = {0, 0.45f, -0.2f};
+            AddCapsule(w, &rider, "Torso", {0, 0.15f, 0.05f}, 0.2f, 0.75f, {look.rider});
+            AddSphere(w, &rider, "Helmet", {0, 0.65f, 0.15f}, 0.17f, {look.helmet});
+            AddCapsule(w, &rider, "ArmL", {-0.2f, 0.2f, 0.35f}, 0.07f, 0.6f, {look.rider});
+            AddCapsule(w, &rider, "ArmR", {0.2f, 0.2f, 0.35f}, 0.07f, 0.6f, {look.rider});
+
+            engine::Object& steer = w.CreateObject("Steer", &root);
+            steer.node().localPosition = {0, 0.3f, kHalfBase - 0.1f};
+            AddBox(w, &steer, "Bar", {0, 0.15f, 0}, {0.7f, 0.05f, 0.05f}, {look.trim}, PieceCollider::None);
+            AddBox(w, &steer, "Fork", {0, -0.35f, 0.08f}, {0.08f, 0.75f, 0.08f}, {{0.75f, 0.75f, 0.78f, 1}},
+                   PieceCollider::None, m::Euler(-12, 0, 0));
+            AddSphere(w, &steer, "Headlight", {0, 0.05f, 0.12f}, 0.09f, {{1, 0.95f, 0.7f, 1}, "", {1, 1}, true});
+
+            engine::Object& front = Wheel(w, root, "WheelFront", kHalfBase, look);
+            engine::Object& back = Wheel(w, root, "WheelBack", -kHalfBase, look);
+            engine::Object& axleF = w.CreateObject("AxleFront", &root);
+            axleF.node().localPosition = front.node().localPosition;
+            engine::Object& axleB = w.CreateObject("AxleBack", &root);
+            axleB.node().localPosition = back.node().localPosition;
+            engine::Object& camTarget = w.CreateObject("CameraTarget", &root);
+            camTarget.node().localPosition = {0, 0.4f, 0};
+
+            auto& bike = root.AddComponent<BikeControl>();
+            bike.bikeWheels.wheels = {&front, &back, &axleF, &axleB};
+            bike.bikeWheels.setting = {kWheelRadius, 1000.0f, 0.2f};
+            bike.bikeSetting.MainBody = &body;
+            bike.bikeSetting.bikeSteer = &steer;
+            bike.bikeSetting.bikerMan = &rider;
+            bike.SetEnabled(false);
+          }};
+}
+
+}  // namespace game
