@@ -23,12 +23,15 @@ std::string Key(const char* kind, std::initializer_list<float> dims) {
   return k;
 }
 
+// Builds the piece inside a build scope, so its components see every field set
+// before they are created.
 engine::Object& MakeObject(engine::World& world, engine::Object* parent, const std::string& name, glm::vec3 position,
-                           glm::quat rotation) {
-  engine::Object& o = world.CreateObject(name, parent);
-  o.node().localPosition = position;
-  o.node().localRotation = rotation;
-  return o;
+                           glm::quat rotation, const std::function<void(engine::Object&)>& fill) {
+  return world.Build(name, [&](engine::Object& o) {
+    o.node().localPosition = position;
+    o.node().localRotation = rotation;
+    fill(o);
+  }, parent);
 }
 
 void AddRenderer(engine::World& world, engine::Object& o, const std::string& key,
@@ -66,62 +69,63 @@ engine::Material MaterialFor(engine::World& world, const PieceLook& look) {
 
 engine::Object& AddBox(engine::World& world, engine::Object* parent, const std::string& name, glm::vec3 position,
                        glm::vec3 size, const PieceLook& look, PieceCollider collider, glm::quat rotation) {
-  engine::Object& o = MakeObject(world, parent, name, position, rotation);
-  AddRenderer(world, o, Key("box", {size.x, size.y, size.z}), [size] { return engine::MakeBox(size); }, look);
-  if (collider != PieceCollider::None) {
-    auto& c = o.AddComponent<engine::BoxCollider>();
-    c.size = size;
-    c.isTrigger = collider == PieceCollider::Trigger;
-  }
-  return o;
+  return MakeObject(world, parent, name, position, rotation, [&](engine::Object& o) {
+    AddRenderer(world, o, Key("box", {size.x, size.y, size.z}), [size] { return engine::MakeBox(size); }, look);
+    if (collider != PieceCollider::None) {
+      auto& c = o.AddComponent<engine::BoxCollider>();
+      c.size = size;
+      c.isTrigger = collider == PieceCollider::Trigger;
+    }
+  });
 }
 
 engine::Object& AddRamp(engine::World& world, engine::Object* parent, const std::string& name, glm::vec3 position,
                         float width, float length, float height, const PieceLook& look, glm::quat rotation) {
-  engine::Object& o = MakeObject(world, parent, name, position, rotation);
   engine::MeshData mesh = engine::MakeRamp(width, length, height);
   // The primitive is centred on the origin: lift it so its base sits on the object.
   for (glm::vec3& p : mesh.positions) p.y += height * 0.5f;
-  auto& c = o.AddComponent<engine::MeshCollider>();
-  c.vertices = mesh.positions;
-  c.convex = true;
-  AddRenderer(world, o, Key("ramp", {width, length, height}), [mesh] { return mesh; }, look);
-  return o;
+  return MakeObject(world, parent, name, position, rotation, [&](engine::Object& o) {
+    auto& c = o.AddComponent<engine::MeshCollider>();
+    c.vertices = mesh.positions;
+    c.convex = true;
+    AddRenderer(world, o, Key("ramp", {width, length, height}), [mesh] { return mesh; }, look);
+  });
 }
 
 engine::Object& AddCylinder(engine::World& world, engine::Object* parent, const std::string& name,
                             glm::vec3 position, float radius, float height, const PieceLook& look,
                             PieceCollider collider, glm::quat rotation) {
-  engine::Object& o = MakeObject(world, parent, name, position, rotation);
-  AddRenderer(world, o, Key("cylinder", {radius, height}), [=] { return engine::MakeCylinder(radius, height, 32); },
-              look);
-  if (collider != PieceCollider::None) {
-    engine::MeshData mesh = engine::MakeCylinder(radius, height, 16);
-    auto& c = o.AddComponent<engine::MeshCollider>();
-    c.vertices = mesh.positions;
-    c.convex = true;
-    c.isTrigger = collider == PieceCollider::Trigger;
-  }
-  return o;
+  return MakeObject(world, parent, name, position, rotation, [&](engine::Object& o) {
+    AddRenderer(world, o, Key("cylinder", {radius, height}),
+                [=] { return engine::MakeCylinder(radius, height, 32); }, look);
+    if (collider != PieceCollider::None) {
+      engine::MeshData mesh = engine::MakeCylinder(radius, height, 16);
+      auto& c = o.AddComponent<engine::MeshCollider>();
+      c.vertices = mesh.positions;
+      c.convex = true;
+      c.isTrigger = collider == PieceCollider::Trigger;
+    }
+  });
 }
 
 engine::Object& AddSphere(engine::World& world, engine::Object* parent, const std::string& name, glm::vec3 position,
                           float radius, const PieceLook& look, PieceCollider collider) {
-  engine::Object& o = MakeObject(world, parent, name, position, glm::quat(1, 0, 0, 0));
-  AddRenderer(world, o, Key("sphere", {radius}), [=] { return engine::MakeSphere(radius, 24, 16); }, look);
-  if (collider != PieceCollider::None) {
-    auto& c = o.AddComponent<engine::SphereCollider>();
-    c.radius = radius;
-    c.isTrigger = collider == PieceCollider::Trigger;
-  }
-  return o;
+  return MakeObject(world, parent, name, position, glm::quat(1, 0, 0, 0), [&](engine::Object& o) {
+    AddRenderer(world, o, Key("sphere", {radius}), [=] { return engine::MakeSphere(radius, 24, 16); }, look);
+    if (collider != PieceCollider::None) {
+      auto& c = o.AddComponent<engine::SphereCollider>();
+      c.radius = radius;
+      c.isTrigger = collider == PieceCollider::Trigger;
+    }
+  });
 }
 
 engine::Object& AddCapsule(engine::World& world, engine::Object* parent, const std::string& name,
                            glm::vec3 position, float radius, float height, const PieceLook& look) {
-  engine::Object& o = MakeObject(world, parent, name, position, glm::quat(1, 0, 0, 0));
-  AddRenderer(world, o, Key("capsule", {radius, height}), [=] { return engine::MakeCapsule(radius, height); }, look);
-  return o;
+  return MakeObject(world, parent, name, position, glm::quat(1, 0, 0, 0), [&](engine::Object& o) {
+    AddRenderer(world, o, Key("capsule", {radius, height}), [=] { return engine::MakeCapsule(radius, height); },
+                look);
+  });
 }
 
 }  // namespace game
