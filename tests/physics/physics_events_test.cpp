@@ -134,21 +134,40 @@ TEST_F(TriggerScene, DestroyingInsideDropsItsEventsWithoutExit) {
   EXPECT_TRUE(world_.TakeTriggerEvents().empty());
 }
 
-// A trigger carried by a moving (kinematic) body finds a resting ball.
-TEST_F(TriggerScene, TriggerOnAMovingBodySweepsOverABall) {
+// A trigger carried by a moving (kinematic) body finds a resting ball and a static block.
+TEST_F(TriggerScene, TriggerOnAMovingBodySweepsOverWhatItMeets) {
   LaunchBall({0.0f, 0.0f, 5.0f}, {});
+  auto block = world_.CreateCollider({.shape = ColliderBox{glm::vec3(0.5f)}, .localPosition = {0, 0, 12}, .tag = "Block"});
   RigidBodyDesc desc;
   desc.isKinematic = true;
   auto carrier = world_.CreateBody(desc);
   auto boost = world_.CreateCollider(
       {.shape = ColliderBox{{1.0f, 1.0f, 0.5f}}, .tag = "Boost", .isTrigger = true}, carrier.get());
   std::vector<Seen> seen;
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 200; ++i) {
     carrier->MovePosition({0.0f, 0.0f, 0.1f * static_cast<float>(i)});
     world_.Step(kDt);
     for (const TriggerEvent& e : world_.TakeTriggerEvents()) seen.push_back({e.trigger->Tag(), e.other->Tag(), e.phase});
   }
-  EXPECT_EQ(seen, (std::vector<Seen>{{"Boost", "Player", ContactPhase::Enter}, {"Boost", "Player", ContactPhase::Exit}}));
+  EXPECT_EQ(seen, (std::vector<Seen>{{"Boost", "Player", ContactPhase::Enter},
+                                     {"Boost", "Player", ContactPhase::Exit},
+                                     {"Boost", "Block", ContactPhase::Enter},
+                                     {"Boost", "Block", ContactPhase::Exit}}));
+}
+
+// A body that falls asleep inside a trigger stays inside: no exit while it sleeps.
+TEST_F(TriggerScene, SleepingInsideKeepsTheOverlap) {
+  auto ground = scenes::BuildGround(world_);
+  auto zone = Trigger({0.0f, 1.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, "Zone");
+  RigidBodyDesc desc;
+  desc.position = {0.0f, 0.5f, 0.0f};
+  ball_ = world_.CreateBody(desc);
+  ballCollider_ = world_.CreateCollider({.shape = ColliderBox{glm::vec3(0.5f)}, .tag = "Player"}, ball_.get());
+  EXPECT_EQ(Run(5.0f), (std::vector<Seen>{{"Zone", "Player", ContactPhase::Enter}}));
+  EXPECT_TRUE(ball_->IsSleeping());
+  ball_->AddForce({0.0f, 0.0f, 5000.0f}, ForceMode::Impulse);
+  EXPECT_FALSE(ball_->IsSleeping());
+  EXPECT_EQ(Run(1.0f), (std::vector<Seen>{{"Zone", "Player", ContactPhase::Exit}}));
 }
 
 TEST(CollisionEvents, LandingReportsOneEnterWithImpactDataAndLiftingAnExit) {
