@@ -14,7 +14,7 @@ using namespace engine;
 
 constexpr float kDt = 0.02f;
 constexpr int kBoxes = 300;
-constexpr int kLap = 500;  // steps before the rig is put back at the start
+constexpr int kLap = 250;  // steps (5 s) before the rig is put back at the start
 
 struct LayerScene {
   PhysicsWorld world;
@@ -26,9 +26,16 @@ struct LayerScene {
   explicit LayerScene(int boxCount) {
     boxes = scenes::BuildBoxField(world, boxCount);
     rig = scenes::BuildTwoWheelRig(world, config, Start());
-    rig.rear->SetMotorTorque(600.0f);
-    rig.front->SetSteerAngle(2.0f);
   }
+  // Throttle up to 1200 rpm (as the controller cuts torque above the wanted rpm),
+  // weaving gently down the lane between the boxes.
+  void Step() {
+    rig.rear->SetMotorTorque(rig.rear->Rpm() < 1200.0f ? 600.0f : 0.0f);
+    rig.front->SetSteerAngle(steps % 100 < 50 ? 3.0f : -3.0f);
+    world.Step(kDt);
+    if (++steps % kLap == 0) Restart();
+  }
+  int steps = 0;
   glm::vec3 Start() const { return {0.0f, scenes::RestHeight(config), -20.0f}; }
   void Restart() {
     rig.body->SetPosition(Start());
@@ -41,11 +48,7 @@ struct LayerScene {
 // One Step of ~300 static boxes plus one body on two wheels, through our layer.
 void BM_LayerStep(benchmark::State& state) {
   LayerScene scene(kBoxes);
-  int steps = 0;
-  for (auto _ : state) {
-    scene.world.Step(kDt);
-    if (++steps % kLap == 0) scene.Restart();
-  }
+  for (auto _ : state) scene.Step();
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LayerStep);
@@ -106,12 +109,8 @@ BENCHMARK(BM_BareBulletStepWithTwoSweeps)->Arg(0)->Arg(1);
 // simulated seconds per wall second.
 void BM_TwoWheelDriving(benchmark::State& state) {
   LayerScene scene(static_cast<int>(state.range(0)));
-  int steps = 0;
   for (auto _ : state) {
-    for (int i = 0; i < 50; ++i) {
-      scene.world.Step(kDt);
-      if (++steps % kLap == 0) scene.Restart();
-    }
+    for (int i = 0; i < 50; ++i) scene.Step();
   }
   state.counters["sim_seconds"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -307,6 +307,7 @@ void ForgetCollider(WorldState& w, ColliderState& c) {
       }
     }
   }
+  for (PhysicsWheel* wheel : w.wheels) Access::ForgetGround(*wheel, c.self);
   std::erase_if(w.triggerEvents,
                 [&](const TriggerEvent& e) { return e.trigger == c.self || e.other == c.self; });
   std::erase_if(w.collisionEvents,

@@ -13,7 +13,6 @@
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_events.h"
 #include "engine/physics/physics_wheel.h"
@@ -200,7 +199,13 @@ struct Access {
     wheel.world_ = nullptr;
     wheel.grounded_ = false;
   }
-  static void Orphan(PhysicsWheel& wheel) { wheel.world_ = nullptr; }
+  // A destroyed collider must not linger in a wheel's last contact.
+  static void ForgetGround(PhysicsWheel& wheel, const Collider* collider) {
+    if (wheel.hit_.collider != collider) return;
+    wheel.hit_ = WheelHit{};
+    wheel.grounded_ = false;
+    wheel.drivePending_ = wheel.holdForward_ = wheel.holdSideways_ = false;
+  }
 };
 
 // --- Bodies and colliders (world_state.cpp) ---
