@@ -51,17 +51,19 @@ bool CharacterMover::Walkable(glm::vec3 normal) const {
   return glm::dot(normal, kUp) >= std::cos(glm::radians(desc_.slopeLimit)) - 1e-4f;
 }
 
-bool CharacterMover::SweepCapsule(glm::vec3 from, glm::vec3 to, float& distance, glm::vec3& normal) const {
+bool CharacterMover::SweepCapsule(glm::vec3 from, glm::vec3 to, float& distance, glm::vec3& normal,
+                                  glm::vec3* point) const {
   const auto& shape = static_cast<const btConvexShape&>(*Access::Of(*collider_).shape);
   const detail::QueryFilter filter{kAllLayers, false, &Access::Of(*body_), nullptr};
   const std::optional<RaycastHit> hit = detail::SweepQuery(Access::Of(world_), shape, from, to, filter);
   if (!hit) return false;
   distance = hit->distance;
   normal = hit->normal;
+  if (point != nullptr) *point = hit->point;
   return true;
 }
 
-glm::vec3 CharacterMover::Slide(glm::vec3 from, glm::vec3 move, unsigned& flags) const {
+glm::vec3 CharacterMover::Slide(glm::vec3 from, glm::vec3 move, float stepTop, unsigned& flags) const {
   glm::vec3 pos = from;
   glm::vec3 remaining = move;
   for (int i = 0; i < kSlideIterations; ++i) {
@@ -69,7 +71,8 @@ glm::vec3 CharacterMover::Slide(glm::vec3 from, glm::vec3 move, unsigned& flags)
     if (len < 1e-5f) break;
     float distance = 0.0f;
     glm::vec3 normal{0.0f};
-    if (!SweepCapsule(pos, pos + remaining, distance, normal)) {
+    glm::vec3 point{0.0f};
+    if (!SweepCapsule(pos, pos + remaining, distance, normal, &point)) {
       pos += remaining;
       break;
     }
@@ -77,7 +80,9 @@ glm::vec3 CharacterMover::Slide(glm::vec3 from, glm::vec3 move, unsigned& flags)
     pos += remaining / len * travel;
     remaining *= 1.0f - travel / len;
     glm::vec3 plane = normal;
-    if (!Walkable(normal)) {
+    // The rounded foot meets a ledge's edge with a sloped normal: above the step
+    // height that is still a wall.
+    if (!Walkable(normal) || point.y > stepTop + 1e-3f) {
       // Walls push back horizontally only, so sliding along them never climbs.
       flags |= kMoverSides;
       plane = normal - kUp * glm::dot(normal, kUp);
@@ -88,33 +93,32 @@ glm::vec3 CharacterMover::Slide(glm::vec3 from, glm::vec3 move, unsigned& flags)
   return pos;
 }
 
-unsigned CharacterMover::Move(glm::vec3 displacement) {
-  if (!std::isfinite(displacement.x) || !std::isfinite(displacement.y) || !std::isfinite(displacement.z)) {
-    log::Error("CharacterMover::Move: displacement is not finite; ignored");
-    return kMoverNone;
-  }
-  unsigned flags = kMoverNone;
-  glm::vec3 pos = Position();
+CharacterMover::Attempt CharacterMover::TryMove(glm::vec3 from, glm::vec3 displacement, bool stepUp) const {
+  Attempt a;
+  glm::vec3 pos = from;
   const float vertical = glm::dot(displacement, kUp);
   const glm::vec3 horizontal = displacement - kUp * vertical;
   float distance = 0.0f;
   glm::vec3 normal{0.0f};
+  glm::vec3 point{0.0f};
+  const float foot = from.y - 0.5f * desc_.height;
+  const float stepTop = foot + (stepUp ? desc_.stepOffset : 0.0f);
 
   // Lift by the step height so ledges below it are walked onto, then walk.
   float lifted = 0.0f;
-  if (glm::length(horizontal) > 1e-6f && desc_.stepOffset > 0.0f) {
+  if (stepUp) {
     lifted = desc_.stepOffset;
     if (SweepCapsule(pos, pos + kUp * desc_.stepOffset, distance, normal)) {
       lifted = std::max(0.0f, distance - desc_.skinWidth);
     }
     pos += kUp * lifted;
   }
-  pos = Slide(pos, horizontal, flags);
+  pos = Slide(pos, horizontal, stepTop, a.flags);
 
   if (vertical > 0.0f) {
     if (SweepCapsule(pos, pos + kUp * vertical, distance, normal)) {
       pos += kUp * std::max(0.0f, distance - desc_.skinWidth);
-      flags |= kMoverAbove;
+      a.flags |= kMoverAbove;
     } else {
       pos += kUp * vertical;
     }
@@ -123,18 +127,41 @@ unsigned CharacterMover::Move(glm::vec3 displacement) {
   // Back down: the lift, the requested fall, and a short probe for ground contact.
   const float down = lifted + std::max(0.0f, -vertical);
   const float probe = down + 2.0f * desc_.skinWidth;
-  grounded_ = false;
-  if (SweepCapsule(pos, pos - kUp * probe, distance, normal)) {
+  if (SweepCapsule(pos, pos - kUp * probe, distance, normal, &point)) {
     pos -= kUp * std::min(down, std::max(0.0f, distance - desc_.skinWidth));
-    if (Walkable(normal)) {
-      grounded_ = true;
-      flags |= kMoverBelow;
+    if (point.y > stepTop + 1e-3f) {
+      a.valid = lifted <= 0.0f;  // a step-up left hanging above the step height
+    } else {
+      // The rounded foot on a ledge's edge reports a sloped normal: look straight
+      // down from the axis as well.
+      const detail::QueryFilter filter{kAllLayers, false, &Access::Of(*body_), nullptr};
+      const float reach = 0.5f * desc_.height + 3.0f * desc_.skinWidth;
+      const auto below = detail::RayQuery(Access::Of(world_), pos, pos - kUp * reach, filter);
+      if (Walkable(normal) || (below && Walkable(below->normal))) {
+        a.grounded = true;
+        a.flags |= kMoverBelow;
+      }
     }
   } else {
     pos -= kUp * down;
   }
-  body_->MovePosition(pos);
-  return flags;
+  a.position = pos;
+  return a;
+}
+
+unsigned CharacterMover::Move(glm::vec3 displacement) {
+  if (!std::isfinite(displacement.x) || !std::isfinite(displacement.y) || !std::isfinite(displacement.z)) {
+    log::Error("CharacterMover::Move: displacement is not finite; ignored");
+    return kMoverNone;
+  }
+  const glm::vec3 from = Position();
+  const glm::vec3 horizontal = displacement - kUp * glm::dot(displacement, kUp);
+  const bool stepUp = desc_.stepOffset > 0.0f && glm::length(horizontal) > 1e-6f;
+  Attempt a = TryMove(from, displacement, stepUp);
+  if (!a.valid) a = TryMove(from, displacement, false);
+  grounded_ = a.grounded;
+  body_->MovePosition(a.position);
+  return a.flags;
 }
 
 }  // namespace engine

@@ -52,8 +52,17 @@ class CharacterMover {
   Collider& GetCollider() { return *collider_; }
 
  private:
-  glm::vec3 Slide(glm::vec3 from, glm::vec3 move, unsigned& flags) const;
-  bool SweepCapsule(glm::vec3 from, glm::vec3 to, float& distance, glm::vec3& normal) const;
+  struct Attempt {
+    glm::vec3 position{0.0f};
+    unsigned flags = 0;
+    bool grounded = false;
+    bool valid = true;  // false: a step-up that did not land on walkable ground
+  };
+  Attempt TryMove(glm::vec3 from, glm::vec3 displacement, bool stepUp) const;
+  // stepTop: contacts above this height are walls whatever their normal.
+  glm::vec3 Slide(glm::vec3 from, glm::vec3 move, float stepTop, unsigned& flags) const;
+  bool SweepCapsule(glm::vec3 from, glm::vec3 to, float& distance, glm::vec3& normal,
+                    glm::vec3* point = nullptr) const;
   bool Walkable(glm::vec3 normal) const;
 
   PhysicsWorld& world_;

@@ -8,19 +8,25 @@
 // extension the centre is suspensionDistance lower. The rolling direction is the
 // body's local +z turned by the steer angle about local +y (positive steers to +x).
 //
-// Each step: a sphere of the wheel radius is swept down (a ray where the sweep starts
-// inside something or meets a face steeper than 45°), skipping the body's own
-// colliders and triggers. Suspension load
-//   Fz = max(0, ms·g + k·(x − targetPosition·D) + c·ẋ/(1 + c·dt/m_eff))
-// (ms: sprung mass by the lever rule over the body's enabled wheels, so the wheel
-// rests at targetPosition; implicit damper against the contact's effective mass).
-// Longitudinal slip sf = (ω·r − v_f)/(max(|v_f|, |ω·r|) + 0.1), sideways slip
-// ss = atan(v_s/(|v_f| + 1)); forces = curve × stiffness × Fz, clamped so one (sub)step
-// cannot reverse the slip. The wheel's spin (inertia ½·m·r²) is integrated in 8
-// substeps per step with motor, brake and tyre torque; the body gets the mean force.
-// With the brake on, no motor torque, the wheel locked and |v_f| < 0.2 m/s the contact
-// is held by an impulse instead (sideways too after a second at rest), limited by
-// the peak friction. Reactions go to a dynamic ground body.
+// Each step, after forces and gravity are in the body's velocity and before drag:
+// 1. Suspension (all wheels of the body first). A sphere of the wheel radius is swept
+//    down (a ray where the sweep starts inside something or meets a face steeper than
+//    45°), skipping the body's own colliders and triggers. Load
+//      Fz = max(0, ms·g + k·(x − targetPosition·D) + c·ẋ/(1 + c·dt/m_eff))
+//    ms: sprung mass by the lever rule over the body's enabled wheels, so the wheel
+//    rests at targetPosition; ẋ: compression speed at the start of the step (this
+//    step's gravity is what the preload answers); implicit damper against the
+//    contact's effective mass.
+// 2. Tyre. Longitudinal slip sf = (ω·r − v_f)/(max(|v_f|, |ω·r|) + 0.1), sideways
+//    slip ss = atan(v_s/(|v_f| + 1)); forces = curve × stiffness × Fz, clamped so one
+//    (sub)step cannot reverse the slip. Spin (inertia ½·m·r²) is integrated in 8
+//    substeps with motor, brake and tyre torque, and the body gets the mean force.
+//    The damping rate only spins down a wheel off the ground (on it the tyre rules,
+//    so a free-rolling wheel turns at exactly v/r).
+// 3. Standstill: brake on, no motor torque, wheel locked and |v_f| < 0.2 m/s hold the
+//    contact with impulses instead (sideways too after a second at rest), limited by
+//    the peak friction and solved over all the body's wheels together: no creep.
+// Reactions go to a dynamic ground body.
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
 

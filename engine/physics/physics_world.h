@@ -8,7 +8,8 @@
 // Enter/Exit events, queued until TakeTriggerEvents/TakeCollisionEvents. Within one
 // step exits come before entries. A collider that is disabled yields exits after the
 // next step; a collider that is destroyed yields none, and queued events naming it
-// are dropped, so a drained event never holds a dangling pointer.
+// are dropped, so a drained event never holds a dangling pointer. Two triggers never
+// pair; a trigger carried by a body also meets static colliders.
 #include <cstdint>
 #include <memory>
 #include <optional>

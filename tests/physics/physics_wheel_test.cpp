@@ -189,6 +189,18 @@ TEST_F(WheelRig, DisabledWheelAppliesNothing) {
   EXPECT_NEAR(rig_.body->Position().y, scenes::RestHeight(config_), 2e-3f);
 }
 
+TEST_F(WheelRig, DestroyedGroundLeavesNoDanglingContact) {
+  Build({});
+  StepFor(world_, 0.5f);
+  ASSERT_TRUE(rig_.rear->IsGrounded());
+  ground_.reset();
+  WheelHit hit;
+  EXPECT_FALSE(rig_.rear->GetGroundHit(hit));
+  StepFor(world_, 0.5f);
+  EXPECT_FALSE(rig_.front->IsGrounded());
+  EXPECT_LT(rig_.body->LinearVelocity().y, -4.0f);  // falling
+}
+
 // The tyre's reaction goes to a dynamic ground body: driving on a floating plank
 // (no gravity of its own, nothing else holding it) conserves horizontal momentum.
 TEST_F(WheelRig, DrivingOnADynamicBodyPushesItBack) {

@@ -95,5 +95,27 @@ TEST_F(TwoWheelDriving, SteeringTurnsTowardsTheSteeredSide) {
   }
 }
 
+// Same inputs, same result to the bit: replays and tests can rely on it.
+TEST(TwoWheelDeterminism, IdenticalRunsGiveIdenticalStates) {
+  auto run = [] {
+    PhysicsWorld world;
+    auto ground = scenes::BuildGround(world);
+    auto boxes = scenes::BuildBoxField(world, 40);
+    scenes::TwoWheelRigConfig config;
+    auto rig = scenes::BuildTwoWheelRig(world, config, {0.0f, scenes::RestHeight(config) + 1.0f, 0.0f});
+    for (int i = 0; i < 300; ++i) {
+      rig.rear->SetMotorTorque(i < 150 ? 900.0f : 0.0f);
+      rig.rear->SetBrakeTorque(i < 150 ? 0.0f : 5000.0f);
+      rig.front->SetSteerAngle(i % 60 < 30 ? 15.0f : -15.0f);
+      world.Step(kDt);
+    }
+    return std::make_pair(rig.body->Position(), rig.rear->Rpm());
+  };
+  const auto first = run();
+  const auto second = run();
+  EXPECT_EQ(first.first, second.first);
+  EXPECT_EQ(first.second, second.second);
+}
+
 }  // namespace
 }  // namespace engine

@@ -144,6 +144,7 @@ void RebuildBody(BodyState& b) {
   const glm::vec3 interpPosition = ToGlm(oldInterp.getOrigin()) - interpRotation * b.com;
   const glm::vec3 oldCom = b.com;
 
+  const std::vector<ColliderState*> previous = std::move(b.children);
   b.children.clear();
   std::vector<ShapeInstance> shapes;
   for (ColliderState* c : b.colliders) {
@@ -157,12 +158,21 @@ void RebuildBody(BodyState& b) {
   b.autoUnitInertia = mp.valid ? mp.unitInertia : glm::vec3(1.0f / 6.0f);
   b.com = b.customCom ? b.customComValue : (mp.valid ? mp.centroid : glm::vec3(0.0f));
 
-  while (b.compound.getNumChildShapes() > 0) {
-    b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
-  }
-  for (ColliderState* c : b.children) {
-    b.compound.addChildShape(btTransform(ToBt(c->localRotation), ToBt(c->localPosition - b.com)),
-                             c->shape.get());
+  auto childTransform = [&](const ColliderState* c) {
+    return btTransform(ToBt(c->localRotation), ToBt(c->localPosition - b.com));
+  };
+  if (previous == b.children && b.compound.getNumChildShapes() == static_cast<int>(b.children.size())) {
+    // Same children (a moved centre of mass or collider): move them in place, which
+    // keeps Bullet's cached contacts for the body.
+    for (std::size_t i = 0; i < b.children.size(); ++i) {
+      b.compound.updateChildTransform(static_cast<int>(i), childTransform(b.children[i]), false);
+    }
+    b.compound.recalculateLocalAabb();
+  } else {
+    while (b.compound.getNumChildShapes() > 0) {
+      b.compound.removeChildShapeByIndex(b.compound.getNumChildShapes() - 1);
+    }
+    for (ColliderState* c : b.children) b.compound.addChildShape(childTransform(c), c->shape.get());
   }
   btCollisionShape* wanted = b.children.empty() ? static_cast<btCollisionShape*>(&b.empty)
                                                 : static_cast<btCollisionShape*>(&b.compound);
@@ -200,19 +210,21 @@ void RefreshStandalone(ColliderState& c) {
     c.object->setCollisionShape(c.shape.get());
     c.object->setUserPointer(&c);
     c.object->setUserIndex(kOwnerCollider);
-    int flags = btCollisionObject::CF_STATIC_OBJECT;
-    if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    c.object->setCollisionFlags(flags);
   }
   const bool wanted = c.enabled && (c.body == nullptr || c.body->inWorld);
   if (wanted && !c.objectInWorld) {
     c.object->setWorldTransform(c.WorldTransform());
     c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
-    const int group = c.trigger ? kGroupTrigger : kGroupStatic;
-    const int mask = c.trigger ? kMaskTrigger : kMaskStatic;
+    const bool carried = c.body != nullptr;
+    const int group = !c.trigger ? kGroupStatic : (carried ? kGroupMovingTrigger : kGroupTrigger);
+    const int mask = !c.trigger ? kMaskStatic : (carried ? kMaskMovingTrigger : kMaskTrigger);
+    // A carried trigger moves and stays awake (it must meet statics); statics sleep,
+    // so their pairs with sleeping bodies are skipped and keep their manifolds.
+    int flags = carried ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    c.object->setCollisionFlags(flags);
     c.world->world.addCollisionObject(c.object.get(), group, mask);
-    // Statics sleep: pairs with sleeping bodies are skipped and keep their manifolds.
-    c.object->forceActivationState(ISLAND_SLEEPING);
+    c.object->forceActivationState(carried ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     c.objectInWorld = true;
   } else if (!wanted && c.objectInWorld) {
     c.world->world.removeCollisionObject(c.object.get());
@@ -295,6 +307,7 @@ void ForgetCollider(WorldState& w, ColliderState& c) {
       }
     }
   }
+  for (PhysicsWheel* wheel : w.wheels) Access::ForgetGround(*wheel, c.self);
   std::erase_if(w.triggerEvents,
                 [&](const TriggerEvent& e) { return e.trigger == c.self || e.other == c.self; });
   std::erase_if(w.collisionEvents,

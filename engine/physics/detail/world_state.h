@@ -13,7 +13,6 @@
 #include <glm/mat3x3.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/physics/character_mover.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_events.h"
 #include "engine/physics/physics_wheel.h"
@@ -28,17 +27,20 @@ inline glm::vec3 ToGlm(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(glm::quat q) { return {q.x, q.y, q.z, q.w}; }
 inline glm::quat ToGlm(const btQuaternion& q) { return {q.w(), q.x(), q.y(), q.z()}; }
 
-// Broadphase categories: statics meet dynamics only; triggers meet moving bodies.
+// Broadphase categories: statics meet dynamics and triggers carried by bodies; static
+// triggers meet moving bodies; nothing pairs two triggers.
 enum : int {
   kGroupStatic = 1 << 0,
   kGroupDynamic = 1 << 1,
   kGroupKinematic = 1 << 2,
-  kGroupTrigger = 1 << 3,
+  kGroupTrigger = 1 << 3,        // static trigger
+  kGroupMovingTrigger = 1 << 4,  // trigger on a body
 };
-constexpr int kMaskStatic = kGroupDynamic;
-constexpr int kMaskDynamic = kGroupStatic | kGroupDynamic | kGroupKinematic | kGroupTrigger;
-constexpr int kMaskKinematic = kGroupDynamic | kGroupTrigger;
+constexpr int kMaskStatic = kGroupDynamic | kGroupMovingTrigger;
+constexpr int kMaskDynamic = kGroupStatic | kGroupDynamic | kGroupKinematic | kGroupTrigger | kGroupMovingTrigger;
+constexpr int kMaskKinematic = kGroupDynamic | kGroupTrigger | kGroupMovingTrigger;
 constexpr int kMaskTrigger = kGroupDynamic | kGroupKinematic;
+constexpr int kMaskMovingTrigger = kGroupStatic | kGroupDynamic | kGroupKinematic;
 
 // btCollisionObject::getUserIndex() tells what the user pointer is.
 enum : int { kOwnerBody = 1, kOwnerCollider = 2 };
@@ -197,7 +199,13 @@ struct Access {
     wheel.world_ = nullptr;
     wheel.grounded_ = false;
   }
-  static void Orphan(PhysicsWheel& wheel) { wheel.world_ = nullptr; }
+  // A destroyed collider must not linger in a wheel's last contact.
+  static void ForgetGround(PhysicsWheel& wheel, const Collider* collider) {
+    if (wheel.hit_.collider != collider) return;
+    wheel.hit_ = WheelHit{};
+    wheel.grounded_ = false;
+    wheel.drivePending_ = wheel.holdForward_ = wheel.holdSideways_ = false;
+  }
 };
 
 // --- Bodies and colliders (world_state.cpp) ---
