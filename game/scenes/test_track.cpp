@@ -21,7 +21,6 @@ void BuildTestTrackCourse(engine::World& world) {
   AddBox(world, &course, "Bump", {0, 0.0f, 25}, {8, 0.35f, 1.2f}, {{0.95f, 0.55f, 0.1f, 1}, "stripes", {4, 1}},
          PieceCollider::Solid, m::Euler(0, 0, 0));
   AddRamp(world, &course, "Ramp", {0, 0, 60}, 6, 14, 3, {{0.9f, 0.9f, 0.95f, 1}, "stripes", {3, 1}});
-  AddBox(world, &course, "Landing", {0, 0.6f, 105}, {8, 1.2f, 30}, {{0.6f, 0.62f, 0.66f, 1}, "asphalt", {2, 8}});
   AddBox(world, &course, "Wall", {0, 1.5f, 180}, {20, 3, 1}, {{0.75f, 0.2f, 0.2f, 1}, "stripes", {5, 1}});
   for (int i = 0; i < 12; ++i) {
     float z = 10.0f + 15.0f * static_cast<float>(i);
