@@ -39,13 +39,15 @@ engine::Template BikeTemplate(const BikeLook& look) {
             engine::World& w = root.world();
             root.tag = "Player";
             auto& rb = root.AddComponent<engine::Rigidbody>();
-            rb.mass = 250.0f;
+            rb.mass = 600.0f;
             rb.drag = 0.05f;
             rb.angularDrag = 0.05f;
             rb.sleepingAllowed = false;
+            // The hull reaches down to the tyres' lowest point at full compression, so a
+            // bike that bottoms out rests on it with its wheels still able to find the ground.
             auto& hull = root.AddComponent<engine::BoxCollider>();
-            hull.center = {0, 0.05f, 0};
-            hull.size = {0.45f, 0.55f, 1.5f};
+            hull.center = {0, -0.35f, 0};
+            hull.size = {0.4f, 1.15f, 0.9f};
 
             engine::Object& body = w.CreateObject("MainBody", &root);
             AddBox(w, &body, "Frame", {0, -0.15f, 0}, {0.25f, 0.3f, 1.2f}, {look.trim}, PieceCollider::None);
@@ -82,6 +84,7 @@ engine::Template BikeTemplate(const BikeLook& look) {
             auto& bike = root.AddComponent<BikeControl>();
             bike.bikeWheels.wheels = {&front, &back, &axleF, &axleB};
             bike.bikeWheels.setting = {kWheelRadius, 1000.0f, 0.2f};
+            bike.bikeSetting.stiffness = 2.0f;
             bike.bikeSetting.MainBody = &body;
             bike.bikeSetting.bikeSteer = &steer;
             bike.bikeSetting.bikerMan = &rider;

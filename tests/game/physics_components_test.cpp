@@ -3,7 +3,7 @@
 #include "game/world/course_pieces.h"
 #include "tests/game/game_fixture.h"
 using testing_support::GameTest;
-TEST_F(GameTest, BoxDropsOntoGround) {
+TEST_F(GameTest, BodyFallsOntoAStaticColliderBuiltInAScope) {
   game::AddBox(world(), nullptr, "Ground", {0, -0.5f, 0}, {20, 1, 20}, {});
   engine::Object& o = world().Build("Box", [](engine::Object& b) {
     b.node().localPosition = {0, 2, 0};
@@ -13,7 +13,7 @@ TEST_F(GameTest, BoxDropsOntoGround) {
   for (int i = 0; i < 200; ++i) world().Frame(0.02);
   EXPECT_NEAR(o.node().position().y, 0.5f, 0.05f);
 }
-TEST_F(GameTest, BoxWithMovingCentreOfMassStaysOnGround) {
+TEST_F(GameTest, MovingTheCentreOfMassEveryStepKeepsContact) {
   game::AddBox(world(), nullptr, "Ground", {0, -0.5f, 0}, {20, 1, 20}, {});
   engine::Object& o = world().Build("Box", [](engine::Object& b) {
     b.node().localPosition = {0, 2, 0};
