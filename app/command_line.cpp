@@ -21,6 +21,7 @@ const char* CommandLine::Usage() {
          "  --scene N            first scene: 0 consent, 1 menu, 2 gameplay, 10 test track\n"
          "  --track              the vehicle test track (same as --scene 10)\n"
          "  --seed N             fix the random sequence\n"
+         "  --realtime           headless: run frames at wall-clock pace (to record sound)\n"
          "  --screenshot FILE    render, save a PNG and quit (with --frames N)\n"
          "  --frames N           frames to run before the screenshot (default 60)\n"
          "  --size WxH           window size (default 1280x720)\n"
@@ -39,6 +40,7 @@ std::string CommandLine::Parse(int argc, char** argv) {
     if (a == "--headless") headless = true;
     else if (a == "--help" || a == "-h") help = true;
     else if (a == "--track") scene = 10;
+    else if (a == "--realtime") realtime = true;
     else if (a == "--script" || a == "--data-dir" || a == "--screenshot" || a == "--scene" || a == "--seed" ||
              a == "--frames" || a == "--size") {
       const char* v = value(argv[i]);

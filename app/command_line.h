@@ -11,6 +11,7 @@ namespace app {
 struct CommandLine {
   bool headless = false;
   bool help = false;
+  bool realtime = false;  // headless: pace frames to the wall clock (recording sound)
   std::filesystem::path scriptPath;
   std::filesystem::path dataDir;
   std::filesystem::path screenshot;

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "app/command_line.h"
 #include "app/runtime.h"
@@ -26,6 +27,13 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
   rt.world.LoadScene(cl.scene);
   app::ScriptRunner runner(rt, std::cout);
   app::InstallWidgetHooks(rt, runner);
+  // Pacing: the only place besides the windowed runner that reads the wall clock.
+  auto next = std::chrono::steady_clock::now();
+  if (cl.realtime)
+    runner.afterFrame = [&] {
+      next += std::chrono::microseconds(static_cast<long long>(runner.frameTime * 1e6));
+      std::this_thread::sleep_until(next);
+    };
   if (script) return runner.Run(script->commands);
   // No script: a short demo run, then the state.
   std::cout << "Headless demo: running 10 s of game time.\n";

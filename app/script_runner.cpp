@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/runtime.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics_wheel.h"
 #include "game/vehicle/bike_control.h"
@@ -35,6 +36,15 @@ ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), 
   rt_.analytics.onEvent = [this](const engine::RecordedEvent& e) {
     if (trace_) TraceLine("event", e.name);
   };
+  if (rt_.audio) {
+    audioListener_ = rt_.audio->AddClipStartListener([this](const engine::ClipStartEvent& e) {
+      if (!trace_) return;
+      bool music = e.source == "Music";
+      out_ << Stamp(rt_.world.clock().time) << (music ? " music " : " sfx ")
+           << nlohmann::json(std::string(e.clip)).dump() << " on " << nlohmann::json(std::string(e.source)).dump()
+           << '\n';
+    });
+  }
   rt_.world.onSceneLoaded = [this](int index) {
     if (trace_) TraceLine("scene", std::to_string(index) + " " + rt_.world.activeSceneName());
   };
@@ -42,6 +52,7 @@ ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), 
 
 ScriptRunner::~ScriptRunner() {
   engine::log::RemoveListener(logListener_);
+  if (rt_.audio) rt_.audio->RemoveClipStartListener(audioListener_);
   rt_.analytics.onEvent = nullptr;
   rt_.world.onSceneLoaded = nullptr;
 }

@@ -52,6 +52,7 @@ private:
   bool trace_ = false;
   bool quit_ = false;
   int logListener_ = 0;
+  int audioListener_ = 0;
   std::map<std::string, std::optional<std::string>> watches_;
 };
 

@@ -4,6 +4,9 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
+#include "game/state/sound_handler.h"
+#include "game/state/sound_mixers.h"
+#include "game/state/store_access.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/bike_template.h"
 #include "game/vehicle/chase_camera.h"
@@ -12,6 +15,26 @@
 namespace game {
 
 namespace m = engine::math;
+
+namespace {
+
+// Starts the track's music at the stored volumes.
+class TrackDirector : public engine::Component {
+public:
+  void OnStart() override {
+    if (auto* mixers = world().service<SoundMixers>()) {
+      engine::SettingsStore& store = Store(world());
+      mixers->music->SetFloat("MusicVol", SliderToDecibels(store.GetFloat("MusicPrefs")));
+      mixers->sfx->SetFloat("SFXVol", SliderToDecibels(store.GetFloat("SFXPrefs")));
+    }
+    if (SoundHandler* sound = SoundHandler::instance.get()) {
+      sound->PlayBGSource(1, true);
+      if (sound->bgSource) sound->bgSource->SetVolume(0.6f);
+    }
+  }
+};
+
+}  // namespace
 
 void BuildTestTrackCourse(engine::World& world) {
   engine::Object& course = world.CreateObject("Course");
@@ -53,6 +76,7 @@ void BuildTestTrack(engine::World& world) {
   BuildTestTrackCourse(world);
   engine::Object& bike = SpawnTestBike(world);
 
+  world.Build("TrackDirector", [](engine::Object& o) { o.AddComponent<TrackDirector>(); });
   world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
     auto& chase = cam.AddComponent<ChaseCamera>();

@@ -6,14 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/state/sound_mixers.h"
 #include "game/state/store_access.h"
 
 namespace game {
-
-float SoundManager::SliderToDecibels(float value) {
-  if (!(value > 0.0001f)) return engine::AudioMixer::kSilentDecibels;
-  return 20.0f * std::log10(value);
-}
 
 void SoundManager::OnEnable() {
   engine::SettingsStore& store = Store(world());

@@ -34,9 +34,6 @@ public:
   // Bound to the quality buttons: 0 = next step, any other value = previous step.
   void SetQualitySettings(int id);
 
-  // 20·log10(v) dB; values at or below 0.0001 give the mixer's silent floor.
-  static float SliderToDecibels(float value);
-
 private:
   void ShowQuality();
 };

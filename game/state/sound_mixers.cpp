@@ -1,6 +1,13 @@
 #include "game/state/sound_mixers.h"
 
+#include <cmath>
+
 namespace game {
+
+float SliderToDecibels(float value) {
+  if (!(value > 0.0001f)) return engine::AudioMixer::kSilentDecibels;
+  return 20.0f * std::log10(value);
+}
 
 const SoundLibrary& SharedSoundLibrary() {
   static const SoundLibrary library = BuildSoundLibrary();

@@ -12,6 +12,11 @@ struct SoundMixers {
   engine::AudioMixerPtr sfx = engine::AudioMixer::Create("SFX", {"SFXVol"});
 };
 
+// A volume slider's value as a mixer level: 20·log10(v) dB; values at or below 0.0001
+// (no finite level) give the mixer's silent floor.
+float SliderToDecibels(float value);
+
+// Sets both mixers from the stored slider values "MusicPrefs" and "SFXPrefs".
 // Clips are synthesised on first use and shared by every scene.
 const SoundLibrary& SharedSoundLibrary();
 
