@@ -1,0 +1,68 @@
+#include "engine/ui/ui_sprites.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/ui/sprite_painter.h"
+
+namespace engine {
+
+UiSprite UiSprites::RoundedRect(int radius) {
+  radius = std::clamp(radius, 1, 256);
+  auto key = std::make_pair(0, radius);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  int side = radius * 2 + 4;
+  SpritePainter p(side, side);
+  float h = static_cast<float>(side) * 0.5f;
+  p.Fill([&](glm::vec2 q) { return SpritePainter::RoundedBox(q, {h, h}, {h - 1, h - 1}, static_cast<float>(radius)); },
+         UiColor{1, 1, 1, 1});
+  float b = static_cast<float>(radius + 1);
+  UiSprite s = textures_.WholeSprite(textures_.Add(p.ToTexture()), {b, b, b, b});
+  return cache_[key] = s;
+}
+
+UiSprite UiSprites::Shadow(int radius, int blur) {
+  radius = std::clamp(radius, 0, 256);
+  blur = std::clamp(blur, 1, 128);
+  auto key = std::make_pair(1 + blur, radius);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  int side = (radius + blur) * 2 + 4;
+  SpritePainter p(side, side, {0, 0, 0, 0});
+  float h = static_cast<float>(side) * 0.5f;
+  float inner = h - 2 - static_cast<float>(blur);
+  float fb = static_cast<float>(blur);
+  p.Fill(
+      [&](glm::vec2 q) {
+        float d = SpritePainter::RoundedBox(q, {h, h}, {inner, inner}, static_cast<float>(radius));
+        // Smooth falloff from the edge of the shape outward over `blur` pixels.
+        float t = std::clamp((d + fb * 0.5f) / (fb * 1.5f), 0.0f, 1.0f);
+        float a = 1 - t * t * (3 - 2 * t);
+        return 0.5f - a;  // a distance that Fill turns into coverage a
+      },
+      UiColor{0, 0, 0, 1});
+  float b = static_cast<float>(radius + blur + 2);
+  UiSprite s = textures_.WholeSprite(textures_.Add(p.ToTexture()), {b, b, b, b});
+  return cache_[key] = s;
+}
+
+UiSprite UiSprites::Disc() {
+  auto key = std::make_pair(-1, 0);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  SpritePainter p(128, 128);
+  p.Fill([](glm::vec2 q) { return SpritePainter::Circle(q, {64, 64}, 63); }, UiColor{1, 1, 1, 1});
+  UiSprite s = textures_.WholeSprite(textures_.Add(p.ToTexture()));
+  return cache_[key] = s;
+}
+
+UiSprite UiSprites::Ring(int thickness) {
+  thickness = std::clamp(thickness, 1, 60);
+  auto key = std::make_pair(-2, thickness);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+  SpritePainter p(128, 128);
+  float half = static_cast<float>(thickness) * 0.5f;
+  p.Fill([&](glm::vec2 q) { return SpritePainter::Ring(q, {64, 64}, 63 - half, half); }, UiColor{1, 1, 1, 1});
+  UiSprite s = textures_.WholeSprite(textures_.Add(p.ToTexture()));
+  return cache_[key] = s;
+}
+
+}  // namespace engine
