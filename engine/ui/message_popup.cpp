@@ -46,12 +46,12 @@ MessagePopup& BuildMessagePopup(World& world, Object& parent, std::string name, 
     root.AddComponent<RectTransform>().Stretch();
     auto& group = root.AddComponent<FadeGroup>();
     group.blocksInput = true;
-    auto& backdrop = root.AddComponent<Image>();
+    auto& backdrop = root.AddComponent<UiImage>();
     backdrop.color = {0.02f, 0.03f, 0.06f, style.backdropAlpha};
     popup = &root.AddComponent<MessagePopup>();
 
     PanelLook panelLook{Rgb(0x263449), {0.75f, 0.78f, 0.85f, 1}, 28, 0.5f, 22, {0, 10}};
-    Image& panel = CreatePanel(world, root, "Panel", {UiAnchor::Center, {0, 0}, style.panelSize}, panelLook);
+    UiImage& panel = CreatePanel(world, root, "Panel", {UiAnchor::Center, {0, 0}, style.panelSize}, panelLook);
     Object& p = panel.object();
     float okHeight = 78;
     float top = style.title.empty() ? 28.0f : 84.0f;

@@ -5,7 +5,7 @@
 // again, so a new message replaces the old one and the pop-in plays afresh.
 //
 // Layout of the objects, which screen code may rely on:
-//   <name>                  MessagePopup, FadeGroup, backdrop Image
+//   <name>                  MessagePopup, FadeGroup, backdrop UiImage
 //     Panel                 child 0
 //       Message             child 0 of Panel: the Text
 //       Title               (only when a title is given)

@@ -41,19 +41,19 @@ Object& CreateStretched(World& world, Object& parent, std::string name, float l,
                      &parent);
 }
 
-Image& CreateImage(World& world, Object& parent, std::string name, const UiPlacement& place, UiColor color,
+UiImage& CreateImage(World& world, Object& parent, std::string name, const UiPlacement& place, UiColor color,
                    const UiSprite& sprite) {
-  Image* img = nullptr;
+  UiImage* img = nullptr;
   world.Build(std::move(name), [&](Object& o) {
     Placed(o, place);
-    img = &o.AddComponent<Image>();
+    img = &o.AddComponent<UiImage>();
     img->color = color;
     img->sprite = sprite;
   }, &parent);
   return *img;
 }
 
-void ApplyPanelLook(World& world, Image& image, const PanelLook& look) {
+void ApplyPanelLook(World& world, UiImage& image, const PanelLook& look) {
   image.color = look.color;
   image.bottomTint = look.bottomTint;
   UiSystem* ui = world.service<UiSystem>();
@@ -74,11 +74,11 @@ void ApplyPanelLook(World& world, Image& image, const PanelLook& look) {
   }
 }
 
-Image& CreatePanel(World& world, Object& parent, std::string name, const UiPlacement& place, const PanelLook& look) {
-  Image* img = nullptr;
+UiImage& CreatePanel(World& world, Object& parent, std::string name, const UiPlacement& place, const PanelLook& look) {
+  UiImage* img = nullptr;
   world.Build(std::move(name), [&](Object& o) {
     Placed(o, place);
-    img = &o.AddComponent<Image>();
+    img = &o.AddComponent<UiImage>();
     ApplyPanelLook(world, *img, look);
   }, &parent);
   return *img;
@@ -104,7 +104,7 @@ Button& CreateButton(World& world, Object& parent, std::string name, const UiPla
   Button* b = nullptr;
   world.Build(std::move(name), [&](Object& o) {
     Placed(o, place);
-    auto& img = o.AddComponent<Image>();
+    auto& img = o.AddComponent<UiImage>();
     ApplyPanelLook(world, img, look.face);
     b = &o.AddComponent<Button>();
     b->pressedScale = look.pressedScale;
@@ -137,13 +137,13 @@ Slider& CreateSlider(World& world, Object& parent, std::string name, const UiPla
     s->maxValue = maxValue;
     s->endPadding = h * 0.5f;
     // A clear image over the whole slider takes the touches.
-    auto& hit = o.AddComponent<Image>();
+    auto& hit = o.AddComponent<UiImage>();
     hit.color = {1, 1, 1, 0};
     PanelLook trackLook{{0.1f, 0.12f, 0.18f, 0.85f}, {1, 1, 1, 1}, track * 0.5f, 0, 0, {0, 0}};
-    Image& back = CreatePanel(world, o, "Track", {UiAnchor::StretchMiddle, {0, 0}, {-h * 0.5f, track}}, trackLook);
+    UiImage& back = CreatePanel(world, o, "Track", {UiAnchor::StretchMiddle, {0, 0}, {-h * 0.5f, track}}, trackLook);
     back.raycastTarget = false;
     PanelLook fillLook{fillColor, {0.8f, 0.8f, 0.8f, 1}, track * 0.5f, 0, 0, {0, 0}};
-    Image& fill = CreatePanel(world, o, "Fill", {UiAnchor::StretchMiddle, {0, 0}, {0, track}}, fillLook);
+    UiImage& fill = CreatePanel(world, o, "Fill", {UiAnchor::StretchMiddle, {0, 0}, {0, track}}, fillLook);
     fill.raycastTarget = false;
     RectTransform& fillRt = RectOf(fill.object());
     fillRt.pivot = {0, 0.5f};
@@ -151,7 +151,7 @@ Slider& CreateSlider(World& world, Object& parent, std::string name, const UiPla
     fillRt.anchoredPosition.x = h * 0.25f;
     s->fillRect = &fillRt;
     PanelLook handleLook{{1, 1, 1, 1}, {0.85f, 0.87f, 0.9f, 1}, h * 0.45f, 0.35f, 4, {0, 2}};
-    Image& handle = CreatePanel(world, o, "Handle", {UiAnchor::Left, {0, 0}, {h * 0.9f, h * 0.9f}}, handleLook);
+    UiImage& handle = CreatePanel(world, o, "Handle", {UiAnchor::Left, {0, 0}, {h * 0.9f, h * 0.9f}}, handleLook);
     handle.raycastTarget = false;
     s->handleRect = &RectOf(handle.object());
     s->SetValueWithoutNotify(value);
@@ -165,7 +165,7 @@ ScrollView& CreateScrollView(World& world, Object& parent, std::string name, con
   world.Build(std::move(name), [&](Object& o) {
     Placed(o, place);
     o.AddComponent<RectMask>();
-    auto& hit = o.AddComponent<Image>();  // the empty parts of the viewport take drags too
+    auto& hit = o.AddComponent<UiImage>();  // the empty parts of the viewport take drags too
     hit.color = {1, 1, 1, 0};
     sv = &o.AddComponent<ScrollView>();
     world.Build("Content", [&](Object& c) {

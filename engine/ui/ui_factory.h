@@ -7,7 +7,7 @@
 
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
-#include "engine/ui/image.h"
+#include "engine/ui/ui_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/slider.h"
@@ -47,12 +47,12 @@ Object& CreateWidget(World& world, Object& parent, std::string name, const UiPla
 // Fills the parent, inset by these amounts.
 Object& CreateStretched(World& world, Object& parent, std::string name, float left = 0, float top = 0,
                         float right = 0, float bottom = 0);
-Image& CreateImage(World& world, Object& parent, std::string name, const UiPlacement& place, UiColor color,
+UiImage& CreateImage(World& world, Object& parent, std::string name, const UiPlacement& place, UiColor color,
                    const UiSprite& sprite = {});
 // A rounded panel (nine-sliced) with gradient and shadow.
-Image& CreatePanel(World& world, Object& parent, std::string name, const UiPlacement& place, const PanelLook& look);
+UiImage& CreatePanel(World& world, Object& parent, std::string name, const UiPlacement& place, const PanelLook& look);
 // Gives an existing image the rounded look.
-void ApplyPanelLook(World& world, Image& image, const PanelLook& look);
+void ApplyPanelLook(World& world, UiImage& image, const PanelLook& look);
 Text& CreateLabel(World& world, Object& parent, std::string name, const UiPlacement& place, std::string text,
                   float fontSize, UiColor color = {1, 1, 1, 1}, FontStyle style = FontStyle::Regular,
                   TextAlign align = TextAlign::Center);

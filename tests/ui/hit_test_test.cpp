@@ -1,5 +1,5 @@
 #include "engine/ui/fade_group.h"
-#include "engine/ui/image.h"
+#include "engine/ui/ui_image.h"
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -45,7 +45,7 @@ TEST_P(HitOverlap, TapInTheOverlapGoesToTheTopmostWidgetThatTakesIt) {
   Button& B = MakeButton("B", {150, 120}, {200, 100}, &b, bParent);
   if (c.bHidden) B.object().SetActive(false);
   if (c.bNotInteractable) B.interactable = false;
-  if (c.bNoRaycast) Comp<Image>(B.object()).raycastTarget = false;
+  if (c.bNoRaycast) Comp<UiImage>(B.object()).raycastTarget = false;
   if (c.blockerAbove) {
     Object& blocker = CreateStretched(world, *canvas, "Blocker");
     auto& fade = blocker.AddComponent<FadeGroup>();

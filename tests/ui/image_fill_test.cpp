@@ -2,7 +2,7 @@
 
 #include "engine/core/math.h"
 #include "engine/ui/fade_group.h"
-#include "engine/ui/image.h"
+#include "engine/ui/ui_image.h"
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -35,7 +35,7 @@ class ImageFill : public UiFixture, public ::testing::WithParamInterface<FillCas
 TEST_P(ImageFill, GeometryCoversTheFilledFraction) {
   const FillCase& c = GetParam();
   glm::vec2 size = c.method == FillMethod::Radial360 ? glm::vec2(200, 200) : glm::vec2(300, 200);
-  Image& img = CreateImage(world, *canvas, "Fill", {UiAnchor::TopLeft, {100, 100}, size}, {1, 1, 1, 1});
+  UiImage& img = CreateImage(world, *canvas, "Fill", {UiAnchor::TopLeft, {100, 100}, size}, {1, 1, 1, 1});
   img.type = ImageType::Filled;
   img.fillMethod = c.method;
   img.fillOrigin = c.origin;
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImageFill, ::testing::Values(
     FillName);
 
 TEST_F(UiFixture, HorizontalFillFromTheLeftCoversTheLeftPart) {
-  Image& img = CreateImage(world, *canvas, "Bar", {UiAnchor::TopLeft, {0, 0}, {400, 20}}, {1, 1, 1, 1});
+  UiImage& img = CreateImage(world, *canvas, "Bar", {UiAnchor::TopLeft, {0, 0}, {400, 20}}, {1, 1, 1, 1});
   img.type = ImageType::Filled;
   img.fillAmount = 0.25f;
   UiDrawList list;
@@ -77,7 +77,7 @@ TEST_F(UiFixture, HorizontalFillFromTheLeftCoversTheLeftPart) {
 
 // Between the eighths the sweep's edge must still lie on the ray at the filled angle.
 TEST_F(UiFixture, RadialSweepEndsOnTheRayOfItsAngle) {
-  Image& img = CreateImage(world, *canvas, "Ring", {UiAnchor::TopLeft, {0, 0}, {200, 200}}, {1, 1, 1, 1});
+  UiImage& img = CreateImage(world, *canvas, "Ring", {UiAnchor::TopLeft, {0, 0}, {200, 200}}, {1, 1, 1, 1});
   img.type = ImageType::Filled;
   img.fillMethod = FillMethod::Radial360;
   img.fillOrigin = FillOrigin::Top;

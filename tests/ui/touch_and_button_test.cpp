@@ -1,5 +1,5 @@
 #include "engine/ui/fade_group.h"
-#include "engine/ui/image.h"
+#include "engine/ui/ui_image.h"
 #include "ui_fixture.h"
 
 using namespace engine;
@@ -88,7 +88,7 @@ TEST_F(HoldFixture, SlidingPressMovesBetweenButtonsThatTakeIt) {
 
 TEST_F(UiFixture, TargetGraphicIsTintedByState) {
   Button& b = MakeButton("B", {100, 100}, {100, 100}, nullptr);
-  Comp<Image>(b.object()).shadowColor.a = 0;  // one quad per state to read
+  Comp<UiImage>(b.object()).shadowColor.a = 0;  // one quad per state to read
   b.pressedColor = {0.5f, 0.5f, 0.5f, 1};
   b.disabledColor = {0.2f, 0.2f, 0.2f, 0.5f};
   auto faceColor = [&] {

@@ -1,4 +1,4 @@
-#include "engine/ui/image.h"
+#include "engine/ui/ui_image.h"
 
 #include <algorithm>
 #include <cmath>
@@ -101,7 +101,7 @@ void PaintSliced(const Painter& p, const UiSprite& sprite, float sliceScale) {
 
 }  // namespace
 
-void Image::Paint(UiPaintContext& ctx) {
+void UiImage::Paint(UiPaintContext& ctx) {
   UiColor c = FinalColor(ctx);
   if (c.a <= 0.0f) return;
   UiRect r{0, 0, ctx.size.x, ctx.size.y};

@@ -12,7 +12,7 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 // Horizontal: Left or Right; Vertical: Bottom or Top; Radial360: where the sweep starts.
 enum class FillOrigin { Left, Right, Bottom, Top };
 
-class Image : public Graphic {
+class UiImage : public Graphic {
 public:
   UiSprite sprite;  // none: plain colour
   ImageType type = ImageType::Simple;
