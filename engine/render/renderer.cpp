@@ -1,0 +1,555 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/log.h"
+#include "engine/render/draw_order.h"
+#include "engine/render/handle_pool.h"
+#include "engine/render/shader_sources.h"
+
+namespace engine {
+namespace {
+
+struct GpuVertex {
+  float position[3];
+  float normal[3];
+  float uv[2];
+  std::uint8_t color[4];
+};
+
+struct GpuMesh {
+  GLuint vao = 0, vbo = 0, ebo = 0;
+  GLsizei indexCount = 0;
+  Bounds bounds;
+};
+
+struct GpuTexture {
+  GLuint id = 0;
+  int width = 0, height = 0, channels = 4;
+  TextureOptions options;
+};
+
+const void* Offset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+glm::vec3 ToLinear(const glm::vec3& c) { return glm::pow(glm::max(c, glm::vec3(0.0f)), glm::vec3(2.2f)); }
+
+GLuint CompileShader(GLenum type, const char* source, std::string& log) {
+  const GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok == 0) {
+    char text[2048] = {};
+    glGetShaderInfoLog(shader, sizeof(text), nullptr, text);
+    log = text;
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+GLuint LinkProgram(const char* name, const char* vertex, const char* fragment, std::string* error) {
+  std::string text;
+  const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, text);
+  const GLuint fs = vs != 0 ? CompileShader(GL_FRAGMENT_SHADER, fragment, text) : 0;
+  GLuint program = 0;
+  if (vs != 0 && fs != 0) {
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+      char buffer[2048] = {};
+      glGetProgramInfoLog(program, sizeof(buffer), nullptr, buffer);
+      text = buffer;
+      glDeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (vs != 0) glDeleteShader(vs);
+  if (fs != 0) glDeleteShader(fs);
+  if (program == 0 && error != nullptr) *error = std::string("shader ") + name + ": " + text;
+  return program;
+}
+
+std::vector<GpuVertex> PackVertices(const MeshData& mesh) {
+  std::vector<GpuVertex> out;
+  out.reserve(mesh.positions.size());
+  for (std::size_t i = 0; i < mesh.positions.size(); ++i) {
+    const glm::vec3& p = mesh.positions[i];
+    const glm::vec3& n = mesh.normals[i];
+    const glm::vec2 uv = mesh.uvs.empty() ? glm::vec2(0.0f) : mesh.uvs[i];
+    const glm::u8vec4 c = mesh.colors.empty() ? glm::u8vec4(255) : ToBytes(mesh.colors[i]);
+    out.push_back(GpuVertex{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {uv.x, uv.y}, {c.r, c.g, c.b, c.a}});
+  }
+  return out;
+}
+
+void FillMeshBuffers(GpuMesh& gpu, const MeshData& mesh) {
+  const std::vector<GpuVertex> vertices = PackVertices(mesh);
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GpuVertex)), vertices.data(),
+               GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gpu.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  gpu.indexCount = static_cast<GLsizei>(mesh.indices.size());
+  gpu.bounds = mesh.ComputeBounds();
+}
+
+void SpecifyTexture(const GpuTexture& t, const Image& image) {
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  if (image.channels == 1) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    // Coverage textures (font atlases) read as white with the channel as alpha.
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+  }
+  if (t.options.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+struct SceneUniforms {
+  GLint model, normalMatrix, viewProjection, uvTransform, texture, baseColor, emissive, unlit, specular,
+      shininess, cameraPos, sunDirection, sunColor, ambientSky, ambientGround, pointCount, pointPosRange,
+      pointColor, fogMode, fogColor, fogParams;
+};
+struct SkyUniforms {
+  GLint inverseViewProjection, horizon, zenith, exponent, sun, sunDirection, sunColor;
+};
+struct CanvasUniforms {
+  GLint viewport, texture;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  HandlePool<MeshHandle, GpuMesh> meshes;
+  HandlePool<TextureHandle, GpuTexture> textures;
+  GLuint sceneProgram = 0, skyProgram = 0, canvasProgram = 0;
+  SceneUniforms scene{};
+  SkyUniforms sky{};
+  CanvasUniforms canvas{};
+  GLuint emptyVao = 0;
+  GLuint canvasVao = 0, canvasVbo = 0, canvasEbo = 0;
+  GLuint whiteTexture = 0;
+  float maxAnisotropy = 1.0f;
+  RenderStats stats;
+  int glErrorsLogged = 0;
+
+  GLuint TextureId(TextureHandle h) const {
+    const GpuTexture* t = textures.Get(h);
+    return t != nullptr ? t->id : whiteTexture;
+  }
+
+  void ApplySampling(const GpuTexture& t) const {
+    const TextureOptions& o = t.options;
+    const GLint wrap = o.repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    const GLint minFilter = o.smooth ? (o.mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR)
+                                     : (o.mipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, o.smooth ? GL_LINEAR : GL_NEAREST);
+    if (maxAnisotropy > 1.0f && o.mipmaps && o.smooth)
+      glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, maxAnisotropy);
+  }
+
+  void CheckErrors(const char* where) {
+    for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+      if (glErrorsLogged < 10) {
+        ++glErrorsLogged;
+        log::Error(std::string("render: GL error ") + std::to_string(e) + " in " + where);
+      }
+    }
+  }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+
+std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::string* error) {
+  std::unique_ptr<Renderer> r(new Renderer());
+  Impl& m = *r->impl_;
+  std::string problem;
+  m.sceneProgram = LinkProgram("scene", shaders::kSceneVertex, shaders::kSceneFragment, &problem);
+  if (m.sceneProgram != 0) m.skyProgram = LinkProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, &problem);
+  if (m.skyProgram != 0)
+    m.canvasProgram = LinkProgram("canvas", shaders::kCanvasVertex, shaders::kCanvasFragment, &problem);
+  if (m.canvasProgram == 0) {
+    log::Error("render: " + problem);
+    if (error != nullptr) *error = problem;
+    return nullptr;  // the destructor frees what was built
+  }
+
+  const GLuint sp = m.sceneProgram;
+  m.scene = SceneUniforms{
+      glGetUniformLocation(sp, "uModel"),         glGetUniformLocation(sp, "uNormalMatrix"),
+      glGetUniformLocation(sp, "uViewProjection"), glGetUniformLocation(sp, "uUvTransform"),
+      glGetUniformLocation(sp, "uTexture"),        glGetUniformLocation(sp, "uBaseColor"),
+      glGetUniformLocation(sp, "uEmissive"),       glGetUniformLocation(sp, "uUnlit"),
+      glGetUniformLocation(sp, "uSpecular"),       glGetUniformLocation(sp, "uShininess"),
+      glGetUniformLocation(sp, "uCameraPos"),      glGetUniformLocation(sp, "uSunDirection"),
+      glGetUniformLocation(sp, "uSunColor"),       glGetUniformLocation(sp, "uAmbientSky"),
+      glGetUniformLocation(sp, "uAmbientGround"),  glGetUniformLocation(sp, "uPointCount"),
+      glGetUniformLocation(sp, "uPointPosRange"),  glGetUniformLocation(sp, "uPointColor"),
+      glGetUniformLocation(sp, "uFogMode"),        glGetUniformLocation(sp, "uFogColor"),
+      glGetUniformLocation(sp, "uFogParams")};
+  const GLuint kp = m.skyProgram;
+  m.sky = SkyUniforms{glGetUniformLocation(kp, "uInverseViewProjection"), glGetUniformLocation(kp, "uHorizon"),
+                      glGetUniformLocation(kp, "uZenith"),      glGetUniformLocation(kp, "uExponent"),
+                      glGetUniformLocation(kp, "uSun"),         glGetUniformLocation(kp, "uSunDirection"),
+                      glGetUniformLocation(kp, "uSunColor")};
+  m.canvas = CanvasUniforms{glGetUniformLocation(m.canvasProgram, "uViewport"),
+                            glGetUniformLocation(m.canvasProgram, "uTexture")};
+
+  glGenVertexArrays(1, &m.emptyVao);
+  glGenVertexArrays(1, &m.canvasVao);
+  glGenBuffers(1, &m.canvasVbo);
+  glGenBuffers(1, &m.canvasEbo);
+  glBindVertexArray(m.canvasVao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.canvasVbo);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.canvasEbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(CanvasVertex), Offset(offsetof(CanvasVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(CanvasVertex), Offset(offsetof(CanvasVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(CanvasVertex), Offset(offsetof(CanvasVertex, color)));
+  glBindVertexArray(0);
+
+  const std::uint8_t white[4] = {255, 255, 255, 255};
+  glGenTextures(1, &m.whiteTexture);
+  glBindTexture(GL_TEXTURE_2D, m.whiteTexture);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+    float driverMax = 1.0f;
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &driverMax);
+    float wanted = options.maxAnisotropy;
+    if (wanted <= 0.0f) {
+      const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+      const std::string rendererName = name != nullptr ? name : "";
+      const bool software = rendererName.find("llvmpipe") != std::string::npos ||
+                            rendererName.find("softpipe") != std::string::npos ||
+                            rendererName.find("SwiftShader") != std::string::npos;
+      wanted = software ? 1.0f : 8.0f;
+    }
+    m.maxAnisotropy = std::clamp(wanted, 1.0f, driverMax);
+  }
+  m.CheckErrors("renderer setup");
+  return r;
+}
+
+Renderer::~Renderer() {
+  Impl& m = *impl_;
+  m.meshes.ForEach([](GpuMesh& g) {
+    glDeleteVertexArrays(1, &g.vao);
+    glDeleteBuffers(1, &g.vbo);
+    glDeleteBuffers(1, &g.ebo);
+  });
+  m.textures.ForEach([](GpuTexture& t) { glDeleteTextures(1, &t.id); });
+  if (m.whiteTexture != 0) glDeleteTextures(1, &m.whiteTexture);
+  if (m.canvasVbo != 0) glDeleteBuffers(1, &m.canvasVbo);
+  if (m.canvasEbo != 0) glDeleteBuffers(1, &m.canvasEbo);
+  if (m.canvasVao != 0) glDeleteVertexArrays(1, &m.canvasVao);
+  if (m.emptyVao != 0) glDeleteVertexArrays(1, &m.emptyVao);
+  for (GLuint p : {m.sceneProgram, m.skyProgram, m.canvasProgram})
+    if (p != 0) glDeleteProgram(p);
+}
+
+MeshHandle Renderer::UploadMesh(const MeshData& mesh) {
+  if (const std::string problem = ValidateMesh(mesh); !problem.empty()) {
+    log::Error("render: cannot upload mesh: " + problem);
+    return {};
+  }
+  GpuMesh gpu;
+  glGenVertexArrays(1, &gpu.vao);
+  glGenBuffers(1, &gpu.vbo);
+  glGenBuffers(1, &gpu.ebo);
+  glBindVertexArray(gpu.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gpu.vbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), Offset(offsetof(GpuVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), Offset(offsetof(GpuVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(GpuVertex), Offset(offsetof(GpuVertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(GpuVertex), Offset(offsetof(GpuVertex, color)));
+  FillMeshBuffers(gpu, mesh);
+  impl_->CheckErrors("mesh upload");
+  return impl_->meshes.Add(gpu);
+}
+
+bool Renderer::UpdateMesh(MeshHandle handle, const MeshData& mesh) {
+  GpuMesh* gpu = impl_->meshes.Get(handle);
+  if (gpu == nullptr) return false;
+  if (const std::string problem = ValidateMesh(mesh); !problem.empty()) {
+    log::Error("render: cannot update mesh: " + problem);
+    return false;
+  }
+  FillMeshBuffers(*gpu, mesh);
+  return true;
+}
+
+void Renderer::DestroyMesh(MeshHandle handle) {
+  if (std::optional<GpuMesh> g = impl_->meshes.Remove(handle)) {
+    glDeleteVertexArrays(1, &g->vao);
+    glDeleteBuffers(1, &g->vbo);
+    glDeleteBuffers(1, &g->ebo);
+  }
+}
+
+bool Renderer::IsValid(MeshHandle handle) const { return impl_->meshes.Get(handle) != nullptr; }
+
+TextureHandle Renderer::UploadTexture(const Image& image, const TextureOptions& options) {
+  if (const std::string problem = ValidateTextureImage(image); !problem.empty()) {
+    log::Error("render: cannot upload texture: " + problem);
+    return {};
+  }
+  GpuTexture t;
+  glGenTextures(1, &t.id);
+  t.width = image.width;
+  t.height = image.height;
+  t.channels = image.channels;
+  t.options = options;
+  SpecifyTexture(t, image);
+  impl_->ApplySampling(t);
+  impl_->CheckErrors("texture upload");
+  return impl_->textures.Add(t);
+}
+
+bool Renderer::UpdateTexture(TextureHandle handle, const Image& image) {
+  GpuTexture* t = impl_->textures.Get(handle);
+  if (t == nullptr) return false;
+  if (const std::string problem = ValidateTextureImage(image); !problem.empty()) {
+    log::Error("render: cannot update texture: " + problem);
+    return false;
+  }
+  t->width = image.width;
+  t->height = image.height;
+  t->channels = image.channels;
+  SpecifyTexture(*t, image);
+  impl_->ApplySampling(*t);
+  return true;
+}
+
+void Renderer::DestroyTexture(TextureHandle handle) {
+  if (std::optional<GpuTexture> t = impl_->textures.Remove(handle)) glDeleteTextures(1, &t->id);
+}
+
+bool Renderer::IsValid(TextureHandle handle) const { return impl_->textures.Get(handle) != nullptr; }
+
+void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
+  Impl& m = *impl_;
+  RenderStats s;
+  s.itemsSubmitted = static_cast<int>(list.items.size());
+  const glm::ivec2 size = glm::max(viewportSize, glm::ivec2(1));
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glClearColor(list.clearColor.r, list.clearColor.g, list.clearColor.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  const float aspect = list.camera.AspectFor(glm::vec2(size));
+  const glm::mat4 viewProjection = list.camera.ViewProjection(aspect);
+  const DrawOrder order = BuildDrawOrder(list, aspect, [&m](MeshHandle h) -> std::optional<Bounds> {
+    const GpuMesh* g = m.meshes.Get(h);
+    if (g == nullptr) return std::nullopt;
+    return g->bounds;
+  });
+  s.itemsCulled = order.culled;
+  s.itemsSkipped = order.skipped;
+
+  const float sunLength = glm::length(list.sun.direction);
+  const glm::vec3 towardsSun = sunLength > 1e-6f ? -list.sun.direction / sunLength : glm::vec3(0, 1, 0);
+  const glm::vec3 sunColor = ToLinear(list.sun.color) * std::max(list.sun.intensity, 0.0f);
+
+  // Frame-wide uniforms of the lit pass.
+  glUseProgram(m.sceneProgram);
+  glUniformMatrix4fv(m.scene.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glUniform1i(m.scene.texture, 0);
+  glUniform3fv(m.scene.cameraPos, 1, glm::value_ptr(list.camera.position));
+  glUniform3fv(m.scene.sunDirection, 1, glm::value_ptr(towardsSun));
+  glUniform3fv(m.scene.sunColor, 1, glm::value_ptr(sunColor));
+  const float ambient = std::max(list.ambient.intensity, 0.0f);
+  glUniform3fv(m.scene.ambientSky, 1, glm::value_ptr(ToLinear(list.ambient.skyColor) * ambient));
+  glUniform3fv(m.scene.ambientGround, 1, glm::value_ptr(ToLinear(list.ambient.groundColor) * ambient));
+  const int pointCount = std::min(static_cast<int>(list.pointLights.size()), RenderList::kMaxPointLights);
+  glm::vec4 pointPosRange[RenderList::kMaxPointLights]{};
+  glm::vec3 pointColor[RenderList::kMaxPointLights]{};
+  for (int i = 0; i < pointCount; ++i) {
+    const PointLight& p = list.pointLights[static_cast<std::size_t>(i)];
+    pointPosRange[i] = glm::vec4(p.position, std::max(p.range, 1e-3f));
+    pointColor[i] = ToLinear(p.color) * std::max(p.intensity, 0.0f);
+  }
+  glUniform1i(m.scene.pointCount, pointCount);
+  glUniform4fv(m.scene.pointPosRange, RenderList::kMaxPointLights, glm::value_ptr(pointPosRange[0]));
+  glUniform3fv(m.scene.pointColor, RenderList::kMaxPointLights, glm::value_ptr(pointColor[0]));
+  glUniform1i(m.scene.fogMode, static_cast<int>(list.fog.mode));
+  glUniform3fv(m.scene.fogColor, 1, glm::value_ptr(ToLinear(list.fog.color)));
+  glUniform3f(m.scene.fogParams, list.fog.start, list.fog.end, std::max(list.fog.density, 0.0f));
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  glActiveTexture(GL_TEXTURE0);
+
+  bool culling = true;
+  GLuint boundTexture = ~0u;
+  GLuint boundVao = ~0u;
+  auto drawItems = [&](const std::vector<std::uint32_t>& indices) {
+    for (std::uint32_t index : indices) {
+      const RenderItem& item = list.items[index];
+      const GpuMesh* mesh = m.meshes.Get(item.mesh);
+      const Material& mat = item.material;
+      const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(item.model)));
+      glUniformMatrix4fv(m.scene.model, 1, GL_FALSE, glm::value_ptr(item.model));
+      glUniformMatrix3fv(m.scene.normalMatrix, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+      glUniform4f(m.scene.uvTransform, mat.textureTiling.x, mat.textureTiling.y, mat.textureOffset.x,
+                  mat.textureOffset.y);
+      const glm::vec3 base = ToLinear(glm::vec3(mat.baseColor));
+      glUniform4f(m.scene.baseColor, base.r, base.g, base.b, mat.baseColor.a);
+      glUniform3fv(m.scene.emissive, 1, glm::value_ptr(ToLinear(mat.emissive)));
+      glUniform1i(m.scene.unlit, mat.unlit ? 1 : 0);
+      glUniform1f(m.scene.specular, std::max(mat.specular, 0.0f));
+      glUniform1f(m.scene.shininess, std::max(mat.shininess, 1.0f));
+      const GLuint texture = m.TextureId(mat.texture);
+      if (texture != boundTexture) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        boundTexture = texture;
+      }
+      if (mat.doubleSided == culling) {
+        culling = !mat.doubleSided;
+        if (culling) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+      }
+      if (mesh->vao != boundVao) {
+        glBindVertexArray(mesh->vao);
+        boundVao = mesh->vao;
+      }
+      glDrawElements(GL_TRIANGLES, mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+      ++s.itemsDrawn;
+      ++s.drawCalls;
+      s.triangles += mesh->indexCount / 3;
+    }
+  };
+  drawItems(order.opaque);
+
+  // Sky where no opaque item wrote depth.
+  if (list.sky.enabled) {
+    glUseProgram(m.skyProgram);
+    const glm::mat4 inverse = glm::inverse(viewProjection);
+    glUniformMatrix4fv(m.sky.inverseViewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(m.sky.horizon, 1, glm::value_ptr(ToLinear(list.sky.horizonColor)));
+    glUniform3fv(m.sky.zenith, 1, glm::value_ptr(ToLinear(list.sky.zenithColor)));
+    glUniform1f(m.sky.exponent, std::max(list.sky.exponent, 0.01f));
+    glUniform1i(m.sky.sun, list.sky.sun && list.sun.intensity > 0.0f ? 1 : 0);
+    glUniform3fv(m.sky.sunDirection, 1, glm::value_ptr(towardsSun));
+    glUniform3fv(m.sky.sunColor, 1, glm::value_ptr(sunColor));
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(m.emptyVao);
+    boundVao = m.emptyVao;
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++s.drawCalls;
+    glEnable(GL_CULL_FACE);
+    culling = true;
+    glUseProgram(m.sceneProgram);
+  }
+
+  if (!order.transparent.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawItems(order.transparent);
+    glDisable(GL_BLEND);
+  }
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  m.CheckErrors("scene");
+  m.stats = s;
+}
+
+void Renderer::DrawCanvas(const Canvas2D& canvas, glm::ivec2 viewportSize) {
+  Impl& m = *impl_;
+  if (canvas.Empty()) return;
+  const glm::ivec2 size = glm::max(viewportSize, glm::ivec2(1));
+  glViewport(0, 0, size.x, size.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(m.canvasProgram);
+  glUniform2f(m.canvas.viewport, static_cast<float>(size.x), static_cast<float>(size.y));
+  glUniform1i(m.canvas.texture, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(m.canvasVao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.canvasVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(canvas.Vertices().size() * sizeof(CanvasVertex)),
+               canvas.Vertices().data(), GL_STREAM_DRAW);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(canvas.Indices().size() * sizeof(std::uint32_t)),
+               canvas.Indices().data(), GL_STREAM_DRAW);
+  GLuint boundTexture = ~0u;
+  bool scissorOn = false;
+  for (const CanvasBatch& batch : canvas.Batches()) {
+    if (batch.indexCount == 0) continue;
+    if (batch.scissor) {
+      // Pixel edges covering the rect; GL counts rows from the bottom.
+      const Rect& r = *batch.scissor;
+      const int x0 = std::clamp(static_cast<int>(std::floor(r.x)), 0, size.x);
+      const int y0 = std::clamp(static_cast<int>(std::floor(r.y)), 0, size.y);
+      const int x1 = std::clamp(static_cast<int>(std::ceil(r.x + r.width)), 0, size.x);
+      const int y1 = std::clamp(static_cast<int>(std::ceil(r.y + r.height)), 0, size.y);
+      if (!scissorOn) glEnable(GL_SCISSOR_TEST);
+      scissorOn = true;
+      glScissor(x0, size.y - y1, x1 - x0, y1 - y0);
+    } else if (scissorOn) {
+      glDisable(GL_SCISSOR_TEST);
+      scissorOn = false;
+    }
+    const GLuint texture = m.TextureId(batch.texture);
+    if (texture != boundTexture) {
+      glBindTexture(GL_TEXTURE_2D, texture);
+      boundTexture = texture;
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                   Offset(batch.firstIndex * sizeof(std::uint32_t)));
+    ++m.stats.drawCalls;
+    ++m.stats.canvasBatches;
+    m.stats.triangles += batch.indexCount / 3;
+  }
+  if (scissorOn) glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+  m.CheckErrors("canvas");
+}
+
+RenderStats Renderer::Stats() const { return impl_->stats; }
+
+void Renderer::Finish() { glFinish(); }
+
+}  // namespace engine

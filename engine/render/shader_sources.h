@@ -1,0 +1,150 @@
+#pragma once
+// GLSL sources of the GL renderer (internal to the render module).
+
+namespace engine::shaders {
+
+inline constexpr const char* kSceneVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform vec4 uUvTransform;  // xy tiling, zw offset
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorldPos = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv * uUvTransform.xy + uUvTransform.zw;
+  vColor = aColor;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+inline constexpr const char* kSceneFragment = R"(#version 330 core
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTexture;
+uniform vec4 uBaseColor;   // linear rgb, alpha
+uniform vec3 uEmissive;    // linear
+uniform int uUnlit;
+uniform float uSpecular;
+uniform float uShininess;
+uniform vec3 uCameraPos;
+uniform vec3 uSunDirection;  // unit, towards the light
+uniform vec3 uSunColor;      // linear, times intensity
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform int uPointCount;
+uniform vec4 uPointPosRange[4];
+uniform vec3 uPointColor[4];
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;  // start, end, density
+
+vec3 ToLinear(vec3 c) { return pow(c, vec3(2.2)); }
+vec3 ToSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
+
+void main() {
+  vec4 tex = texture(uTexture, vUv);
+  vec3 albedo = uBaseColor.rgb * ToLinear(tex.rgb) * ToLinear(vColor.rgb);
+  float alpha = uBaseColor.a * tex.a * vColor.a;
+  vec3 color = albedo;
+  if (uUnlit == 0) {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 v = normalize(uCameraPos - vWorldPos);
+    vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    float ndl = max(dot(n, uSunDirection), 0.0);
+    light += uSunColor * ndl;
+    vec3 spec = uSunColor * pow(max(dot(n, normalize(uSunDirection + v)), 0.0), uShininess) * ndl;
+    for (int i = 0; i < uPointCount; ++i) {
+      vec3 d = uPointPosRange[i].xyz - vWorldPos;
+      float dist = length(d);
+      vec3 l = d / max(dist, 1e-4);
+      float x = clamp(1.0 - (dist * dist) / (uPointPosRange[i].w * uPointPosRange[i].w), 0.0, 1.0);
+      float att = x * x;
+      float pndl = max(dot(n, l), 0.0);
+      light += uPointColor[i] * pndl * att;
+      spec += uPointColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), uShininess) * pndl * att;
+    }
+    color = albedo * light + spec * uSpecular;
+  }
+  color += uEmissive;
+  if (uFogMode != 0) {
+    float dist = length(vWorldPos - uCameraPos);
+    float f;
+    if (uFogMode == 1) f = clamp((dist - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+    else if (uFogMode == 2) f = 1.0 - exp(-uFogParams.z * dist);
+    else f = 1.0 - exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
+    color = mix(color, uFogColor, f);
+  }
+  fragColor = vec4(ToSrgb(color), alpha);
+}
+)";
+
+// Full-screen triangle at the far plane; drawn after opaque items where nothing else is.
+inline constexpr const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vNdc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColor;
+uniform mat4 uInverseViewProjection;
+uniform vec3 uHorizon;  // linear
+uniform vec3 uZenith;   // linear
+uniform float uExponent;
+uniform int uSun;
+uniform vec3 uSunDirection;  // unit, towards the light
+uniform vec3 uSunColor;      // linear, times intensity
+vec3 ToSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
+void main() {
+  vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
+  vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
+  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 c = mix(uHorizon, uZenith, pow(clamp(dir.y, 0.0, 1.0), uExponent));
+  if (uSun != 0) {
+    float s = max(dot(dir, uSunDirection), 0.0);
+    c += uSunColor * (smoothstep(0.9994, 0.9997, s) * 3.0 + pow(s, 64.0) * 0.25);
+  }
+  fragColor = vec4(ToSrgb(c), 1.0);
+}
+)";
+
+inline constexpr const char* kCanvasVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uViewport;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kCanvasFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+uniform sampler2D uTexture;
+void main() { fragColor = texture(uTexture, vUv) * vColor; }
+)";
+
+}  // namespace engine::shaders
