@@ -23,9 +23,10 @@ public:
   UiColor disabledColor{0.55f, 0.55f, 0.55f, 0.6f};
   // Scale of the widget while pressed (1: none), about its pivot.
   float pressedScale = 1.0f;
-  // A finger that holds another such button and slides onto this one moves its press
-  // here (steering arrows: slide from left to right without lifting the thumb).
-  bool takesSlidingPress = false;
+  // A finger holding a button of slide group g (not 0) that slides onto another button
+  // of the same group moves its press there (steering arrows: slide from left to right
+  // without lifting the thumb). The new button is pressed before the old one lets go.
+  int slideGroup = 0;
   // Tinted by state; the Graphic on the same object when empty.
   WeakRef<Graphic> targetGraphic;
 

@@ -65,4 +65,10 @@ UiSprite UiSprites::Ring(int thickness) {
   return cache_[key] = s;
 }
 
+UiSprite UiSprites::Cached(const std::string& key, const std::function<UiTexture()>& paint, glm::vec4 border) {
+  if (auto it = named_.find(key); it != named_.end()) return it->second;
+  UiSprite s = textures_.WholeSprite(textures_.Add(paint()), border);
+  return named_[key] = s;
+}
+
 }  // namespace engine

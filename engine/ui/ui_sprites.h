@@ -1,7 +1,9 @@
 #pragma once
 // Stock pictures for widgets, painted once and kept: rounded panels (nine-sliced),
 // their soft drop shadows, and discs. All are white, to be tinted by widget colours.
+#include <functional>
 #include <map>
+#include <string>
 
 #include "engine/ui/ui_texture.h"
 
@@ -19,10 +21,13 @@ public:
   UiSprite Disc();
   // A ring, 128 pixels across, `thickness` pixels wide.
   UiSprite Ring(int thickness);
+  // Any picture, painted by `paint` the first time `key` is asked for (icons).
+  UiSprite Cached(const std::string& key, const std::function<UiTexture()>& paint, glm::vec4 border = {0, 0, 0, 0});
 
 private:
   UiTextures& textures_;
   std::map<std::pair<int, int>, UiSprite> cache_;
+  std::map<std::string, UiSprite> named_;
 };
 
 }  // namespace engine

@@ -300,14 +300,14 @@ void UiSystem::Routed(PointerState& st, const PointerEvent& e, PointerEventData&
     return;
   }
   auto* held = dynamic_cast<Button*>(st.pressComponent.get());
-  if (!held || !held->takesSlidingPress || !Usable(st.pressComponent)) return;
+  if (!held || held->slideGroup == 0 || !Usable(st.pressComponent)) return;
   auto [pc, pt] = FindTarget(HitTest(e.position), false);
   auto* other = dynamic_cast<Button*>(pc);
-  if (!other || other == held || !other->takesSlidingPress || !other->AcceptsPointer()) return;
-  held->OnPointerCancel(e.id);
+  if (!other || other == held || other->slideGroup != held->slideGroup || !other->AcceptsPointer()) return;
   st.press = pt;
   st.pressComponent = pc;
   other->OnPointerDown(data);
+  held->OnPointerCancel(e.id);
 }
 
 void UiSystem::CancelAllPointers() {

@@ -37,9 +37,9 @@ TEST_F(UiFixture, TouchListReportsPhasesAndMovementPerFrame) {
 
 struct HoldFixture : UiFixture {
   std::vector<std::string> log;
-  Button* Hold(const std::string& name, glm::vec2 pos, bool sliding = false) {
+  Button* Hold(const std::string& name, glm::vec2 pos, int slideGroup = 0) {
     Button& b = MakeButton(name, pos, {100, 100}, nullptr);
-    b.takesSlidingPress = sliding;
+    b.slideGroup = slideGroup;
     b.onPressed.AddListener([this, name] { log.push_back(name + "+"); });
     b.onReleased.AddListener([this, name] { log.push_back(name + "-"); });
     b.onClick.AddListener([this, name] { log.push_back(name + "!"); });
@@ -75,15 +75,19 @@ TEST_F(HoldFixture, HidingOrDisablingAHeldButtonReleasesIt) {
   EXPECT_EQ(log, (std::vector<std::string>{"Gas+", "Gas-", "Gas+", "Gas-"}));
 }
 
-TEST_F(HoldFixture, SlidingPressMovesBetweenButtonsThatTakeIt) {
-  Hold("Left", {100, 500}, true);
-  Hold("Right", {220, 500}, true);
-  Hold("Gas", {900, 500}, false);
+TEST_F(HoldFixture, SlidingPressMovesWithinItsGroupOnly) {
+  Hold("Left", {100, 500}, 1);
+  Hold("Right", {220, 500}, 1);
+  Hold("Gas", {900, 500}, 2);
+  Hold("Menu", {900, 100}, 0);
   ui.Feed({1, PointerPhase::Began, {150, 550}});
-  ui.Feed({1, PointerPhase::Moved, {260, 550}});  // onto Right
-  ui.Feed({1, PointerPhase::Moved, {950, 550}});  // Gas does not take sliding presses
+  ui.Feed({1, PointerPhase::Moved, {260, 550}});  // onto Right: pressed before Left lets go
+  ui.Feed({1, PointerPhase::Moved, {950, 550}});  // Gas is in another group
   ui.Feed({1, PointerPhase::Ended, {950, 550}});
-  EXPECT_EQ(log, (std::vector<std::string>{"Left+", "Left-", "Right+", "Right-"}));
+  ui.Feed({2, PointerPhase::Began, {950, 150}});
+  ui.Feed({2, PointerPhase::Moved, {950, 550}});  // a plain button keeps its press
+  ui.Feed({2, PointerPhase::Ended, {950, 550}});
+  EXPECT_EQ(log, (std::vector<std::string>{"Left+", "Right+", "Left-", "Right-", "Menu+", "Menu-"}));
 }
 
 TEST_F(UiFixture, TargetGraphicIsTintedByState) {
