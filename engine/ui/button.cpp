@@ -6,8 +6,10 @@ namespace engine {
 
 bool Button::IsInteractable() const { return interactable && InteractableInHierarchy(object()); }
 
-UiColor Button::StateColor() const {
-  if (!IsInteractable()) return disabledColor;
+UiColor Button::StateColor() const { return StateColor(InteractableInHierarchy(object())); }
+
+UiColor Button::StateColor(bool groupsInteractable) const {
+  if (!interactable || !groupsInteractable) return disabledColor;
   return pressed() ? pressedColor : normalColor;
 }
 

@@ -33,6 +33,8 @@ public:
   bool pressed() const { return !pointers_.empty(); }
   bool IsInteractable() const;  // own flag and every fade group above
   UiColor StateColor() const;
+  // The same, given whether the fade groups above allow interaction (found by the caller).
+  UiColor StateColor(bool groupsInteractable) const;
   float VisualScale() const { return pressed() ? pressedScale : 1.0f; }
   Graphic* ResolvedTarget() const;
 

@@ -84,8 +84,12 @@ FontMetrics Font::Metrics(float px) const {
 
 float Font::Kerning(char32_t a, char32_t b, float px) const {
   if (!face_) return 0;
-  return static_cast<float>(stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(a), static_cast<int>(b))) *
-         face_->emScale * px;
+  std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | b;
+  auto it = kerning_.find(key);
+  if (it == kerning_.end())  // the font's pair lookup is slow: remember each pair
+    it = kerning_.emplace(key, stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(a), static_cast<int>(b)))
+             .first;
+  return static_cast<float>(it->second) * face_->emScale * px;
 }
 
 float Font::BucketSize(float px) {
@@ -98,13 +102,18 @@ float Font::BucketSize(float px) {
 
 const FontAtlas& Font::AtlasFor(float px) {
   float bucket = BucketSize(px);
+  if (last_ && last_->pixelSize == bucket) return *last_;
   for (auto& a : atlases_)
-    if (a->pixelSize == bucket) return *a;
+    if (a->pixelSize == bucket) {
+      last_ = a.get();
+      return *last_;
+    }
   auto atlas = std::make_unique<FontAtlas>();
   atlas->pixelSize = bucket;
   if (face_) Bake(*atlas);
+  last_ = atlas.get();
   atlases_.push_back(std::move(atlas));
-  return *atlases_.back();
+  return *last_;
 }
 
 void Font::Bake(FontAtlas& atlas) {

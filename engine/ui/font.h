@@ -72,6 +72,8 @@ private:
   UiTextures& textures_;
   std::unique_ptr<Face> face_;
   std::vector<std::unique_ptr<FontAtlas>> atlases_;
+  FontAtlas* last_ = nullptr;  // the atlas asked for last (text mostly comes in one size)
+  mutable std::unordered_map<std::uint64_t, int> kerning_;  // font units, by character pair
 };
 
 enum class FontStyle { Regular, Bold };

@@ -40,10 +40,14 @@ void Text::Paint(UiPaintContext& ctx) {
     layout_ = {};
     return;
   }
-  Key key{text, fontSize * scale, scale, lineSpacing, minFontSize * scale, ctx.size * scale, style, alignment, wrap,
-          overflow};
   Font& font = ctx.ui.fonts().Get(style);
-  if (!(key == key_)) {
+  bool same = key_.text == text && key_.pixelSize == fontSize * scale && key_.scale == scale &&
+              key_.lineSpacing == lineSpacing && key_.minFontSize == minFontSize * scale &&
+              key_.box == ctx.size * scale && key_.style == style && key_.alignment == alignment && key_.wrap == wrap &&
+              key_.overflow == overflow;
+  if (!same) {
+    Key key{text, fontSize * scale, scale, lineSpacing, minFontSize * scale, ctx.size * scale, style, alignment, wrap,
+            overflow};
     TextLayoutParams p;
     p.pixelSize = key.pixelSize;
     p.box = key.box;

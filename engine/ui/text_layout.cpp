@@ -7,124 +7,155 @@ namespace engine {
 
 namespace {
 
+// The text's glyphs at one size, looked up once: kern[i] is the kerning before glyph i.
+struct Shaped {
+  std::u32string text;
+  std::vector<FontGlyph> glyphs;
+  std::vector<float> kern;
+};
+
+Shaped Shape(Font& font, const std::u32string& text, float px) {
+  Shaped s;
+  s.text = text;
+  s.glyphs.reserve(text.size());
+  s.kern.reserve(text.size());
+  char32_t prev = 0;
+  for (char32_t c : text) {
+    if (c == U'\n') {
+      s.glyphs.push_back({});
+      s.kern.push_back(0);
+      prev = 0;
+      continue;
+    }
+    s.glyphs.push_back(font.Glyph(c, px));
+    s.kern.push_back(prev ? font.Kerning(prev, c, px) : 0.0f);
+    prev = c;
+  }
+  return s;
+}
+
+// A line: characters [begin, end) of the shaped text, optionally ended by an ellipsis.
 struct Line {
-  std::u32string chars;
+  std::size_t begin = 0, end = 0;
+  bool ellipsis = false;
 };
 
 struct Measure {
   float pen = 0;   // advance width
   float ink = 0;   // right edge of the ink
   float left = 0;  // left edge of the ink (below 0 when the first glyph overhangs)
+  float right() const { return std::max(pen, ink); }
+  float width() const { return right() - left; }
 };
 
-Measure MeasureRun(Font& font, const std::u32string& s, float px) {
-  Measure m;
-  char32_t prev = 0;
-  for (char32_t c : s) {
-    FontGlyph g = font.Glyph(c, px);
-    float k = prev ? font.Kerning(prev, c, px) : 0.0f;
-    m.pen += k;
-    if (c != U' ') {
-      m.ink = std::max(m.ink, m.pen + g.x1);
-      m.left = std::min(m.left, m.pen + g.x0);
-    }
-    m.pen += g.advance;
-    prev = c;
+struct Layouter {
+  Font* font;
+  float px;
+  Shaped shaped;
+  FontGlyph dots;  // the ellipsis glyph
+  float dotsKern(std::size_t last) const {
+    return last == 0 ? 0.0f : font->Kerning(shaped.text[last - 1], U'\u2026', px);
   }
-  return m;
-}
 
-Measure MeasureTrimmed(Font& font, const std::u32string& s, float px) {
-  std::u32string t = s;
-  while (!t.empty() && t.back() == U' ') t.pop_back();
-  return MeasureRun(font, t, px);
-}
-
-// Width the line's ink and advance need, overhangs included.
-float Width(Font& font, const std::u32string& s, float px) {
-  Measure m = MeasureTrimmed(font, s, px);
-  return std::max(m.pen, m.ink) - m.left;
-}
-
-// Greedy line breaking of one paragraph (no '\n' inside).
-void BreakParagraph(Font& font, const std::u32string& para, float px, float maxWidth, std::vector<Line>& out) {
-  if (maxWidth <= 0) {
-    out.push_back({para});
-    return;
+  Layouter(Font& f, const std::u32string& text, float size) : font(&f), px(size), shaped(Shape(f, text, size)) {
+    dots = f.Glyph(U'\u2026', px);
   }
-  std::size_t start = 0;
-  const std::size_t n = para.size();
-  while (true) {
-    float pen = 0;
-    char32_t prev = 0;
-    std::size_t lastSpace = std::u32string::npos;
-    std::size_t i = start;
-    bool broke = false;
-    for (; i < n; ++i) {
-      char32_t c = para[i];
-      FontGlyph g = font.Glyph(c, px);
-      float k = prev ? font.Kerning(prev, c, px) : 0.0f;
-      if (c == U' ') {
-        lastSpace = i;
-      } else if (i > start && pen + k + std::max(g.advance, g.x1) > maxWidth) {
-        std::size_t end = i, next = i;
-        if (lastSpace != std::u32string::npos && lastSpace > start) {
-          end = lastSpace;
-          next = lastSpace;
-        }
-        while (end > start && para[end - 1] == U' ') --end;
-        while (next < n && para[next] == U' ') ++next;
-        out.push_back({para.substr(start, end - start)});
-        start = next;
-        broke = true;
-        break;
+
+  bool Space(std::size_t i) const { return shaped.text[i] == U' '; }
+
+  // Trailing spaces do not count.
+  Measure MeasureLine(const Line& l) const {
+    Measure m;
+    std::size_t end = l.end;
+    while (end > l.begin && Space(end - 1)) --end;
+    for (std::size_t i = l.begin; i < end; ++i) {
+      const FontGlyph& g = shaped.glyphs[i];
+      if (i > l.begin) m.pen += shaped.kern[i];
+      if (!Space(i)) {
+        m.ink = std::max(m.ink, m.pen + g.x1);
+        m.left = std::min(m.left, m.pen + g.x0);
       }
-      pen += k + g.advance;
-      prev = c;
+      m.pen += g.advance;
     }
-    if (!broke) {
-      out.push_back({para.substr(start)});
+    if (l.ellipsis) {
+      if (end > l.begin) m.pen += dotsKern(end);
+      m.ink = std::max(m.ink, m.pen + dots.x1);
+      m.left = std::min(m.left, m.pen + dots.x0);
+      m.pen += dots.advance;
+    }
+    return m;
+  }
+
+  // Greedy breaking at spaces; a word longer than the width breaks where it must.
+  std::vector<Line> Break(float maxWidth) const {
+    std::vector<Line> lines;
+    const std::size_t n = shaped.text.size();
+    std::size_t para = 0;
+    while (true) {
+      std::size_t nl = shaped.text.find(U'\n', para);
+      std::size_t paraEnd = nl == std::u32string::npos ? n : nl;
+      std::size_t lineEnd = paraEnd;
+      if (lineEnd > para && shaped.text[lineEnd - 1] == U'\r') --lineEnd;
+      BreakParagraph(para, lineEnd, maxWidth, lines);
+      if (nl == std::u32string::npos) break;
+      para = nl + 1;
+    }
+    return lines;
+  }
+
+  void BreakParagraph(std::size_t start, std::size_t end, float maxWidth, std::vector<Line>& out) const {
+    if (maxWidth <= 0 || start >= end) {
+      out.push_back({start, end});
       return;
     }
-    if (start >= n) return;
+    while (start < end) {
+      float pen = 0;
+      std::size_t lastSpace = std::u32string::npos;
+      std::size_t i = start;
+      for (; i < end; ++i) {
+        const FontGlyph& g = shaped.glyphs[i];
+        float k = i > start ? shaped.kern[i] : 0.0f;
+        if (Space(i)) {
+          lastSpace = i;
+        } else if (i > start && pen + k + std::max(g.advance, g.x1) > maxWidth) {
+          break;
+        }
+        pen += k + g.advance;
+      }
+      if (i >= end) {
+        out.push_back({start, end});
+        return;
+      }
+      std::size_t lineEnd = i, next = i;
+      if (lastSpace != std::u32string::npos && lastSpace > start) lineEnd = next = lastSpace;
+      while (lineEnd > start && Space(lineEnd - 1)) --lineEnd;
+      while (next < end && Space(next)) ++next;
+      out.push_back({start, lineEnd});
+      start = next;
+    }
   }
-}
 
-std::vector<Line> BreakLines(Font& font, const std::u32string& text, float px, float maxWidth) {
-  std::vector<Line> lines;
-  std::size_t start = 0;
-  while (true) {
-    std::size_t nl = text.find(U'\n', start);
-    std::u32string para = text.substr(start, nl == std::u32string::npos ? std::u32string::npos : nl - start);
-    if (!para.empty() && para.back() == U'\r') para.pop_back();
-    BreakParagraph(font, para, px, maxWidth, lines);
-    if (nl == std::u32string::npos) break;
-    start = nl + 1;
+  // Shortens the line (adding the ellipsis when asked) until it fits maxWidth.
+  void Cut(Line& l, float maxWidth, bool ellipsis) const {
+    l.ellipsis = ellipsis;
+    while (l.end > l.begin && MeasureLine(l).width() > maxWidth) --l.end;
+    while (l.end > l.begin && Space(l.end - 1)) --l.end;
+    if (MeasureLine(l).width() > maxWidth) l.ellipsis = false;  // not even the dots fit
   }
-  return lines;
-}
+};
 
 float BlockHeight(const FontMetrics& m, int lines, float spacing) {
   if (lines <= 0) return 0;
   return static_cast<float>(lines - 1) * m.lineHeight * spacing + (m.ascent - m.descent);
 }
 
-bool Fits(Font& font, const std::vector<Line>& lines, float px, const TextLayoutParams& p) {
-  FontMetrics m = font.Metrics(px);
+bool Fits(const Layouter& lay, const std::vector<Line>& lines, const TextLayoutParams& p) {
+  FontMetrics m = lay.font->Metrics(lay.px);
   if (p.box.y > 0 && BlockHeight(m, static_cast<int>(lines.size()), p.lineSpacing) > p.box.y + 0.5f) return false;
   if (p.box.x > 0)
     for (auto& l : lines)
-      if (Width(font, l.chars, px) > p.box.x + 0.5f) return false;
+      if (lay.MeasureLine(l).width() > p.box.x + 0.5f) return false;
   return true;
-}
-
-// Cuts `line` so that it (plus "…" when ellipsis) fits maxWidth.
-void CutToWidth(Font& font, std::u32string& line, float px, float maxWidth, bool ellipsis) {
-  auto with = [&](const std::u32string& s) { return ellipsis ? s + U'\u2026' : s; };
-  while (!line.empty() && Width(font, with(line), px) > maxWidth) line.pop_back();
-  while (!line.empty() && line.back() == U' ') line.pop_back();
-  line = with(line);
-  if (Width(font, line, px) > maxWidth) line.clear();
 }
 
 }  // namespace
@@ -134,13 +165,15 @@ TextLayout LayoutText(Font& font, std::string_view utf8, const TextLayoutParams&
   std::u32string text = DecodeUtf8(utf8);
   float px = std::max(1.0f, p.pixelSize);
   float wrapWidth = p.wrap ? p.box.x : 0.0f;
-  std::vector<Line> lines = BreakLines(font, text, px, wrapWidth);
+  Layouter lay(font, text, px);
+  std::vector<Line> lines = lay.Break(wrapWidth);
 
   if (p.overflow == TextOverflow::Shrink) {
     float minPx = std::max(1.0f, std::min(p.minPixelSize, px));
-    while (px > minPx && !Fits(font, lines, px, p)) {
+    while (px > minPx && !Fits(lay, lines, p)) {
       px = std::max(minPx, std::floor(px * 0.92f));
-      lines = BreakLines(font, text, px, wrapWidth);
+      lay = Layouter(font, text, px);
+      lines = lay.Break(wrapWidth);
     }
   }
 
@@ -155,14 +188,14 @@ TextLayout LayoutText(Font& font, std::string_view utf8, const TextLayoutParams&
     if (keep < static_cast<int>(lines.size())) {
       out.truncated = true;
       lines.resize(static_cast<std::size_t>(keep));
-      if (ellipsis && keep > 0 && p.box.x > 0) CutToWidth(font, lines.back().chars, px, p.box.x, true);
+      if (ellipsis && keep > 0 && p.box.x > 0) lay.Cut(lines.back(), p.box.x, true);
     }
   }
   if (clip && p.box.x > 0)
     for (auto& l : lines)
-      if (Width(font, l.chars, px) > p.box.x + 0.5f) {
+      if (lay.MeasureLine(l).width() > p.box.x + 0.5f) {
         out.truncated = true;
-        CutToWidth(font, l.chars, px, p.box.x, ellipsis);
+        lay.Cut(l, p.box.x, ellipsis);
       }
 
   int n = static_cast<int>(lines.size());
@@ -172,12 +205,14 @@ TextLayout LayoutText(Font& font, std::string_view utf8, const TextLayoutParams&
   if (row == 1) top = (p.box.y - blockH) * 0.5f;
   if (row == 2) top = p.box.y - blockH;
 
+  UiTextureId atlas = font.drawsBoxes() ? kNoTexture : font.AtlasFor(px).texture;
   float widest = 0;
+  out.glyphs.reserve(text.size());
   for (int li = 0; li < n; ++li) {
-    const std::u32string& s = lines[static_cast<std::size_t>(li)].chars;
-    Measure lm = MeasureTrimmed(font, s, px);
-    float right = std::max(lm.pen, lm.ink);
-    float w = right - lm.left;
+    const Line& l = lines[static_cast<std::size_t>(li)];
+    Measure lm = lay.MeasureLine(l);
+    float right = lm.right();
+    float w = lm.width();
     widest = std::max(widest, w);
     float x = 0;
     if (col == 1) x = (p.box.x - w) * 0.5f;
@@ -188,21 +223,26 @@ TextLayout LayoutText(Font& font, std::string_view utf8, const TextLayoutParams&
     if (pen + lm.left < 0 && x + lm.left >= 0) pen = std::ceil(x);
     if (p.box.x > 0 && pen + right > p.box.x && x + right <= p.box.x) pen = std::floor(x);
     float baseline = std::round(top + m.ascent + static_cast<float>(li) * lh);
-    char32_t prev = 0;
-    for (char32_t c : s) {
-      FontGlyph g = font.Glyph(c, px);
-      if (prev) pen += font.Kerning(prev, c, px);
-      if (c != U' ' && g.x1 > g.x0) {
-        LaidGlyph lg;
-        lg.rect = {pen + g.x0, baseline + g.y0, g.x1 - g.x0, g.y1 - g.y0};
-        lg.uv = g.uv;
-        lg.box = g.box;
-        lg.texture = g.box ? kNoTexture : font.AtlasFor(px).texture;
-        lg.character = c;
-        out.glyphs.push_back(lg);
-      }
-      pen += g.advance;
-      prev = c;
+    auto emit = [&](const FontGlyph& g, char32_t c) {
+      if (c == U' ' || g.x1 <= g.x0) return;
+      LaidGlyph lg;
+      lg.rect = {pen + g.x0, baseline + g.y0, g.x1 - g.x0, g.y1 - g.y0};
+      lg.uv = g.uv;
+      lg.box = g.box;
+      lg.texture = g.box ? kNoTexture : atlas;
+      lg.character = c;
+      out.glyphs.push_back(lg);
+    };
+    std::size_t end = l.end;
+    while (end > l.begin && lay.Space(end - 1)) --end;
+    for (std::size_t i = l.begin; i < end; ++i) {
+      if (i > l.begin) pen += lay.shaped.kern[i];
+      emit(lay.shaped.glyphs[i], text[i]);
+      pen += lay.shaped.glyphs[i].advance;
+    }
+    if (l.ellipsis) {
+      if (end > l.begin) pen += lay.dotsKern(end);
+      emit(lay.dots, U'\u2026');
     }
   }
   out.lineCount = n;
@@ -212,10 +252,10 @@ TextLayout LayoutText(Font& font, std::string_view utf8, const TextLayoutParams&
 }
 
 glm::vec2 MeasureText(Font& font, std::string_view utf8, float px, float maxWidth) {
-  std::u32string text = DecodeUtf8(utf8);
-  std::vector<Line> lines = BreakLines(font, text, px, maxWidth);
+  Layouter lay(font, DecodeUtf8(utf8), px);
+  std::vector<Line> lines = lay.Break(maxWidth);
   float widest = 0;
-  for (auto& l : lines) widest = std::max(widest, Width(font, l.chars, px));
+  for (auto& l : lines) widest = std::max(widest, lay.MeasureLine(l).width());
   return {widest, BlockHeight(font.Metrics(px), static_cast<int>(lines.size()), 1.0f)};
 }
 

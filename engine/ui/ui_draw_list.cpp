@@ -35,12 +35,11 @@ void UiDrawList::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c) 
 }
 
 void UiDrawList::AddQuad(const UiVertex& tl, const UiVertex& tr, const UiVertex& br, const UiVertex& bl) {
-  std::uint32_t i = AddVertex(tl);
-  AddVertex(tr);
-  AddVertex(br);
-  AddVertex(bl);
-  AddTriangle(i, i + 1, i + 2);
-  AddTriangle(i, i + 2, i + 3);
+  UiDrawCommand& cmd = Current();
+  auto i = static_cast<std::uint32_t>(vertices.size());
+  vertices.insert(vertices.end(), {tl, tr, br, bl});
+  indices.insert(indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+  cmd.indexCount += 6;
 }
 
 void UiDrawList::AddRect(const UiRect& r, const UiColor& color, glm::vec4 uv) {

@@ -58,19 +58,24 @@ void ApplyPanelLook(World& world, UiImage& image, const PanelLook& look) {
   image.bottomTint = look.bottomTint;
   UiSystem* ui = world.service<UiSystem>();
   if (!ui) return;
-  // Texture corners are drawn at 32 px and scaled, so one sprite serves every radius.
-  constexpr int kTexRadius = 32;
+  // Corners are painted at a few texture radii and scaled to the look's radius, so a
+  // handful of sprites serve every panel (large radii get large textures: crisp edges).
+  int texRadius = std::clamp(static_cast<int>(std::ceil(look.radius / 16.0f)) * 16, 32, 128);
   if (look.radius > 0) {
-    image.SetSprite(ui->sprites().RoundedRect(kTexRadius), ImageType::Sliced);
-    image.sliceScale = look.radius / static_cast<float>(kTexRadius + 1);
+    image.SetSprite(ui->sprites().RoundedRect(texRadius), ImageType::Sliced);
+    image.sliceScale = look.radius / static_cast<float>(texRadius + 1);
   }
   if (look.shadowAlpha > 0 && look.shadowSize > 0) {
+    // The shadow's corner must follow the face's: its texture radius is the face radius
+    // in shadow texture pixels (blur of 16 texture pixels shown as shadowSize units).
     constexpr int kBlur = 16;
-    image.shadowSprite = ui->sprites().Shadow(kTexRadius, kBlur);
+    float scale = look.shadowSize / static_cast<float>(kBlur);
+    int shadowRadius = std::clamp(static_cast<int>(std::lround(look.radius / scale / 4.0f)) * 4, 0, 256);
+    image.shadowSprite = ui->sprites().Shadow(shadowRadius, kBlur);
     image.shadowColor = {0, 0, 0, look.shadowAlpha};
     image.shadowOffset = look.shadowOffset;
     image.shadowSpread = look.shadowSize;
-    image.shadowSliceScale = look.shadowSize / static_cast<float>(kBlur);
+    image.shadowSliceScale = scale;
   }
 }
 

@@ -23,12 +23,6 @@ float ZRotation(const glm::quat& q) {
   return std::atan2(x.y, x.x) * 57.29577951f;
 }
 
-template <class F>
-void ForEachParticipant(Object& o, F&& f) {
-  for (auto& c : o.components())
-    if (auto* lp = dynamic_cast<LayoutParticipant*>(c.get()); lp && c->enabled() && c->alive()) f(*lp);
-}
-
 }  // namespace
 
 UiSystem::UiSystem(World& world) : world_(world), alive_(std::make_shared<bool>(true)), fonts_(textures_), sprites_(textures_) {
@@ -50,14 +44,45 @@ float UiSystem::dragThreshold() const { return std::max(6.0f, 0.012f * std::min(
 
 // --- layout --------------------------------------------------------------------------
 
-void UiSystem::CollectCanvases(std::vector<Canvas*>& out) const {
-  for (Object* root : world_.roots()) {
-    if (!root->activeInHierarchy() || root->destroying()) continue;
-    std::vector<Canvas*> found;
-    root->GetComponentsInChildren(found);
-    for (Canvas* c : found)
-      if (c->enabled()) out.push_back(c);
+const UiSystem::Parts& UiSystem::PartsOf(const Object& o) {
+  Parts& p = parts_[&o];
+  if (p.token == o.lifeToken() && p.componentCount == o.components().size()) return p;
+  p = Parts{};
+  p.token = o.lifeToken();
+  p.componentCount = o.components().size();
+  for (auto& cp : o.components()) {
+    Component* c = cp.get();
+    if (auto* lp = dynamic_cast<LayoutParticipant*>(c)) p.participants.push_back({c, lp});
+    if (auto* g = dynamic_cast<Graphic*>(c)) p.graphics.push_back(g);
+    else if (auto* rt = dynamic_cast<RectTransform*>(c)) p.rect = rt;
+    else if (auto* cv = dynamic_cast<Canvas*>(c)) p.canvas = cv;
+    else if (auto* f = dynamic_cast<FadeGroup*>(c)) p.fade = f;
+    else if (auto* m = dynamic_cast<RectMask*>(c)) p.mask = m;
+    else if (auto* b = dynamic_cast<Button*>(c)) p.button = b;
   }
+  return p;
+}
+
+void UiSystem::PruneParts() {
+  if (parts_.size() < 4 * elements_.size() + 256) return;
+  std::erase_if(parts_, [](const auto& kv) { return !kv.second.token || !*kv.second.token; });
+}
+
+template <class F>
+void UiSystem::ForEachParticipant(const Parts& parts, F&& f) {
+  for (auto& [c, lp] : parts.participants)
+    if (c->enabled() && c->alive()) f(*lp);
+}
+
+void UiSystem::FindCanvases(Object& o, std::vector<Canvas*>& out) {
+  if (!o.activeSelf() || o.destroying()) return;
+  const Parts& p = PartsOf(o);
+  if (p.canvas && p.canvas->enabled()) out.push_back(p.canvas);
+  for (Node* n : o.node().children()) FindCanvases(n->object(), out);
+}
+
+void UiSystem::CollectCanvases(std::vector<Canvas*>& out) {
+  for (Object* root : world_.roots()) FindCanvases(*root, out);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
 }
 
@@ -66,7 +91,7 @@ UiSystem::Frame UiSystem::CanvasFrame(Canvas& canvas) {
   canvas.scale_ = scale;
   canvas.size_ = screen_ / scale;
   Frame f{Affine2::Scaling({scale, scale}), canvas.size_};
-  if (auto* rt = canvas.object().GetComponent<RectTransform>()) {
+  if (RectTransform* rt = PartsOf(canvas.object()).rect) {
     rt->size_ = f.size;
     rt->toScreen_ = f.toScreen;
   }
@@ -74,13 +99,14 @@ UiSystem::Frame UiSystem::CanvasFrame(Canvas& canvas) {
 }
 
 UiSystem::Frame UiSystem::ChildFrame(const Frame& parent, Object& o) {
-  auto* rt = o.GetComponent<RectTransform>();
+  const Parts& parts = PartsOf(o);
+  RectTransform* rt = parts.rect;
   UiRect r = rt ? rt->RectInParent(parent.size) : UiRect{0, 0, parent.size.x, parent.size.y};
   glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
   glm::vec2 pv = r.size() * pivot;
   Affine2 local = Affine2::Translate(r.min() + pv);
   glm::vec2 scale(o.node().localScale.x, o.node().localScale.y);
-  if (auto* b = o.GetComponent<Button>(); b && b->enabled()) scale *= b->VisualScale();
+  if (parts.button && parts.button->enabled()) scale *= parts.button->VisualScale();
   float rot = ZRotation(o.node().localRotation);
   if (rot != 0) local = local * Affine2::Rotation(rot);
   if (scale != glm::vec2(1, 1)) local = local * Affine2::Scaling(scale);
@@ -94,40 +120,27 @@ UiSystem::Frame UiSystem::ChildFrame(const Frame& parent, Object& o) {
 }
 
 void UiSystem::Visit(Object& o, const Frame& parent, std::optional<UiRect> clip, float alpha, bool ignores,
-                     Canvas& canvas) {
+                     bool interactable, Canvas& canvas) {
   if (!o.activeSelf() || o.destroying()) return;
   bool isRoot = &o == &canvas.object();
-  FadeGroup* fade = nullptr;
-  RectMask* mask = nullptr;
-  Button* button = nullptr;
+  const Parts& parts = PartsOf(o);
+  if (!isRoot && parts.canvas && parts.canvas->enabled()) return;  // drawn on its own, by its sort order
+  FadeGroup* fade = parts.fade && parts.fade->enabled() ? parts.fade : nullptr;
+  RectMask* mask = parts.mask && parts.mask->enabled() ? parts.mask : nullptr;
   Element e;
   e.object = &o;
   e.firstGraphic = static_cast<std::uint32_t>(graphics_.size());
-  for (auto& cp : o.components()) {
-    Component* c = cp.get();
-    if (!c->enabled() || !c->alive()) continue;
-    if (!isRoot)
-      if (auto* nested = dynamic_cast<Canvas*>(c)) {
-        (void)nested;  // drawn on its own, by its sort order
-        graphics_.resize(e.firstGraphic);
-        return;
-      }
-    if (auto* g = dynamic_cast<Graphic*>(c)) {
-      graphics_.push_back(g);
-      if (g->raycastTarget) e.hitTarget = true;
-    } else if (auto* f = dynamic_cast<FadeGroup*>(c)) {
-      fade = f;
-    } else if (auto* m = dynamic_cast<RectMask*>(c)) {
-      mask = m;
-    } else if (auto* b = dynamic_cast<Button*>(c)) {
-      button = b;
-    }
+  for (Graphic* g : parts.graphics) {
+    if (!g->enabled()) continue;
+    graphics_.push_back(g);
+    if (g->raycastTarget) e.hitTarget = true;
   }
-  ForEachParticipant(o, [](LayoutParticipant& lp) { lp.PrepareLayout(); });
+  ForEachParticipant(parts, [](LayoutParticipant& lp) { lp.PrepareLayout(); });
   Frame f = isRoot ? CanvasFrame(canvas) : ChildFrame(parent, o);
   if (fade) {
     alpha *= std::clamp(fade->alpha, 0.0f, 1.0f);
     ignores = ignores || fade->ignoresInput;
+    interactable = interactable && fade->interactable;
     if (fade->blocksInput) e.hitTarget = true;
   }
   e.toScreen = f.toScreen;
@@ -135,16 +148,17 @@ void UiSystem::Visit(Object& o, const Frame& parent, std::optional<UiRect> clip,
   e.clip = clip;
   e.alpha = alpha;
   e.ignoresInput = ignores;
+  e.interactable = interactable;
   e.graphicCount = static_cast<std::uint32_t>(graphics_.size()) - e.firstGraphic;
-  e.tinter = button;
+  e.tinter = parts.button && parts.button->enabled() ? parts.button : nullptr;
   elements_.push_back(e);
-  ForEachParticipant(o, [&](LayoutParticipant& lp) { lp.ArrangeChildren(f.size); });
+  ForEachParticipant(parts, [&](LayoutParticipant& lp) { lp.ArrangeChildren(f.size); });
   std::optional<UiRect> childClip = clip;
   if (mask) {
     UiRect b = TransformedBounds(f.toScreen, f.size);
     childClip = clip ? clip->Intersect(b) : b;
   }
-  for (Node* n : o.node().children()) Visit(n->object(), f, childClip, alpha, ignores, canvas);
+  for (Node* n : o.node().children()) Visit(n->object(), f, childClip, alpha, ignores, interactable, canvas);
 }
 
 void UiSystem::UpdateLayout() {
@@ -152,7 +166,8 @@ void UiSystem::UpdateLayout() {
   graphics_.clear();
   std::vector<Canvas*> canvases;
   CollectCanvases(canvases);
-  for (Canvas* c : canvases) Visit(c->object(), Frame{}, std::nullopt, 1.0f, false, *c);
+  for (Canvas* c : canvases) Visit(c->object(), Frame{}, std::nullopt, 1.0f, false, true, *c);
+  PruneParts();
 }
 
 void UiSystem::BuildDrawList(UiDrawList& out) {
@@ -168,7 +183,7 @@ void UiSystem::BuildDrawList(UiDrawList& out) {
     for (std::uint32_t i = 0; i < e.graphicCount; ++i) {
       Graphic* g = graphics_[e.firstGraphic + i];
       UiPaintContext ctx{out, *this, e.toScreen, e.size, e.alpha, {1, 1, 1, 1}};
-      if (g == tinted) ctx.tint = e.tinter->StateColor();
+      if (g == tinted) ctx.tint = e.tinter->StateColor(e.interactable);
       g->Paint(ctx);
     }
   }
@@ -179,7 +194,7 @@ std::optional<std::pair<Affine2, glm::vec2>> UiSystem::ScreenTransform(const Obj
   Canvas* canvas = nullptr;
   for (Object* o = const_cast<Object*>(&object); o; o = o->parent()) {
     chain.push_back(o);
-    if (auto* c = o->GetComponent<Canvas>(); c && c->enabled()) {
+    if (Canvas* c = PartsOf(*o).canvas; c && c->enabled()) {
       canvas = c;
       break;
     }
@@ -190,10 +205,11 @@ std::optional<std::pair<Affine2, glm::vec2>> UiSystem::ScreenTransform(const Obj
   for (std::size_t i = 0; i < chain.size(); ++i) {
     Object& o = *chain[i];
     if (i > 0) {
-      ForEachParticipant(o, [](LayoutParticipant& lp) { lp.PrepareLayout(); });
+      ForEachParticipant(PartsOf(o), [](LayoutParticipant& lp) { lp.PrepareLayout(); });
       f = ChildFrame(f, o);
     }
-    if (i + 1 < chain.size()) ForEachParticipant(o, [&](LayoutParticipant& lp) { lp.ArrangeChildren(f.size); });
+    if (i + 1 < chain.size())
+      ForEachParticipant(PartsOf(o), [&](LayoutParticipant& lp) { lp.ArrangeChildren(f.size); });
   }
   return std::make_pair(f.toScreen, f.size);
 }

@@ -11,6 +11,7 @@
 //   ui.BuildDrawList(list); renderer.Draw(list, ui.textures());  // after the 3D scene
 // The touch list ages at the end of each frame (a FrameEnd hook).
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,6 +33,9 @@ class Graphic;
 class Button;
 class RectTransform;
 class PointerTarget;
+class FadeGroup;
+class RectMask;
+class LayoutParticipant;
 
 class UiSystem {
 public:
@@ -82,6 +86,7 @@ private:
     float alpha = 1;
     bool hitTarget = false;
     bool ignoresInput = false;
+    bool interactable = true;  // no fade group above turns interaction off
     std::uint32_t firstGraphic = 0, graphicCount = 0;
     Button* tinter = nullptr;
   };
@@ -98,10 +103,29 @@ private:
     glm::vec2 pressPosition{0, 0}, position{0, 0};
   };
 
-  void CollectCanvases(std::vector<Canvas*>& out) const;
+  // What the interface needs from an object's components, found once (dynamic casts
+  // are slow) and found again when components were added or the object is new.
+  struct Parts {
+    std::shared_ptr<bool> token;
+    std::size_t componentCount = 0;
+    RectTransform* rect = nullptr;
+    Canvas* canvas = nullptr;
+    FadeGroup* fade = nullptr;
+    RectMask* mask = nullptr;
+    Button* button = nullptr;
+    std::vector<Graphic*> graphics;
+    std::vector<std::pair<Component*, LayoutParticipant*>> participants;
+  };
+  const Parts& PartsOf(const Object& o);
+  void PruneParts();
+  void FindCanvases(Object& o, std::vector<Canvas*>& out);
+  void CollectCanvases(std::vector<Canvas*>& out);
   Frame CanvasFrame(Canvas& canvas);
   Frame ChildFrame(const Frame& parent, Object& o);
-  void Visit(Object& o, const Frame& parent, std::optional<UiRect> clip, float alpha, bool ignores, Canvas& canvas);
+  void Visit(Object& o, const Frame& parent, std::optional<UiRect> clip, float alpha, bool ignores, bool interactable,
+             Canvas& canvas);
+  template <class F>
+  void ForEachParticipant(const Parts& parts, F&& f);
   std::pair<Component*, PointerTarget*> FindTarget(Object* hit, bool wantDrag) const;
   static bool Usable(const WeakRef<Component>& c);
   void Routed(PointerState& st, const PointerEvent& e, PointerEventData& data);
@@ -116,6 +140,7 @@ private:
   std::vector<Element> elements_;
   std::vector<Graphic*> graphics_;
   std::map<int, PointerState> pointers_;
+  std::unordered_map<const Object*, Parts> parts_;
 };
 
 }  // namespace engine

@@ -23,6 +23,13 @@ const UiTexture* UiTextures::Get(UiTextureId id) const {
   return it == textures_.end() ? nullptr : &it->second;
 }
 
+UiTexture* UiTextures::Edit(UiTextureId id) {
+  auto it = textures_.find(id);
+  if (it == textures_.end()) return nullptr;
+  ++it->second.version;
+  return &it->second;
+}
+
 UiSprite UiTextures::WholeSprite(UiTextureId id, glm::vec4 border) const {
   UiSprite s;
   const UiTexture* t = Get(id);

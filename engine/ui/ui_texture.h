@@ -45,6 +45,8 @@ public:
   bool Replace(UiTextureId id, UiTexture texture);
   void Remove(UiTextureId id);
   const UiTexture* Get(UiTextureId id) const;
+  // Pixels to change in place; the version goes up (renderers upload it again).
+  UiTexture* Edit(UiTextureId id);
   const std::map<UiTextureId, UiTexture>& all() const { return textures_; }
   // Sprite covering a whole texture.
   UiSprite WholeSprite(UiTextureId id, glm::vec4 border = {0, 0, 0, 0}) const;

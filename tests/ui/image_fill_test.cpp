@@ -116,3 +116,31 @@ TEST_F(UiFixture, FadeOpacityMultipliesDownTheSubtree) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stock pictures share atlas pages; a nine-sliced panel must sample only its own region.
+TEST_F(UiFixture, SlicedPanelSamplesOnlyItsOwnAtlasRegion) {
+  UiSprite panel = ui.sprites().RoundedRect(32);
+  UiSprite disc = ui.sprites().Disc();
+  UiSprite shadow = ui.sprites().Shadow(32, 16);
+  EXPECT_EQ(panel.texture, disc.texture);
+  EXPECT_EQ(panel.texture, shadow.texture);
+  auto overlap = [](glm::vec4 a, glm::vec4 b) { return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w; };
+  EXPECT_FALSE(overlap(panel.uv, disc.uv));
+  EXPECT_FALSE(overlap(panel.uv, shadow.uv));
+  UiImage& img = CreateImage(world, *canvas, "Panel", {UiAnchor::TopLeft, {10, 10}, {300, 120}}, {1, 1, 1, 1});
+  img.SetSprite(panel, ImageType::Sliced);
+  UiDrawList list;
+  ui.BuildDrawList(list);
+  ASSERT_EQ(list.vertices.size(), 36u);  // nine quads
+  for (auto& v : list.vertices) {
+    EXPECT_GE(v.uv.x, panel.uv.x - 1e-6f);
+    EXPECT_LE(v.uv.x, panel.uv.z + 1e-6f);
+    EXPECT_GE(v.uv.y, panel.uv.y - 1e-6f);
+    EXPECT_LE(v.uv.y, panel.uv.w + 1e-6f);
+  }
+  EXPECT_NEAR(uitest::TriangleArea(list), 300 * 120, 0.5f);
+}
+
+}  // namespace
