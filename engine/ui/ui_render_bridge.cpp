@@ -2,7 +2,25 @@
 
 #include <algorithm>
 
+#include "engine/core/log.h"
+
 namespace engine {
+
+UiTextureId RegisterImage(UiTextures& textures, const Image& image) {
+  if (image.Empty() || (image.channels != 1 && image.channels != 4) ||
+      image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) *
+                                 static_cast<std::size_t>(image.channels)) {
+    log::Warning("ui: image of " + std::to_string(image.width) + "x" + std::to_string(image.height) + " with " +
+                 std::to_string(image.channels) + " channels cannot be an interface texture");
+    return kNoTexture;
+  }
+  UiTexture t;
+  t.width = image.width;
+  t.height = image.height;
+  t.format = image.channels == 1 ? UiPixelFormat::Alpha8 : UiPixelFormat::Rgba8;
+  t.pixels = image.pixels;
+  return textures.Add(std::move(t));
+}
 
 UiRenderBridge::~UiRenderBridge() {
   for (auto& [id, u] : uploaded_) device_.DestroyTexture(u.handle);

@@ -17,6 +17,11 @@
 
 namespace engine {
 
+// Registers a picture loaded by the renderer's image code (a PNG, a procedural image) as
+// an interface texture: 4 channels as RGBA, 1 channel as coverage. kNoTexture (and a log
+// line naming the problem) for an empty image or another channel count.
+UiTextureId RegisterImage(UiTextures& textures, const Image& image);
+
 class UiRenderBridge {
 public:
   explicit UiRenderBridge(RenderDevice& device) : device_(device) {}

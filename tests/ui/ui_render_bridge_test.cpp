@@ -1,3 +1,4 @@
+#include "engine/core/log.h"
 #include "engine/render/null_render_device.h"
 #include "engine/ui/ui_render_bridge.h"
 #include "ui_fixture.h"
@@ -46,6 +47,23 @@ TEST_F(UiFixture, BridgeRecordsEveryTriangleAndUploadsTexturesOnce) {
   EXPECT_EQ(bridge.uploads(), first + 1);
   EXPECT_EQ(bridge.DeviceTexture(atlas), before);
   EXPECT_TRUE(device.IsValid(before));
+}
+
+TEST(RegisterImage, AcceptsRgbaAndCoverageRejectsTheRest) {
+  UiTextures textures;
+  Image rgba(8, 4, 4), mask(8, 4, 1), bad(8, 4, 3), broken(8, 4, 4);
+  broken.pixels.resize(10);
+  UiTextureId a = RegisterImage(textures, rgba), b = RegisterImage(textures, mask);
+  ASSERT_NE(a, kNoTexture);
+  ASSERT_NE(b, kNoTexture);
+  EXPECT_EQ(textures.Get(a)->format, UiPixelFormat::Rgba8);
+  EXPECT_EQ(textures.Get(b)->format, UiPixelFormat::Alpha8);
+  log::SetQuiet(true);
+  EXPECT_EQ(RegisterImage(textures, bad), kNoTexture);
+  EXPECT_EQ(RegisterImage(textures, broken), kNoTexture);
+  EXPECT_EQ(RegisterImage(textures, Image{}), kNoTexture);
+  log::SetQuiet(false);
+  EXPECT_EQ(textures.all().size(), 2u);
 }
 
 }  // namespace
