@@ -26,7 +26,6 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
   if (rt.storeMessage) std::cout << *rt.storeMessage << '\n';
   rt.world.LoadScene(cl.scene);
   app::ScriptRunner runner(rt, std::cout);
-  app::InstallWidgetHooks(rt, runner);
   // Pacing: the only place besides the windowed runner that reads the wall clock.
   auto next = std::chrono::steady_clock::now();
   if (cl.realtime)

@@ -6,6 +6,7 @@
 #include "engine/physics/physics_components.h"
 #include "engine/render/null_render_device.h"
 #include "engine/render/render_components.h"
+#include "engine/ui/ui_system.h"
 #include "engine/core/log.h"
 #include "engine/store/data_dir.h"
 #include "game/scenes/scenes.h"
@@ -59,6 +60,7 @@ Runtime::Runtime(const RuntimeOptions& options)
   }
   render = std::make_unique<engine::RenderScene>(world, *device);
   physics = std::make_unique<engine::PhysicsScene>(world);
+  ui = std::make_unique<engine::UiSystem>(world);
 
   world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
   world.AddHook(engine::Phase::LateFrame, [this](double) { audio->Update(static_cast<float>(world.clock().realDeltaTime)); });
@@ -66,8 +68,8 @@ Runtime::Runtime(const RuntimeOptions& options)
   if (options.registerScenes) game::RegisterScenes(world);
 }
 
-Runtime::~Runtime() = default;
-
-void Runtime::DrawInterface(glm::ivec2) {}
+Runtime::~Runtime() {
+  ui.reset();  // before the world's objects go
+}
 
 }  // namespace app

@@ -20,6 +20,7 @@ class PhysicsScene;
 class RenderDevice;
 class RenderScene;
 class NullRenderDevice;
+class UiSystem;
 }  // namespace engine
 
 namespace app {
@@ -57,9 +58,8 @@ public:
   std::unique_ptr<engine::RenderScene> render;
   std::unique_ptr<engine::PhysicsScene> physics;
   engine::World world;
-
-  // Draws the interface over the scene (windowed runner).
-  void DrawInterface(glm::ivec2 viewportSize);
+  // After the world: the interface ends before the objects it lays out.
+  std::unique_ptr<engine::UiSystem> ui;
 
   // Set when the store file was unusable and was set aside (shown by the runner).
   std::optional<std::string> storeMessage;

@@ -7,6 +7,8 @@
 #include "app/runtime.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/ui/ui_driver.h"
+#include "engine/ui/ui_system.h"
 #include "engine/physics/physics_wheel.h"
 #include "game/vehicle/bike_control.h"
 #include "engine/physics/physics_components.h"
@@ -44,6 +46,18 @@ ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), 
            << nlohmann::json(std::string(e.clip)).dump() << " on " << nlohmann::json(std::string(e.source)).dump()
            << '\n';
     });
+  }
+  if (rt_.ui) {
+    driver_ = std::make_unique<engine::UiDriver>(*rt_.ui);
+    engine::UiDriver& d = *driver_;
+    widgets.readText = [&d](const std::string& p) { return d.ReadText(p); };
+    widgets.tap = [&d](const std::string& p) { return d.Tap(p); };
+    widgets.press = [&d](const std::string& p) { return d.Press(p); };
+    widgets.release = [&d](const std::string& p) { return d.Release(p); };
+    widgets.drag = [&d](const std::string& p, float x0, float y0, float x1, float y1) {
+      return d.Drag(p, {x0, y0}, {x1, y1});
+    };
+    widgets.describe = [&d](std::ostream& o) { d.Describe(o); };
   }
   rt_.world.onSceneLoaded = [this](int index) {
     if (trace_) TraceLine("scene", std::to_string(index) + " " + rt_.world.activeSceneName());

@@ -3,11 +3,16 @@
 // time at a time, printing dumps and trace lines to `out`.
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "app/script.h"
+
+namespace engine {
+class UiDriver;
+}
 
 namespace app {
 
@@ -54,6 +59,7 @@ private:
   int logListener_ = 0;
   int audioListener_ = 0;
   std::map<std::string, std::optional<std::string>> watches_;
+  std::unique_ptr<engine::UiDriver> driver_;
 };
 
 }  // namespace app

@@ -13,10 +13,13 @@
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
 #include "engine/render/window.h"
+#include "engine/render/canvas_2d.h"
+#include "engine/ui/sdl_pointer.h"
+#include "engine/ui/ui_draw_list.h"
+#include "engine/ui/ui_render_bridge.h"
+#include "engine/ui/ui_system.h"
 
 namespace app {
-
-void InstallWidgetHooks(Runtime&, ScriptRunner&) {}
 
 int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
   engine::WindowOptions wo;
@@ -43,11 +46,24 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
     if (rt.storeMessage) std::cout << *rt.storeMessage << '\n';
     rt.world.LoadScene(cl.scene);
 
-    auto pump = [&] { window->PumpEvents([&](const SDL_Event& e) { engine::FeedSdlEvent(rt.input, &e); }); };
+    engine::UiRenderBridge bridge(*renderer);
+    engine::UiDrawList drawList;
+    engine::Canvas2D canvas;
+    auto pump = [&] {
+      rt.ui->SetScreenSize(glm::vec2(window->DrawableSize()));
+      window->PumpEvents([&](const SDL_Event& e) {
+        engine::FeedSdlPointerEvent(*rt.ui, &e);
+        engine::FeedSdlEvent(rt.input, &e);
+      });
+    };
     auto drawFrame = [&] {
       glm::ivec2 size = window->DrawableSize();
       rt.render->Draw(size);
-      rt.DrawInterface(size);
+      rt.ui->SetScreenSize(glm::vec2(size));
+      rt.ui->BuildDrawList(drawList);
+      canvas.Clear();
+      bridge.Record(drawList, rt.ui->textures(), canvas);
+      renderer->DrawCanvas(canvas, size);
     };
     auto present = [&](int frame) {
       if (!cl.screenshot.empty() && frame >= cl.frames) {
@@ -65,7 +81,6 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
 
     if (script) {
       ScriptRunner runner(rt, std::cout);
-      InstallWidgetHooks(rt, runner);
       int frame = 0;
       runner.afterFrame = [&] {
         pump();

@@ -11,7 +11,5 @@ class ScriptRunner;
 constexpr int kNoDisplay = 3;  // RunWindowed could not open a window
 
 int RunWindowed(const CommandLine& cl, const ScriptParseResult* script);
-// Connects the widget automation of the interface layer to a script runner.
-void InstallWidgetHooks(Runtime& rt, ScriptRunner& runner);
 
 }  // namespace app
