@@ -61,6 +61,7 @@ Runtime::Runtime(const RuntimeOptions& options)
   render = std::make_unique<engine::RenderScene>(world, *device);
   physics = std::make_unique<engine::PhysicsScene>(world);
   ui = std::make_unique<engine::UiSystem>(world);
+  ui->SetScreenSize({1280, 720});  // headless runs lay out at the reference size
 
   world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
   world.AddHook(engine::Phase::LateFrame, [this](double) { audio->Update(static_cast<float>(world.clock().realDeltaTime)); });

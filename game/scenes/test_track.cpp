@@ -1,4 +1,5 @@
 #include "game/scenes/test_track.h"
+#include "game/scenes/test_track_ui.h"
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -41,8 +42,9 @@ void BuildTestTrackCourse(engine::World& world) {
   AddBox(world, &course, "Ground", {0, -0.5f, 100}, {200, 1, 400}, {{0.55f, 0.75f, 0.45f, 1}, "checker", {40, 80}});
   AddBox(world, &course, "Road", {0, 0.005f, 100}, {8, 0.01f, 400}, {{1, 1, 1, 1}, "asphalt", {2, 100}},
          PieceCollider::None);
-  AddBox(world, &course, "Bump", {0, 0.0f, 25}, {8, 0.35f, 1.2f}, {{0.95f, 0.55f, 0.1f, 1}, "stripes", {4, 1}},
-         PieceCollider::Solid, m::Euler(0, 0, 0));
+  // A smooth hump: a wide cylinder lying across the road, mostly below the ground.
+  AddCylinder(world, &course, "Bump", {0, -5.7f, 25}, 6.0f, 8.0f, {{0.95f, 0.55f, 0.1f, 1}, "stripes", {6, 1}},
+              PieceCollider::Solid, m::Euler(0, 0, 90));
   AddRamp(world, &course, "Ramp", {0, 0, 60}, 6, 14, 3, {{0.9f, 0.9f, 0.95f, 1}, "stripes", {3, 1}});
   AddBox(world, &course, "Wall", {0, 1.5f, 180}, {20, 3, 1}, {{0.75f, 0.2f, 0.2f, 1}, "stripes", {5, 1}});
   for (int i = 0; i < 12; ++i) {
@@ -77,6 +79,7 @@ void BuildTestTrack(engine::World& world) {
   engine::Object& bike = SpawnTestBike(world);
 
   world.Build("TrackDirector", [](engine::Object& o) { o.AddComponent<TrackDirector>(); });
+  if (auto* control = bike.GetComponent<BikeControl>()) BuildTestTrackInterface(world, *control);
   world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
     auto& chase = cam.AddComponent<ChaseCamera>();

@@ -99,7 +99,7 @@ engine::Object& AddCylinder(engine::World& world, engine::Object* parent, const 
     AddRenderer(world, o, Key("cylinder", {radius, height}),
                 [=] { return engine::MakeCylinder(radius, height, 32); }, look);
     if (collider != PieceCollider::None) {
-      engine::MeshData mesh = engine::MakeCylinder(radius, height, 16);
+      engine::MeshData mesh = engine::MakeCylinder(radius, height, 48);
       auto& c = o.AddComponent<engine::MeshCollider>();
       c.vertices = mesh.positions;
       c.convex = true;

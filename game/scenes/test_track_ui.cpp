@@ -1,0 +1,144 @@
+#include "game/scenes/test_track_ui.h"
+
+#include <cstdio>
+
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/input/input_rig.h"
+#include "engine/ui/button.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_factory.h"
+#include "game/state/sound_manager.h"
+#include "game/state/sound_mixers.h"
+#include "game/vehicle/bike_control.h"
+#include "game/vehicle/driving_controls.h"
+#include "game/vehicle/driving_controls_target.h"
+
+namespace game {
+
+namespace {
+
+// Forwards the on-screen controls to the bike, which switches to touch input while
+// they are used and back to the keyboard when a driving key is pressed. Also runs the
+// pause panel and the dashboard.
+class TrackControls : public engine::Component, public DrivingControlsTarget {
+public:
+  engine::WeakRef<BikeControl> bike;
+  engine::WeakRef<engine::Object> pausePanel;
+  engine::WeakRef<engine::Text> speedText, gearText;
+
+  void BikeAccelForward(float amount) override { Touch([&](BikeControl& b) { b.accelFwd = amount; }); }
+  void BikeAccelBack(float amount) override { Touch([&](BikeControl& b) { b.accelBack = -amount; }); }
+  void BikeSteer(float amount) override { Touch([&](BikeControl& b) { b.steerAmount = amount; }); }
+  void BikeHandBrake(bool on) override { Touch([&](BikeControl& b) { b.brake = on; }); }
+  void BikeShift(bool on) override { Touch([&](BikeControl& b) { b.shift = on; }); }
+  void RestBike() override {
+    if (BikeControl* b = bike.get()) b->resetTime = 10.0f;  // the recovery rule rights it
+  }
+  void CameraSwitch() override {}
+  void Pause() override { SetPaused(true); }
+
+  void SetPaused(bool paused) {
+    world().SetTimeScale(paused ? 0.0 : 1.0);
+    if (pausePanel) pausePanel->SetActive(paused);
+  }
+
+  void OnFrame() override {
+    BikeControl* b = bike.get();
+    if (!b) return;
+    if (auto* input = world().service<engine::InputRig>()) {
+      if (b->controlMode == ControlMode::touch &&
+          (input->GetAxisRaw("Horizontal") != 0 || input->GetAxisRaw("Vertical") != 0 || input->GetButton("Jump")))
+        b->controlMode = ControlMode::simple;
+      if (input->GetKeyDown(27)) SetPaused(!(pausePanel && pausePanel->activeSelf()));
+    }
+    if (engine::Text* t = speedText.get()) t->text = std::to_string(static_cast<int>(b->speed));
+    if (engine::Text* g = gearText.get()) {
+      std::string gear = b->currentGear > 0 ? std::to_string(b->currentGear) : std::string(1, 'R');
+      g->text = b->speed <= 1.0f ? std::string(1, 'N') : gear;
+    }
+  }
+
+private:
+  template <class F>
+  void Touch(F&& set) {
+    BikeControl* b = bike.get();
+    if (!b) return;
+    b->controlMode = ControlMode::touch;
+    set(*b);
+  }
+};
+
+void BuildPausePanel(engine::World& world, engine::Object& canvas, TrackControls& controls) {
+  using engine::UiAnchor;
+  engine::Object& panel = engine::CreateStretched(world, canvas, "PausePanel");
+  engine::CreateImage(world, panel, "Dim", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {0, 0, 0, 0.55f});
+  engine::PanelLook card;
+  card.color = {0.16f, 0.2f, 0.3f, 1};
+  engine::UiImage& box = engine::CreatePanel(world, panel, "Settings", {UiAnchor::Center, {0, 0}, {620, 460}}, card);
+  engine::Object& settings = box.object();
+  engine::CreateLabel(world, settings, "Title", {UiAnchor::Top, {0, 50}, {560, 60}}, "PAUSED", 44,
+                      {1, 0.85f, 0.25f, 1}, engine::FontStyle::Bold);
+  engine::CreateLabel(world, settings, "MusicLabel", {UiAnchor::Top, {-200, 130}, {160, 40}}, "Music", 28, {1, 1, 1, 1},
+                      engine::FontStyle::Bold, engine::TextAlign::Left);
+  engine::Slider& music = engine::CreateSlider(world, settings, "Music", {UiAnchor::Top, {70, 130}, {360, 40}}, 0, 1, 0.2f);
+  engine::CreateLabel(world, settings, "SFXLabel", {UiAnchor::Top, {-200, 200}, {160, 40}}, "Effects", 28,
+                      {1, 1, 1, 1}, engine::FontStyle::Bold, engine::TextAlign::Left);
+  engine::Slider& sfx = engine::CreateSlider(world, settings, "SFX", {UiAnchor::Top, {70, 200}, {360, 40}}, 0, 1, 0.5f);
+  engine::ButtonLook small;
+  small.fontSize = 30;
+  small.face.color = {0.3f, 0.55f, 0.95f, 1};
+  engine::Button& prev = engine::CreateButton(world, settings, "QualityPrev", {UiAnchor::Top, {-170, 275}, {70, 56}}, "<", small);
+  engine::Text& quality = engine::CreateLabel(world, settings, "Quality", {UiAnchor::Top, {0, 275}, {240, 56}}, "", 30,
+                                              {1, 1, 1, 1}, engine::FontStyle::Bold);
+  engine::Button& next = engine::CreateButton(world, settings, "QualityNext", {UiAnchor::Top, {170, 275}, {70, 56}}, ">", small);
+  engine::ButtonLook go;
+  go.face.color = {0.25f, 0.75f, 0.35f, 1};
+  engine::Button& resume = engine::CreateButton(world, settings, "Resume", {UiAnchor::Bottom, {0, -60}, {260, 76}}, "RESUME", go);
+
+  auto& manager = settings.AddComponent<SoundManager>();
+  if (auto* mixers = world.service<SoundMixers>()) {
+    manager.musicMixer = mixers->music;
+    manager.sfxMixer = mixers->sfx;
+  }
+  manager.musicSlider = &music;
+  manager.sfxSlider = &sfx;
+  manager.qualityText = &quality;
+  engine::WeakRef<SoundManager> m(&manager);
+  music.onValueChanged.AddListener([m](float) { if (m) m->SetMusic(); });
+  sfx.onValueChanged.AddListener([m](float) { if (m) m->SetSFX(); });
+  next.onClick.AddListener([m] { if (m) m->SetQualitySettings(0); });
+  prev.onClick.AddListener([m] { if (m) m->SetQualitySettings(1); });
+  engine::WeakRef<TrackControls> c(&controls);
+  resume.onClick.AddListener([c] { if (c) c->SetPaused(false); });
+  controls.pausePanel = &panel;
+  panel.SetActive(false);
+}
+
+}  // namespace
+
+void BuildTestTrackInterface(engine::World& world, BikeControl& bike) {
+  using engine::UiAnchor;
+  world.Build("TrackInterface", [&](engine::Object& root) {
+    engine::Object& canvas = engine::CreateCanvas(world, "Canvas");
+    auto& controls = root.AddComponent<TrackControls>();
+    controls.bike = &bike;
+    engine::Object& dash = engine::CreateWidget(world, canvas, "Dashboard", {UiAnchor::Bottom, {0, -40}, {220, 110}});
+    engine::PanelLook look;
+    look.color = {0.08f, 0.1f, 0.14f, 0.8f};
+    engine::CreatePanel(world, dash, "Face", {UiAnchor::Stretch, {0, 0}, {0, 0}}, look);
+    controls.speedText = &engine::CreateLabel(world, dash, "Speed", {UiAnchor::Center, {-30, -4}, {140, 70}}, "0", 56,
+                                              {1, 1, 1, 1}, engine::FontStyle::Bold);
+    controls.gearText = &engine::CreateLabel(world, dash, "Gear", {UiAnchor::Center, {70, -4}, {60, 70}}, "N", 40,
+                                             {0.4f, 1, 0.5f, 1}, engine::FontStyle::Bold);
+    BuildDrivingControls(world, canvas, &controls);
+    if (auto* dc = canvas.GetComponentInChildren<DrivingControls>(true)) {
+      dc->SetTarget(&controls, controls.lifeToken());
+      if (engine::Text* health = dc->healthLabel.get()) health->object().SetActive(false);  // no health here
+    }
+    BuildPausePanel(world, canvas, controls);
+  });
+}
+
+}  // namespace game
