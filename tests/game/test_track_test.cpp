@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/ui_driver.h"
+#include "engine/ui/ui_system.h"
+#include "game/scenes/scenes.h"
+#include "game/vehicle/bike_control.h"
+#include "tests/game/game_fixture.h"
+
+using namespace game;
+using testing_support::GameTest;
+
+namespace {
+
+class TestTrackTest : public GameTest {
+protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    world().LoadScene(kTestTrackScene);
+    Frames(2);
+    bike = world().Find("Bike")->GetComponent<BikeControl>();
+    ASSERT_NE(bike, nullptr);
+  }
+  BikeControl* bike = nullptr;
+  engine::UiDriver driver{*rt->ui};
+};
+
+TEST_F(TestTrackTest, OnScreenControlsDriveTheBikeThroughTouchInput) {
+  ASSERT_EQ(driver.Press("Canvas/DrivingControls/Accelerate"), "");
+  EXPECT_EQ(bike->controlMode, ControlMode::touch);
+  EXPECT_FLOAT_EQ(bike->accelFwd, 1.0f);
+  ASSERT_EQ(driver.Press("Canvas/DrivingControls/SteerLeft"), "");
+  EXPECT_FLOAT_EQ(bike->steerAmount, -1.0f);
+  Frames(30);
+  EXPECT_GT(bike->speed, 5.0f);
+  EXPECT_LT(bike->steer, 0.0f);
+  EXPECT_EQ(driver.Release("Canvas/DrivingControls/Accelerate"), "");
+  EXPECT_EQ(driver.Release("Canvas/DrivingControls/SteerLeft"), "");
+  EXPECT_FLOAT_EQ(bike->accelFwd, 0.0f);
+  EXPECT_FLOAT_EQ(bike->steerAmount, 0.0f);
+  // A driving key hands control back to the keyboard.
+  rt->input.KeyDown(273);
+  Frames(1);
+  EXPECT_EQ(bike->controlMode, ControlMode::simple);
+}
+
+TEST_F(TestTrackTest, PauseStopsGameTimeAndShowsTheSettings) {
+  EXPECT_EQ(driver.Tap("Canvas/DrivingControls/Pause"), "");
+  Frames(1);
+  EXPECT_EQ(world().timeScale(), 0.0);
+  EXPECT_TRUE(world().Find("Canvas/PausePanel")->activeInHierarchy());
+  EXPECT_EQ(driver.ReadText("Canvas/PausePanel/Settings/Quality").value_or("?"), "Medium");
+  EXPECT_EQ(driver.Tap("Canvas/PausePanel/Settings/QualityPrev"), "");
+  EXPECT_EQ(store().GetInt("Quality"), 0);
+  EXPECT_EQ(driver.Tap("Canvas/PausePanel/Settings/Resume"), "");
+  Frames(1);
+  EXPECT_EQ(world().timeScale(), 1.0);
+  EXPECT_FALSE(world().Find("Canvas/PausePanel")->activeInHierarchy());
+  // Hidden now: a tap where it was does nothing.
+  EXPECT_EQ(driver.Tap("Canvas/PausePanel/Settings/QualityNext"), "");
+  EXPECT_EQ(store().GetInt("Quality"), 0);
+}
+
+}  // namespace
