@@ -146,15 +146,15 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
     std::string kind = a.size() == 1 ? "game" : a[0];
     double amount = std::stod(a.back());
     if (kind == "frames") {
-      for (int i = 0; i < static_cast<int>(amount); ++i) Frame();
+      for (int i = 0; i < static_cast<int>(amount) && !quit_; ++i) Frame();
     } else if (kind == "real") {
       double until = world.clock().realTime + amount - 1e-9;
-      while (world.clock().realTime < until) Frame();
+      while (!quit_ && world.clock().realTime < until) Frame();
     } else {
       if (world.timeScale() <= 0.0 && amount > 0)
         return "wait game cannot end: the time scale is 0 (use wait real)";
       double until = world.clock().time + amount - 1e-9;
-      while (world.clock().time < until) Frame();
+      while (!quit_ && world.clock().time < until) Frame();
     }
     return "";
   }

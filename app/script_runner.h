@@ -46,6 +46,8 @@ public:
   // Writes the state dump as one JSON document.
   void Dump();
   void SetTrace(bool on);
+  // Ends the run after the current frame (the window was closed).
+  void Stop() { quit_ = true; }
 
 private:
   std::string Execute(const ScriptCommand& c);  // error text or ""

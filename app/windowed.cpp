@@ -65,8 +65,10 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
       bridge.Record(drawList, rt.ui->textures(), canvas);
       renderer->DrawCanvas(canvas, size);
     };
+    bool shotTaken = false;
     auto present = [&](int frame) {
-      if (!cl.screenshot.empty() && frame >= cl.frames) {
+      if (!cl.screenshot.empty() && frame >= cl.frames && !shotTaken) {
+        shotTaken = true;
         std::string err;
         if (!engine::SaveScreenshot(cl.screenshot, window->DrawableSize(), &err)) {
           engine::log::Error("screenshot failed: " + err);
@@ -86,6 +88,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
         pump();
         drawFrame();
         present(++frame);
+        if (window->CloseRequested()) runner.Stop();
       };
       rc = runner.Run(script->commands);
     } else {

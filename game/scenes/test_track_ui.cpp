@@ -76,7 +76,7 @@ void BuildPausePanel(engine::World& world, engine::Object& canvas, TrackControls
   engine::CreateImage(world, panel, "Dim", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {0, 0, 0, 0.55f});
   engine::PanelLook card;
   card.color = {0.16f, 0.2f, 0.3f, 1};
-  engine::UiImage& box = engine::CreatePanel(world, panel, "Settings", {UiAnchor::Center, {0, 0}, {620, 460}}, card);
+  engine::UiImage& box = engine::CreatePanel(world, panel, "Settings", {UiAnchor::Center, {0, 0}, {620, 520}}, card);
   engine::Object& settings = box.object();
   engine::CreateLabel(world, settings, "Title", {UiAnchor::Top, {0, 50}, {560, 60}}, "PAUSED", 44,
                       {1, 0.85f, 0.25f, 1}, engine::FontStyle::Bold);
@@ -95,7 +95,7 @@ void BuildPausePanel(engine::World& world, engine::Object& canvas, TrackControls
   engine::Button& next = engine::CreateButton(world, settings, "QualityNext", {UiAnchor::Top, {170, 275}, {70, 56}}, ">", small);
   engine::ButtonLook go;
   go.face.color = {0.25f, 0.75f, 0.35f, 1};
-  engine::Button& resume = engine::CreateButton(world, settings, "Resume", {UiAnchor::Bottom, {0, -60}, {260, 76}}, "RESUME", go);
+  engine::Button& resume = engine::CreateButton(world, settings, "Resume", {UiAnchor::Bottom, {0, -45}, {260, 76}}, "RESUME", go);
 
   auto& manager = settings.AddComponent<SoundManager>();
   if (auto* mixers = world.service<SoundMixers>()) {
