@@ -23,7 +23,6 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
   app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
   options.renderDevice = &device;
   app::Runtime rt(options);
-  if (rt.storeMessage) std::cout << *rt.storeMessage << '\n';
   rt.world.LoadScene(cl.scene);
   app::ScriptRunner runner(rt, std::cout);
   // Pacing: the only place besides the windowed runner that reads the wall clock.

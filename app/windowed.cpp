@@ -43,7 +43,6 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
     RuntimeOptions options = cl.RuntimeOptionsFor(false);
     options.renderDevice = renderer.get();
     Runtime rt(options);
-    if (rt.storeMessage) std::cout << *rt.storeMessage << '\n';
     rt.world.LoadScene(cl.scene);
 
     engine::UiRenderBridge bridge(*renderer);
