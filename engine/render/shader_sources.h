@@ -65,7 +65,7 @@ void main() {
     vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     float ndl = max(dot(n, uSunDirection), 0.0);
     light += uSunColor * ndl;
-    vec3 spec = uSunColor * pow(max(dot(n, normalize(uSunDirection + v)), 0.0), uShininess) * ndl;
+    vec3 highlight = uSunColor * pow(max(dot(n, normalize(uSunDirection + v)), 0.0), uShininess) * ndl;
     for (int i = 0; i < uPointCount; ++i) {
       vec3 d = uPointPosRange[i].xyz - vWorldPos;
       float dist = length(d);
@@ -74,9 +74,9 @@ void main() {
       float att = x * x;
       float pndl = max(dot(n, l), 0.0);
       light += uPointColor[i] * pndl * att;
-      spec += uPointColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), uShininess) * pndl * att;
+      highlight += uPointColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), uShininess) * pndl * att;
     }
-    color = albedo * light + spec * uSpecular;
+    color = albedo * light + highlight * uSpecular;
   }
   color += uEmissive;
   if (uFogMode != 0) {
