@@ -58,14 +58,14 @@ int main(int argc, char** argv) {
   if (!cl.scriptPath.empty()) {
     std::ifstream in(cl.scriptPath);
     if (!in) {
-      std::cerr << "cannot read script " << cl.scriptPath << '\n';
+      std::cerr << "cannot read script " << cl.scriptPath.string() << '\n';
       return 2;
     }
     std::stringstream text;
     text << in.rdbuf();
     script = app::ParseScript(text.str());
     if (!script.ok()) {
-      std::cerr << cl.scriptPath << ": " << script.error << '\n';
+      std::cerr << cl.scriptPath.string() << ": " << script.error << '\n';
       return 2;
     }
   }
