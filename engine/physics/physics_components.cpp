@@ -210,6 +210,20 @@ void Rigidbody::Teleport(const glm::vec3& position, const glm::quat& rotation) {
   lastRotation_ = node().rotation();
 }
 
+void Rigidbody::MoveRotation(const glm::quat& rotation) {
+  const glm::quat q = glm::normalize(rotation);
+  glm::vec3 position = node().position();
+  if (body_) {
+    position = body_->WorldCenterOfMass() - q * body_->CenterOfMass();
+    body_->MovePosition(position);
+    body_->MoveRotation(q);
+  }
+  node().SetPosition(position);
+  node().SetRotation(q);
+  lastPosition_ = node().position();
+  lastRotation_ = node().rotation();
+}
+
 // --- colliders ---------------------------------------------------------------------------
 
 const std::string& ColliderComponent::tag() const { return object().tag; }

@@ -92,6 +92,9 @@ public:
   RigidBody* body() const { return body_.get(); }
   // Moves body and node together, without giving the body velocity.
   void Teleport(const glm::vec3& position, const glm::quat& rotation);
+  // Turns body and node to `rotation` about the body's centre of mass, keeping its
+  // velocities: an orientation correction that does not shift the mass.
+  void MoveRotation(const glm::quat& rotation);
 
   // A hidden object's body is held still (kinematic) and resumes where its node is.
   void OnCreate() override;

@@ -20,6 +20,9 @@ constexpr int kSpinSubsteps = 8;
 constexpr float kSlipSpeedFloor = 0.1f;     // m/s in the longitudinal slip denominator
 constexpr float kStandstillSpeed = 0.2f;    // m/s below which a braked wheel holds
 constexpr float kSidewaysHoldDelay = 1.0f;  // s at rest before sideways is held too
+constexpr float kBumpStopPushOut = 0.2f;    // share of a past-full overlap undone per step
+const float kStopFaceCos = std::cos(glm::radians(15.0f));  // bump stop along the normal within this
+const float kStopEdgeCos = std::cos(glm::radians(30.0f));  // and along the suspension beyond this
 const float kMaxGroundSlopeCos = std::cos(glm::radians(45.0f));
 
 float Sign(float v) { return v < 0.0f ? -1.0f : (v > 0.0f ? 1.0f : 0.0f); }
@@ -242,7 +245,30 @@ void PhysicsWheel::Suspend(float dt, float sprungMass) {
   const float load = std::max(0.0f, springForce + damperForce);
   b.ApplyImpulse(n * (load * dt), at);
   if (pushGround) ground->ApplyImpulse(-n * (load * dt), at);
-  hit_.force = load;
+  // Pressed past full compression the suspension is solid (bump stop): the wheel may
+  // not move further into the body, so the contact stops its approach like a rigid one
+  // and pushes the overlap out over a few steps. Without it a bike meeting a ramp at
+  // speed sinks its wheels into the slope. The stop acts along the ground normal on
+  // faces the wheel drives onto, and along the suspension axis on steep contacts (an
+  // edge met by the tyre's shoulder), where a rigid stop would throw the bike back as
+  // off a wall; in between the two directions are blended.
+  float stop = 0.0f;
+  if (contact.travel < 0.0f) {
+    glm::vec3 rel = b.PointVelocity(at);
+    if (ground != nullptr) rel -= ground->PointVelocity(at);
+    const float facing = std::clamp((glm::dot(n, up) - kStopEdgeCos) / (kStopFaceCos - kStopEdgeCos), 0.0f, 1.0f);
+    const glm::vec3 axis = glm::normalize(up + facing * (n - up));
+    const float overlap = std::min(-contact.travel, radius_);
+    const float wanted = -glm::dot(rel, axis) + kBumpStopPushOut * overlap / dt;
+    if (wanted > 0.0f) {
+      float invAxis = b.InvEffectiveMass(at, axis);
+      if (pushGround) invAxis += ground->InvEffectiveMass(at, axis);
+      stop = wanted / invAxis;
+      b.ApplyImpulse(axis * stop, at);
+      if (pushGround) ground->ApplyImpulse(-axis * stop, at);
+    }
+  }
+  hit_.force = load + stop / dt;
   drivePending_ = true;
 }
 

@@ -16,7 +16,10 @@
 //    ms: sprung mass by the lever rule over the body's enabled wheels, so the wheel
 //    rests at targetPosition; ẋ: compression speed at the start of the step (this
 //    step's gravity is what the preload answers); implicit damper against the
-//    contact's effective mass.
+//    contact's effective mass. Pressed past full compression the suspension is solid:
+//    a bump stop removes the approach at the contact (along the ground normal on faces
+//    within 15° of the suspension axis, along the axis beyond 30°, blended between)
+//    and pushes the overlap out by a fifth per step; its impulse counts as load.
 // 2. Tyre. Longitudinal slip sf = (ω·r − v_f)/(max(|v_f|, |ω·r|) + 0.1), sideways
 //    slip ss = atan(v_s/(|v_f| + 1)); forces = curve × stiffness × Fz, clamped so one
 //    (sub)step cannot reverse the slip. Spin (inertia ½·m·r²) is integrated in 8

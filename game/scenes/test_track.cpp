@@ -42,9 +42,10 @@ void BuildTestTrackCourse(engine::World& world) {
   AddBox(world, &course, "Ground", {0, -0.5f, 100}, {200, 1, 400}, {{0.55f, 0.75f, 0.45f, 1}, "checker", {40, 80}});
   AddBox(world, &course, "Road", {0, 0.005f, 100}, {8, 0.01f, 400}, {{1, 1, 1, 1}, "asphalt", {2, 100}},
          PieceCollider::None);
-  // A smooth hump: a wide cylinder lying across the road, mostly below the ground.
-  AddCylinder(world, &course, "Bump", {0, -5.7f, 25}, 6.0f, 8.0f, {{0.95f, 0.55f, 0.1f, 1}, "stripes", {6, 1}},
-              PieceCollider::Solid, m::Euler(0, 0, 90));
+  // A speed hump: 17.5 cm up and down again over 3 m, taken at speed on the way to the ramp.
+  const PieceLook hump{{0.95f, 0.55f, 0.1f, 1}, "stripes", {4, 1}};
+  AddRamp(world, &course, "BumpUp", {0, 0, 24.25f}, 8, 1.5f, 0.175f, hump);
+  AddRamp(world, &course, "BumpDown", {0, 0, 25.75f}, 8, 1.5f, 0.175f, hump, m::Euler(0, 180, 0));
   AddRamp(world, &course, "Ramp", {0, 0, 60}, 6, 14, 3, {{0.9f, 0.9f, 0.95f, 1}, "stripes", {3, 1}});
   AddBox(world, &course, "Wall", {0, 1.5f, 180}, {20, 3, 1}, {{0.75f, 0.2f, 0.2f, 1}, "stripes", {5, 1}});
   for (int i = 0; i < 12; ++i) {

@@ -201,8 +201,11 @@ void BikeControl::OnFrame() {
   float localRoll = node().localEulerAngles().z;
   deltaRotation1 = m::Euler(-Wheelie, 0, flipRotate - localRoll + MotorRotation);
   deltaRotation2 = m::Euler(0, 0, flipRotate - localRoll);
+  // Turned about the centre of mass with its velocities kept: cancelling the roll must
+  // not shift the mass sideways (a teleport about the origin would, by the centre of
+  // mass's drop below it).
   if (engine::Rigidbody* rbc = myRigidbody.get(); rbc && rbc->body())
-    rbc->Teleport(node().position(), node().rotation() * deltaRotation2);
+    rbc->MoveRotation(node().rotation() * deltaRotation2);
   if (body) body->localRotation = deltaRotation1;
 }
 

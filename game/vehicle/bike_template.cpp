@@ -39,15 +39,18 @@ engine::Template BikeTemplate(const BikeLook& look) {
             engine::World& w = root.world();
             root.tag = "Player";
             auto& rb = root.AddComponent<engine::Rigidbody>();
-            rb.mass = 600.0f;
+            // Heavy enough that the rear tyre can carry the controller's drive torque (it
+            // builds to ten times the gear torque) instead of spinning it away.
+            rb.mass = 1000.0f;
             rb.drag = 0.05f;
             rb.angularDrag = 0.05f;
             rb.sleepingAllowed = false;
-            // The hull reaches down to the tyres' lowest point at full compression, so a
-            // bike that bottoms out rests on it with its wheels still able to find the ground.
+            // The hull wraps the visible frame and engine, well clear of the road: the
+            // suspension's bump stop, not the hull, carries a bottomed-out bike, and the
+            // hull only touches down in a crash.
             auto& hull = root.AddComponent<engine::BoxCollider>();
-            hull.center = {0, -0.35f, 0};
-            hull.size = {0.4f, 1.15f, 0.9f};
+            hull.center = {0, -0.1f, 0};
+            hull.size = {0.4f, 0.8f, 1.2f};
 
             engine::Object& body = w.CreateObject("MainBody", &root);
             AddBox(w, &body, "Frame", {0, -0.15f, 0}, {0.25f, 0.3f, 1.2f}, {look.trim}, PieceCollider::None);
@@ -83,8 +86,15 @@ engine::Template BikeTemplate(const BikeLook& look) {
 
             auto& bike = root.AddComponent<BikeControl>();
             bike.bikeWheels.wheels = {&front, &back, &axleF, &axleB};
+            // Heavy wheels: their spin inertia (45 kg·m²) smooths the controller's torque
+            // build-up; a light wheel flares to the rev gate at every launch.
             bike.bikeWheels.setting = {kWheelRadius, 1000.0f, 0.2f};
-            bike.bikeSetting.stiffness = 2.0f;
+            // Grip 2.5 times the load at the curve's peak: a brisk launch the low centre of
+            // mass keeps from lifting the front (it holds even at 4).
+            bike.bikeSetting.stiffness = 2.5f;
+            // Centre of mass 0.25 above the road at rest, between the wheels: tyre forces
+            // have a short lever, so neither drive nor braking pitches the body far.
+            bike.bikeSetting.shiftCentre = {0.0f, -0.75f, 0.0f};
             bike.bikeSetting.MainBody = &body;
             bike.bikeSetting.bikeSteer = &steer;
             bike.bikeSetting.bikerMan = &rider;

@@ -60,18 +60,21 @@ TEST_F(BikeDriveTest, AtRestBothWheelsSitAtTheirTargetPositionWithoutCreep) {
 }
 
 TEST_F(BikeDriveTest, CoastingFrontWheelTurnsAtRoadSpeed) {
-  BuildTestTrackCourse(world());
-  Spawn();
+  AddBox(world(), nullptr, "Flat", {0, -0.5f, 500}, {400, 1, 1200}, {});
+  Spawn({0, 1.2f, 0});
   Seconds(1);
   bike->accelFwd = 1;
-  Seconds(8);
+  SecondsOnTheLine(8);
   bike->accelFwd = 0;
   rb->SetDrag(0);           // roll freely: nothing slows the body but the tyres
   bike->SetEnabled(false);  // coast: no brake torque from the idle rule
   Wheel(0)->SetBrakeTorque(0);
   Wheel(1)->SetBrakeTorque(0);
   Wheel(1)->SetMotorTorque(0);
-  Seconds(0.5);
+  // The bike's wheels are heavy (1000 kg, 45 kg·m² of spin inertia): at 35 m/s the
+  // front tyre closes the lag the acceleration left with a time constant of about
+  // I·v/(r²·C) ≈ 0.6 s, so it is given a few of those to roll free.
+  Seconds(2);
   float v = glm::dot(rb->LinearVelocity(), bike->node().forward());
   ASSERT_GT(v, 3.0f);
   float expected = v / (2.0f * engine::math::kPi * 0.3f) * 60.0f;
@@ -132,7 +135,8 @@ TEST_F(BikeDriveTest, RampJumpLandsOnBothWheelsAndDrivesOn) {
   ASSERT_TRUE(flew) << "never left the ramp; z=" << bike->node().position().z;
   ASSERT_TRUE(landed);
   float zLanded = bike->node().position().z;
-  Seconds(3);
+  // Two seconds on: at the speed it lands with, three would reach the wall at z = 180.
+  Seconds(2);
   EXPECT_GT(bike->node().position().z, zLanded + 5.0f);
   EXPECT_TRUE(Wheel(0)->IsGrounded() || Wheel(1)->IsGrounded());
   EXPECT_NEAR(Roll(), 0.0f, 3.0f);

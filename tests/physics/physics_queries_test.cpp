@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -111,6 +112,39 @@ TEST(PhysicsQueries, HitOnACompoundBodyNamesTheChildCollider) {
   ASSERT_TRUE(hit.has_value());
   EXPECT_EQ(hit->collider, right.get());
   EXPECT_NEAR(hit->distance, 6.5f, 1e-3f);
+}
+
+// A long ground slab (6.4 km, centred 3 km down the road): casts near one end must
+// still meet its top face, at the right distance, with the face's normal. Bullet's own
+// casts run GJK against the whole box and here miss or return flipped normals.
+TEST(PhysicsQueries, CastsFarFromTheCentreOfALongSlabMeetItsFace) {
+  PhysicsWorld world;
+  auto slab = world.CreateCollider({.shape = ColliderBox{{200.0f, 0.5f, 3200.0f}}, .localPosition = {0, -0.5f, 3000}});
+  world.Step(test::kDt);
+  struct Case {
+    const char* what;
+    float tilt;  // forward lean of the cast direction
+    float radius;  // 0: ray
+  } cases[] = {{"ray down", 0.0f, 0.0f},     {"leaning ray", 0.05f, 0.0f},
+               {"sphere down", 0.0f, 0.3f},  {"leaning sphere", 0.05f, 0.3f}};
+  for (const Case& c : cases) {
+    const glm::vec3 dir = glm::normalize(glm::vec3(0.0f, -1.0f, c.tilt));
+    const float expected = (0.7f - c.radius) / -dir.y;  // centre travel from 0.7 m up
+    int wrong = 0;
+    for (float z = 0.0f; z < 20.0f; z += 0.0371f) {
+      const glm::vec3 from(0.13f, 0.7f, z);
+      const auto hit = c.radius > 0.0f ? world.SphereCast(from, c.radius, dir, 1.0f) : world.Raycast(from, dir, 1.0f);
+      if (!hit || hit->collider != slab.get() || std::fabs(hit->distance - expected) > 1e-3f ||
+          hit->normal.y < 0.999f) {
+        ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.what;
+  }
+  // The piece cast against keeps the box's faces: a cast from beside the slab misses.
+  EXPECT_FALSE(world.SphereCast({201.0f, 0.7f, 5.0f}, 0.3f, {0, -1, 0}, 1.0f).has_value());
+  EXPECT_FALSE(world.Raycast({0.0f, 0.7f, -201.0f}, {0, -1, 0}, 1.0f).has_value());
+  EXPECT_NEAR(world.Raycast({0.0f, 0.7f, -199.0f}, {0, -1, 0}, 1.0f)->distance, 0.7f, 1e-3f);
 }
 
 TEST(PhysicsQueries, BadShapesAreRefusedWithoutACollider) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -223,6 +227,44 @@ TEST_F(WheelRig, DrivingOnADynamicBodyPushesItBack) {
   const float boardMomentum = board->Mass() * board->LinearVelocity().z;
   EXPECT_GT(rigMomentum, 50.0f);
   EXPECT_NEAR(rigMomentum + boardMomentum, 0.0f, 1e-3f * rigMomentum);
+}
+
+// At full compression the suspension is solid: a rig meeting a 12° ramp at 24 m/s
+// (5 m/s into the slope at once) rides up on its wheels instead of sinking them into
+// the slope until the body's own box catches it (the box sits high above the hard
+// points here, as a bike's frame does).
+TEST_F(WheelRig, BumpStopKeepsTheWheelsOutOfARampMetAtSpeed) {
+  scenes::TwoWheelRigConfig config;
+  config.hardPointY = -0.45f;
+  Build(config);
+  const float slope = glm::radians(12.0f);
+  const float length = 14.0f, start = 5.0f;
+  const float rise = length * std::tan(slope);
+  std::vector<glm::vec3> wedge;
+  for (float x : {-3.0f, 3.0f}) {
+    wedge.insert(wedge.end(), {{x, 0.0f, start}, {x, 0.0f, start + length}, {x, rise, start + length}});
+  }
+  auto ramp = world_.CreateCollider({.shape = ColliderConvexHull{wedge}, .tag = "Ramp"});
+  StepFor(world_, 0.5f);
+  rig_.body->SetLinearVelocity({0.0f, 0.0f, 24.0f});
+  // Depth of a wheel's lowest point at full compression below the slope.
+  auto depth = [&](const PhysicsWheel& w) {
+    const glm::vec3 p = rig_.body->TransformPoint(w.LocalPosition());
+    if (p.z < start + 0.5f || p.z > start + length - 0.5f) return 0.0f;
+    const float above = (p.y - (p.z - start) * std::tan(slope)) * std::cos(slope);
+    return config_.radius - above;
+  };
+  float deepest = 0.0f;
+  bool climbed = false;
+  for (int i = 0; i < test::Steps(0.6f); ++i) {
+    world_.Step(kDt);
+    deepest = std::max({deepest, depth(*rig_.front), depth(*rig_.rear)});
+    climbed = climbed || rig_.body->Position().y > 1.5f;
+  }
+  EXPECT_TRUE(climbed);
+  // The first step on the slope already overlaps by about v·dt·sin 12° = 0.1 m; the
+  // stop takes no more and pushes it out.
+  EXPECT_LT(deepest, 0.11f);
 }
 
 }  // namespace

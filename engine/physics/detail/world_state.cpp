@@ -6,6 +6,8 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
 #include "engine/physics/detail/mass_properties.h"
 
 namespace engine::detail {
@@ -453,7 +455,18 @@ bool ColliderPasses(const ColliderState& c, const QueryFilter& f) {
   return true;
 }
 
+// Bullet's ray and convex casts run GJK against the whole shape; against a box much
+// larger than the query, far from the box's centre (a long ground slab), they miss or
+// return flipped normals. Standalone boxes are therefore cast against the piece of the
+// box around the query instead (same faces, same margin), which keeps GJK well scaled.
+const ColliderState* StandaloneBox(const btCollisionObject* object) {
+  if (object->getUserIndex() != kOwnerCollider) return nullptr;
+  const auto* c = static_cast<const ColliderState*>(object->getUserPointer());
+  return std::holds_alternative<ColliderBox>(c->shapeDesc) ? c : nullptr;
+}
+
 bool ObjectPasses(const btCollisionObject* object, const QueryFilter& f) {
+  if (StandaloneBox(object) != nullptr) return false;  // cast by CastClippedBoxes
   if (object->getUserIndex() == kOwnerBody) {
     return static_cast<const BodyState*>(object->getUserPointer()) != f.ignoreBody;
   }
@@ -540,13 +553,62 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
   std::optional<RaycastHit> hit;
 };
 
+// Calls cast(object, piece, pieceTransform) for every standalone box whose broadphase
+// bounds meet [lo, hi] (the query's swept bounds), with the part of the box that lies
+// within `reach` of those bounds.
+template <class Cast>
+void CastClippedBoxes(const WorldState& w, glm::vec3 lo, glm::vec3 hi, const QueryFilter& filter, Cast cast) {
+  struct Collect : btBroadphaseAabbCallback {
+    std::vector<const ColliderState*> found;
+    const QueryFilter* filter = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+      const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      const ColliderState* c = StandaloneBox(object);
+      if (c != nullptr && ColliderPasses(*c, *filter)) found.push_back(c);
+      return true;
+    }
+  } collect;
+  collect.filter = &filter;
+  const btVector3 margin(0.01f, 0.01f, 0.01f);
+  const_cast<btDbvtBroadphase&>(w.broadphase).aabbTest(ToBt(lo) - margin, ToBt(hi) + margin, collect);
+  // Cut faces stay this far outside the query's bounds, so no cast can touch them.
+  const glm::vec3 reach = glm::vec3(0.5f) + 0.5f * (hi - lo);
+  for (const ColliderState* c : collect.found) {
+    const glm::vec3 half = std::get<ColliderBox>(c->shapeDesc).halfExtents;
+    const btTransform& pose = c->object->getWorldTransform();
+    const btTransform inv = pose.inverse();
+    glm::vec3 localLo(1e30f), localHi(-1e30f);
+    for (int corner = 0; corner < 8; ++corner) {
+      const glm::vec3 p((corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z);
+      const glm::vec3 local = ToGlm(inv * ToBt(p));
+      localLo = glm::min(localLo, local);
+      localHi = glm::max(localHi, local);
+    }
+    const glm::vec3 a = glm::max(localLo - reach, -half);
+    const glm::vec3 b = glm::min(localHi + reach, half);
+    if (a.x >= b.x || a.y >= b.y || a.z >= b.z) continue;
+    btBoxShape piece(ToBt(0.5f * (b - a)));
+    piece.setMargin(c->shape->getMargin());
+    const btTransform piecePose = pose * btTransform(btQuaternion::getIdentity(), ToBt(0.5f * (a + b)));
+    cast(*c->object, piece, piecePose);
+  }
+}
+
 }  // namespace
 
 std::optional<RaycastHit> RayQuery(const WorldState& w, glm::vec3 from, glm::vec3 to,
                                    const QueryFilter& filter) {
   if (glm::dot(to - from, to - from) <= 0.0f) return std::nullopt;
   RayCallback cb(filter, from, to);
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   w.world.rayTest(ToBt(from), ToBt(to), cb);
+  const btTransform fromT(btQuaternion::getIdentity(), ToBt(from));
+  const btTransform toT(btQuaternion::getIdentity(), ToBt(to));
+  CastClippedBoxes(w, glm::min(from, to), glm::max(from, to), filter,
+                   [&](const btCollisionObject& object, const btBoxShape& piece, const btTransform& pose) {
+                     btCollisionWorld::rayTestSingle(fromT, toT, const_cast<btCollisionObject*>(&object), &piece,
+                                                     pose, cb);
+                   });
   return cb.hit;
 }
 
@@ -554,9 +616,16 @@ std::optional<RaycastHit> SweepQuery(const WorldState& w, const btConvexShape& s
                                      glm::vec3 to, const QueryFilter& filter) {
   if (glm::dot(to - from, to - from) <= 0.0f) return std::nullopt;
   SweepCallback cb(filter, from, to);
-  const btQuaternion identity(0, 0, 0, 1);
-  w.world.convexSweepTest(&shape, btTransform(identity, ToBt(from)), btTransform(identity, ToBt(to)),
-                          cb);
+  const btTransform fromT(btQuaternion::getIdentity(), ToBt(from));
+  const btTransform toT(btQuaternion::getIdentity(), ToBt(to));
+  w.world.convexSweepTest(&shape, fromT, toT, cb);
+  btVector3 shapeLo, shapeHi;
+  shape.getAabb(btTransform::getIdentity(), shapeLo, shapeHi);
+  CastClippedBoxes(w, glm::min(from, to) + ToGlm(shapeLo), glm::max(from, to) + ToGlm(shapeHi), filter,
+                   [&](const btCollisionObject& object, const btBoxShape& piece, const btTransform& pose) {
+                     btCollisionWorld::objectQuerySingle(&shape, fromT, toT, const_cast<btCollisionObject*>(&object),
+                                                         &piece, pose, cb, 0.0f);
+                   });
   return cb.hit;
 }
 
