@@ -11,7 +11,7 @@ public:
   engine::WeakRef<engine::Object> target;
   float distance = 6.0f;  // behind the target, metres
   float height = 2.2f;    // above it
-  float smooth = 4.0f;    // per second
+  float smooth = 10.0f;   // per second: lag of about speed / smooth metres
 
   void OnLateFrame() override;
   // Places the camera behind the target at once.
