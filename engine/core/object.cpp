@@ -55,7 +55,7 @@ void Object::Destroy() {
   if (destroying_) return;
   MarkDestroying();
   world_->routines().StopInactive();
-  if (!world_->inFrame_) world_->FlushDestroyed();
+  if (!world_->Busy()) world_->FlushDestroyed();
 }
 
 void Object::MarkDestroying() {

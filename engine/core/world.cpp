@@ -111,6 +111,7 @@ Object& World::Build(std::string name, const std::function<void(Object&)>& build
     auto batch = std::move(pendingAwake_);
     pendingAwake_.clear();
     for (Object* obj : batch) Awaken(*obj);
+    if (!Busy()) FlushDestroyed();
   }
   return o;
 }
@@ -179,6 +180,12 @@ void World::Awaken(Object& object) {
 
 void World::SetComponentEnabledState(Component& c) {
   if (buildDepth_ > 0) return;
+  ++callbackDepth_;
+  DeliverState(c);
+  --callbackDepth_;
+}
+
+void World::DeliverState(Component& c) {
   Object& o = *c.object_;
   bool active = o.activeInHierarchy() && !o.destroying_;
   if (active && !c.created_) {
@@ -201,6 +208,7 @@ void World::ActivationChanged(Object& object) {
   if (buildDepth_ > 0) return;
   DeliverEnableState(object);
   if (!object.activeInHierarchy()) routines_->StopInactive();
+  if (!Busy()) FlushDestroyed();
 }
 
 void World::DeliverEnableState(Object& object) {
@@ -224,17 +232,20 @@ void World::DestroyTree(Object& object) {
 }
 
 void World::FlushDestroyed() {
-  if (inFrame_) return;
+  if (Busy()) return;
   bool any = std::any_of(objects_.begin(), objects_.end(), [](auto& o) { return o->destroying_; });
   if (!any) return;
-  // OnDisable / OnDestroy for every dying tree, from its root down.
-  for (auto& o : objects_) {
-    bool rootOfDying = o->destroying_ && o->alive() && (!o->parent() || !o->parent()->destroying_);
-    if (rootOfDying) DestroyTree(*o);
+  // OnDisable / OnDestroy for every dying tree, from its root down. Hooks may mark more
+  // objects (handled by the second pass) or create new ones (index loops: objects_ may grow).
+  ++callbackDepth_;
+  for (std::size_t i = 0; i < objects_.size(); ++i) {
+    Object& o = *objects_[i];
+    bool rootOfDying = o.destroying_ && o.alive() && (!o.parent() || !o.parent()->destroying_);
+    if (rootOfDying) DestroyTree(o);
   }
-  // Objects created by OnDestroy handlers that are themselves dying get handled too.
-  for (auto& o : objects_)
-    if (o->destroying_ && o->alive()) DestroyTree(*o);
+  for (std::size_t i = 0; i < objects_.size(); ++i)
+    if (objects_[i]->destroying_ && objects_[i]->alive()) DestroyTree(*objects_[i]);
+  --callbackDepth_;
   std::unordered_set<const Component*> dying;
   for (auto& o : objects_)
     if (o->destroying_)
@@ -294,6 +305,7 @@ void World::DoSceneLoad(int index) {
     auto batch = std::move(pendingAwake_);
     pendingAwake_.clear();
     for (Object* obj : batch) Awaken(*obj);
+    if (!Busy()) FlushDestroyed();
   }
   if (onSceneLoaded) onSceneLoaded(index);
 }

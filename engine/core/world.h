@@ -114,6 +114,7 @@ private:
   void ActivationChanged(Object& object);
   void DeliverEnableState(Object& object);
   void SetComponentEnabledState(Component& c);
+  void DeliverState(Component& c);
   void DestroyTree(Object& object);
   void FlushDestroyed();
   void DoSceneLoad(int index);
@@ -131,6 +132,10 @@ private:
   int buildDepth_ = 0;
   std::vector<Object*> pendingAwake_;
   bool inFrame_ = false;
+  int callbackDepth_ = 0;  // inside a component's lifecycle hook
+  // Destruction waits while a frame, a build or a component hook is running, so no
+  // component is freed while its own code runs.
+  bool Busy() const { return inFrame_ || buildDepth_ > 0 || callbackDepth_ > 0; }
   std::map<std::type_index, void*> services_;
   std::map<Phase, std::vector<std::function<void(double)>>> hooks_;
   struct SceneEntry {

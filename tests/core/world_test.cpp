@@ -124,6 +124,27 @@ TEST(World, DestroyDuringFrameIsDeferredToFrameEnd) {
   EXPECT_EQ(w.objectCount(), 1u);
 }
 
+TEST(World, AComponentThatDestroysItsObjectInAHookIsFreedOnlyAfterTheHook) {
+  struct SelfDestroyer : Component {
+    bool stillAliveAfterDestroy = false;
+    bool* seen = nullptr;
+    void OnCreate() override {
+      object().Destroy();
+      *seen = alive() && object().destroying();  // still here, only marked
+    }
+  };
+  World w;
+  bool seen = false;
+  WeakRef<Object> ref;
+  w.Build("Doomed", [&](Object& o) {
+    o.AddComponent<SelfDestroyer>().seen = &seen;
+    ref = &o;
+  });
+  EXPECT_TRUE(seen);
+  EXPECT_FALSE(ref);  // gone once the build is over
+  EXPECT_EQ(w.objectCount(), 0u);
+}
+
 TEST(World, FirstInstanceStaysLaterCopyDestroysItself) {
   World w;
   w.RegisterScene(1, "menu", [](World& world) {
