@@ -126,7 +126,6 @@ TEST(World, DestroyDuringFrameIsDeferredToFrameEnd) {
 
 TEST(World, AComponentThatDestroysItsObjectInAHookIsFreedOnlyAfterTheHook) {
   struct SelfDestroyer : Component {
-    bool stillAliveAfterDestroy = false;
     bool* seen = nullptr;
     void OnCreate() override {
       object().Destroy();
