@@ -23,6 +23,14 @@ std::string Stamp(double t) {
   return buf;
 }
 
+// A stored value as JSON: floats from the store's shortest exact text, so 0.2 reads 0.2.
+nlohmann::json ValueJson(const engine::SettingsStore& store, const engine::SettingsStore::Entry& e) {
+  using T = engine::SettingsStore::ValueType;
+  if (e.type == T::Int) return store.GetInt(e.key);
+  if (e.type == T::Float) return std::stod(e.value);
+  return store.GetString(e.key);
+}
+
 void CollectActive(engine::Object& o, nlohmann::json& out) {
   if (!o.activeSelf() || o.destroying()) return;
   out.push_back(o.Path());
@@ -57,7 +65,6 @@ ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), 
     widgets.drag = [&d](const std::string& p, float x0, float y0, float x1, float y1) {
       return d.Drag(p, {x0, y0}, {x1, y1});
     };
-    widgets.describe = [&d](std::ostream& o) { d.Describe(o); };
   }
   rt_.world.onSceneLoaded = [this](int index) {
     if (trace_) TraceLine("scene", std::to_string(index) + " " + rt_.world.activeSceneName());
@@ -108,12 +115,7 @@ void ScriptRunner::Dump() {
   for (engine::Object* root : rt_.world.roots()) CollectActive(*root, objects);
   j["activeObjects"] = objects;
   nlohmann::json store = nlohmann::json::object();
-  for (const auto& e : rt_.store->All()) {
-    using T = engine::SettingsStore::ValueType;
-    if (e.type == T::Int) store[e.key] = rt_.store->GetInt(e.key);
-    else if (e.type == T::Float) store[e.key] = std::stod(e.value);  // shortest exact text
-    else store[e.key] = rt_.store->GetString(e.key);
-  }
+  for (const auto& e : rt_.store->All()) store[e.key] = ValueJson(*rt_.store, e);
   j["store"] = store;
   nlohmann::json vehicles = nlohmann::json::array();
   std::vector<game::BikeControl*> bikes;
@@ -183,15 +185,10 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
       return "";
     }
     nlohmann::json j;
-    using T = engine::SettingsStore::ValueType;
     j["key"] = a[1];
     j["value"] = nullptr;
     for (const auto& e : store.All())
-      if (e.key == a[1]) {
-        if (e.type == T::Int) j["value"] = store.GetInt(e.key);
-        else if (e.type == T::Float) j["value"] = std::stod(e.value);
-        else j["value"] = store.GetString(e.key);
-      }
+      if (e.key == a[1]) j["value"] = ValueJson(store, e);
     out_ << j.dump() << '\n';
     return "";
   }

@@ -25,8 +25,6 @@ struct WidgetHooks {
   std::function<std::string(const std::string& path)> press;
   std::function<std::string(const std::string& path)> release;
   std::function<std::string(const std::string& path, float x0, float y0, float x1, float y1)> drag;
-  // Active widget paths for the dump (optional).
-  std::function<void(std::ostream&)> describe;
 };
 
 class ScriptRunner {

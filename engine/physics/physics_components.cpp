@@ -132,17 +132,20 @@ void PhysicsScene::DeliverEvents() {
   }
 }
 
-std::optional<PhysicsHit> PhysicsScene::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                                std::uint32_t layerMask, bool includeTriggers) const {
-  auto hit = physics_->Raycast(origin, direction, maxDistance, layerMask, includeTriggers);
+namespace {
+std::optional<PhysicsHit> WithComponent(const std::optional<RaycastHit>& hit) {
   if (!hit) return std::nullopt;
   return PhysicsHit{*hit, static_cast<ColliderComponent*>(hit->collider ? hit->collider->userData : nullptr)};
 }
+}  // namespace
+
+std::optional<PhysicsHit> PhysicsScene::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                                std::uint32_t layerMask, bool includeTriggers) const {
+  return WithComponent(physics_->Raycast(origin, direction, maxDistance, layerMask, includeTriggers));
+}
 
 std::optional<PhysicsHit> PhysicsScene::Linecast(glm::vec3 from, glm::vec3 to, std::uint32_t layerMask) const {
-  auto hit = physics_->Linecast(from, to, layerMask);
-  if (!hit) return std::nullopt;
-  return PhysicsHit{*hit, static_cast<ColliderComponent*>(hit->collider ? hit->collider->userData : nullptr)};
+  return WithComponent(physics_->Linecast(from, to, layerMask));
 }
 
 // --- Rigidbody ------------------------------------------------------------------------

@@ -16,7 +16,6 @@ struct SoundMixers {
 // (no finite level) give the mixer's silent floor.
 float SliderToDecibels(float value);
 
-// Sets both mixers from the stored slider values "MusicPrefs" and "SFXPrefs".
 // Clips are synthesised on first use and shared by every scene.
 const SoundLibrary& SharedSoundLibrary();
 

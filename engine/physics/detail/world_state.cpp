@@ -488,6 +488,18 @@ ColliderState* ColliderOfHit(const btCollisionObject* object,
   return ResolveCollider(object, info != nullptr ? info->m_triangleIndex : -1);
 }
 
+// The hit of a cast at `fraction` of from→to, with the world normal and contact point.
+RaycastHit MakeHit(const ColliderState& c, const btVector3& worldNormal, glm::vec3 point, glm::vec3 from,
+                   glm::vec3 to, btScalar fraction) {
+  RaycastHit h;
+  h.collider = c.self;
+  h.normal = glm::normalize(ToGlm(worldNormal));
+  h.point = point;
+  h.distance = glm::length(to - from) * fraction;
+  h.isTrigger = c.trigger;
+  return h;
+}
+
 struct RayCallback : btCollisionWorld::RayResultCallback {
   RayCallback(const QueryFilter& f, glm::vec3 a, glm::vec3 b) : filter(f), from(a), to(b) {}
 
@@ -505,13 +517,7 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     const btVector3 n = normalInWorldSpace
                             ? r.m_hitNormalLocal
                             : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    RaycastHit h;
-    h.collider = c->self;
-    h.normal = glm::normalize(ToGlm(n));
-    h.point = from + (to - from) * r.m_hitFraction;
-    h.distance = glm::length(to - from) * r.m_hitFraction;
-    h.isTrigger = c->trigger;
-    hit = h;
+    hit = MakeHit(*c, n, from + (to - from) * r.m_hitFraction, from, to, r.m_hitFraction);
     return r.m_hitFraction;
   }
 
@@ -537,13 +543,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     const btVector3 n =
         normalInWorldSpace ? r.m_hitNormalLocal
                            : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    RaycastHit h;
-    h.collider = c->self;
-    h.normal = glm::normalize(ToGlm(n));
-    h.point = ToGlm(r.m_hitPointLocal);  // world space for sweeps
-    h.distance = glm::length(to - from) * r.m_hitFraction;
-    h.isTrigger = c->trigger;
-    hit = h;
+    // Sweeps report their contact point in world space.
+    hit = MakeHit(*c, n, ToGlm(r.m_hitPointLocal), from, to, r.m_hitFraction);
     return r.m_hitFraction;
   }
 
