@@ -5,6 +5,8 @@
 #include <map>
 #include <sstream>
 
+#include "game/scenes/script_verbs.h"
+
 namespace app {
 
 namespace {
@@ -91,6 +93,8 @@ std::string Check(const ScriptCommand& c) {
   if (c.verb == "scene") return a.size() == 1 && IsInt(a[0]) ? "" : "expected: scene INDEX";
   if (c.verb == "timescale") return a.size() == 1 && IsNumber(a[0]) ? "" : "expected: timescale X";
   if (c.verb == "echo") return "";
+  for (const engine::ScriptVerb& v : game::ScriptVerbs())
+    if (v.name == c.verb) return v.check ? v.check(a) : "";
   return "unknown command '" + c.verb + "'";
 }
 

@@ -6,10 +6,12 @@
 
 #include "app/runtime.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/inspectable.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
 #include "engine/physics/physics_wheel.h"
+#include "game/scenes/script_verbs.h"
 #include "game/vehicle/bike_control.h"
 #include "engine/physics/physics_components.h"
 
@@ -29,6 +31,22 @@ nlohmann::json ValueJson(const engine::SettingsStore& store, const engine::Setti
   if (e.type == T::Int) return store.GetInt(e.key);
   if (e.type == T::Float) return std::stod(e.value);
   return store.GetString(e.key);
+}
+
+// Every Inspectable component on an active object, by its section name.
+void CollectState(engine::Object& o, nlohmann::json& out) {
+  if (!o.activeSelf() || o.destroying()) return;
+  for (const auto& c : o.components()) {
+    auto* inspectable = dynamic_cast<engine::Inspectable*>(c.get());
+    if (!inspectable || !c->enabled()) continue;
+    std::string name = inspectable->InspectName();
+    std::string key = name;
+    for (int n = 2; out.contains(key); ++n) key = name + "#" + std::to_string(n);
+    nlohmann::json section = nlohmann::json::object();
+    inspectable->Inspect(section);
+    out[key] = std::move(section);
+  }
+  for (std::size_t i = 0; i < o.childCount(); ++i) CollectState(*o.child(i), out);
 }
 
 void CollectActive(engine::Object& o, nlohmann::json& out) {
@@ -114,6 +132,9 @@ void ScriptRunner::Dump() {
   nlohmann::json objects = nlohmann::json::array();
   for (engine::Object* root : rt_.world.roots()) CollectActive(*root, objects);
   j["activeObjects"] = objects;
+  nlohmann::json state = nlohmann::json::object();
+  for (engine::Object* root : rt_.world.roots()) CollectState(*root, state);
+  j["state"] = state;
   nlohmann::json store = nlohmann::json::object();
   for (const auto& e : rt_.store->All()) store[e.key] = ValueJson(*rt_.store, e);
   j["store"] = store;
@@ -241,6 +262,8 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
     quit_ = true;
     return "";
   }
+  for (const engine::ScriptVerb& v : game::ScriptVerbs())
+    if (v.name == c.verb) return v.run ? v.run(world, a, out_) : "";
   return "unknown command '" + c.verb + "'";
 }
 

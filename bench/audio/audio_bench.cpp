@@ -9,7 +9,7 @@
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
 #ifdef HAVE_SOUND_LIBRARY
-#include "game/state/sound_library.h"
+#include "game/sound_library/sound_library.h"
 #endif
 
 namespace {

@@ -7,7 +7,7 @@
 #include "game/scenes/scenes.h"
 #include "game/state/game_stat.h"
 #include "game/state/sound_handler.h"
-#include "game/state/sound_library.h"
+#include "game/sound_library/sound_library.h"
 #include "game/state/sound_mixers.h"
 
 namespace game {

@@ -3,7 +3,7 @@
 // parameters "MusicVol" and "SFXVol" (one pair per running game, a world service),
 // and the clip library, built once per process.
 #include "engine/audio/audio_mixer.h"
-#include "game/state/sound_library.h"
+#include "game/sound_library/sound_library.h"
 
 namespace game {
 

@@ -5,7 +5,12 @@
 #include "app/runtime.h"
 #include "app/script.h"
 #include "app/script_runner.h"
+#include <nlohmann/json.hpp>
+
+#include "engine/core/inspectable.h"
 #include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
 
 namespace {
 
@@ -100,6 +105,24 @@ TEST_F(ScriptRun, TraceStampsLogLinesEventsAndSceneLoads) {
   const std::string s = out.str();
   EXPECT_NE(s.find("t=0.000 scene \"1 menu\""), std::string::npos) << s;
   EXPECT_EQ(s.find("after the run"), std::string::npos);
+}
+
+// A component that shows its state lands in the dump under "state", one section each.
+class Gauge : public engine::Component, public engine::Inspectable {
+public:
+  explicit Gauge(int v) : value(v) {}
+  int value;
+  std::string InspectName() const override { return "gauge"; }
+  void Inspect(nlohmann::json& out) const override { out["value"] = value; }
+};
+
+TEST_F(ScriptRun, DumpShowsInspectableState) {
+  rt->world.Build("A", [](engine::Object& o) { o.AddComponent<Gauge>(3); });
+  rt->world.Build("B", [](engine::Object& o) { o.AddComponent<Gauge>(4); });
+  EXPECT_EQ(Run("dump\n"), 0);
+  auto j = nlohmann::json::parse(out.str());
+  EXPECT_EQ(j["state"]["gauge"]["value"], 3) << out.str();
+  EXPECT_EQ(j["state"]["gauge#2"]["value"], 4);
 }
 
 }  // namespace

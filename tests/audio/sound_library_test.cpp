@@ -1,4 +1,4 @@
-#include "game/state/sound_library.h"
+#include "game/sound_library/sound_library.h"
 
 #include <gtest/gtest.h>
 

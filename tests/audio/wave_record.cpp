@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/audio/audio_system.h"
-#include "game/state/sound_library.h"
+#include "game/sound_library/sound_library.h"
 #include "signal_measure.h"
 
 namespace {
