@@ -168,6 +168,7 @@ private:
   void WriteHealth();
   void SetVehicleSoundsMuted(bool mute);
   bool reviveBool = false;
+  long long fallFrame_ = -1;  // frame of the last fall counted
   const void* reviveStarter() const { return &reviveBool; }
 };
 
