@@ -23,7 +23,7 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
   app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
   options.renderDevice = &device;
   app::Runtime rt(options);
-  rt.world.LoadScene(cl.scene);
+  cl.StartFirstScene(rt.world);
   app::ScriptRunner runner(rt, std::cout);
   // Pacing: the only place besides the windowed runner that reads the wall clock.
   auto next = std::chrono::steady_clock::now();

@@ -43,7 +43,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
     RuntimeOptions options = cl.RuntimeOptionsFor(false);
     options.renderDevice = renderer.get();
     Runtime rt(options);
-    rt.world.LoadScene(cl.scene);
+    cl.StartFirstScene(rt.world);
 
     engine::UiRenderBridge bridge(*renderer);
     engine::UiDrawList drawList;

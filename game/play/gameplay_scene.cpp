@@ -14,6 +14,7 @@
 #include "game/play/game_manager.h"
 #include "game/play/reward_relay.h"
 #include "game/play/stand_ins.h"
+#include "game/state/game_stat.h"
 #include "game/state/sound_manager.h"
 #include "game/state/sound_mixers.h"
 #include "game/vehicle/chase_camera.h"
@@ -152,7 +153,7 @@ Course BuildCourseObjects(engine::World& world) {
     confetti.SetActive(false);
     display.particle.push_back(&confetti);
     engine::Object& fireworks = world.CreateObject("Celebration", &f);
-    fireworks.node().localPosition = {0, 0, 8};
+    fireworks.node().localPosition = {0, 0, 34};
     for (int i = 0; i < 8; ++i) {
       float a = static_cast<float>(i) * 0.785f;
       AddSphere(world, &fireworks, "Star" + std::to_string(i), {std::cos(a) * 4, 7 + std::sin(a * 2), std::sin(a) * 4},
@@ -161,7 +162,7 @@ Course BuildCourseObjects(engine::World& world) {
     fireworks.SetActive(false);
     display.celebration.push_back(&fireworks);
     c.finishBike = &world.CreateObject("FinishBike0", &f);
-    c.finishBike->node().localPosition = {0, 0, 7};
+    c.finishBike->node().localPosition = {0, 0, 34};
     AddBox(world, c.finishBike, "Podium", {0, 0.3f, 0}, {3, 0.6f, 3}, {{0.95f, 0.8f, 0.25f, 1}}, PieceCollider::None);
     AddBox(world, c.finishBike, "Body", {0, 1.1f, 0}, {0.4f, 0.5f, 1.4f}, {{0.85f, 0.12f, 0.1f, 1}}, PieceCollider::None);
     for (float z : {-0.65f, 0.65f})
@@ -177,6 +178,13 @@ Course BuildCourseObjects(engine::World& world) {
 
 int GameplayLevelCount() { return 1; }
 int GameplayVehicleCount() { return 1; }
+
+void ChooseLevelAndVehicle(int levelId, int vehicleId) {
+  GameStat* stat = GameStat::instance.get();
+  if (!stat) return;
+  if (levelId >= 0) stat->levelId = levelId;
+  if (vehicleId >= 0) stat->vehicleId = vehicleId;
+}
 
 void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& options) {
   if (auto* render = engine::RenderOf(world)) {
@@ -212,7 +220,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   engine::Object& startCam = world.Build("StartingCamera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 50.0f;
   }, &camList);
-  glm::vec3 camAt = kBuiltInStart + glm::vec3(4.5f, 1.2f, 4.5f);
+  glm::vec3 camAt = kBuiltInStart + glm::vec3(-2.6f, 0.7f, 7.5f);  // in front, through the start gate
   startCam.node().SetPosition(camAt);
   startCam.node().SetRotation(engine::LookRotation(kBuiltInStart + glm::vec3(0, 0.2f, 0) - camAt));
   camList.SetActive(false);
@@ -243,25 +251,6 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     ui.objsToOffOnComplete.push_back(&hud);
   }
   engine::UiImage* nitroFill = hud.Find("NitroGauge/Fill")->GetComponent<engine::UiImage>();
-
-  engine::Object& coinBar = engine::CreateWidget(world, canvas, "CoinBar", {UiAnchor::TopLeft, {36, 36}, {240, 56}});
-  {
-    engine::PanelLook back;
-    back.color = {0.08f, 0.1f, 0.14f, 0.75f};
-    back.radius = 28;
-    engine::CreatePanel(world, coinBar, "Back", {UiAnchor::Stretch, {0, 0}, {0, 0}}, back);
-    engine::CreateImage(world, coinBar, "Coin", {UiAnchor::Left, {30, 0}, {42, 42}}, {1, 1, 1, 1},
-                        Sprite(world, HudIcon::Coin))
-        .preserveAspect = true;
-    ui.totalCoinText = &engine::CreateLabel(world, coinBar, "Coins", {UiAnchor::Left, {150, 0}, {170, 48}}, "0", 34,
-                                            kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
-    auto& spark = engine::CreateImage(world, coinBar, "CoinSpark", {UiAnchor::Right, {10, 0}, {70, 70}}, {1, 0.9f, 0.4f, 0.8f},
-                                      Sprite(world, HudIcon::Coin));
-    spark.preserveAspect = true;
-    spark.raycastTarget = false;
-    ui.coinImg1 = &spark.object();
-    spark.object().SetActive(false);
-  }
 
   engine::Object& levelNo = engine::CreateWidget(world, canvas, "LevelNo", {UiAnchor::Top, {0, 40}, {300, 56}});
   {
@@ -390,6 +379,26 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
                                          engine::FontStyle::Bold);
   }
   ui.revivePanel = &revive;
+
+  // The coin balance above the result panels, so their counting shows.
+  engine::Object& coinBar = engine::CreateWidget(world, canvas, "CoinBar", {UiAnchor::TopLeft, {36, 36}, {240, 56}});
+  {
+    engine::PanelLook back;
+    back.color = {0.08f, 0.1f, 0.14f, 0.75f};
+    back.radius = 28;
+    engine::CreatePanel(world, coinBar, "Back", {UiAnchor::Stretch, {0, 0}, {0, 0}}, back);
+    engine::CreateImage(world, coinBar, "Coin", {UiAnchor::Left, {30, 0}, {42, 42}}, {1, 1, 1, 1},
+                        Sprite(world, HudIcon::Coin))
+        .preserveAspect = true;
+    ui.totalCoinText = &engine::CreateLabel(world, coinBar, "Coins", {UiAnchor::Left, {150, 0}, {170, 48}}, "0", 34,
+                                            kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
+    auto& spark = engine::CreateImage(world, coinBar, "CoinSpark", {UiAnchor::Right, {10, 0}, {70, 70}}, {1, 0.9f, 0.4f, 0.8f},
+                                      Sprite(world, HudIcon::Coin));
+    spark.preserveAspect = true;
+    spark.raycastTarget = false;
+    ui.coinImg1 = &spark.object();
+    spark.object().SetActive(false);
+  }
 
   engine::Object& loading = Panel(world, canvas, "LoadingPanel", {560, 260}, {0.1f, 0.12f, 0.16f, 1}, "LOADING...",
                                   kWhite);
