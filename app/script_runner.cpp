@@ -76,12 +76,15 @@ ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), 
   if (rt_.ui) {
     driver_ = std::make_unique<engine::UiDriver>(*rt_.ui);
     engine::UiDriver& d = *driver_;
+    d.framesPerAction = 0;  // each command runs its frames through Frame()
     widgets.readText = [&d](const std::string& p) { return d.ReadText(p); };
     widgets.tap = [&d](const std::string& p) { return d.Tap(p); };
     widgets.press = [&d](const std::string& p) { return d.Press(p); };
     widgets.release = [&d](const std::string& p) { return d.Release(p); };
-    widgets.drag = [&d](const std::string& p, float x0, float y0, float x1, float y1) {
-      return d.Drag(p, {x0, y0}, {x1, y1});
+    widgets.drag = [this, &d](const std::string& p, float x0, float y0, float x1, float y1) {
+      std::string err = d.Drag(p, {x0, y0}, {x1, y1});
+      Frame();  // the widgets get the drag
+      return err;
     };
   }
   rt_.world.onSceneLoaded = [this](int index) {
@@ -248,6 +251,7 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
   }
   if (c.verb == "scene") {
     world.LoadScene(std::stoi(a[0]));
+    Frame();  // a load happens at the end of a frame
     return "";
   }
   if (c.verb == "timescale") {
