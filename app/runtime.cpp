@@ -31,6 +31,7 @@ Runtime::Runtime(const RuntimeOptions& options)
           [this] { return std::pair{world.clock().time, world.clock().realTime}; })),
       input(world.Install<engine::InputRig>()),
       deviceClock(world.Install<engine::DeviceClock>()),
+      lifecycle(world.Install<engine::AppLifecycle>()),
       mixers(world.Install<game::SoundMixers>()) {
   world.Alias<engine::AnalyticsService>(analytics);
   std::unique_ptr<engine::SettingsStore> opened;
@@ -44,6 +45,11 @@ Runtime::Runtime(const RuntimeOptions& options)
     if (!result.message.empty()) storeMessage = result.message;
   }
   store = &world.Install(std::move(opened));
+  // The player may not come back (a phone kills background apps): make every write so far
+  // durable before anything else reacts.
+  lifecycle.AddListener([this](bool focused) {
+    if (!focused) store->Flush();
+  });
   world.random().Seed(options.seed ? options.seed
                                    : static_cast<std::uint64_t>(
                                          std::chrono::system_clock::now().time_since_epoch().count()));

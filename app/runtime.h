@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_rig.h"
 #include "engine/platform/analytics.h"
+#include "engine/platform/app_lifecycle.h"
 #include "engine/platform/device_clock.h"
 #include "engine/store/settings_store.h"
 #include "game/ads/firebase_handler.h"
@@ -55,6 +56,8 @@ public:
   game::FirebaseAnalytics& firebase;
   engine::InputRig& input;
   engine::DeviceClock& deviceClock;
+  // Focus and minimise as the runner reports them; losing focus flushes the store.
+  engine::AppLifecycle& lifecycle;
   engine::AudioSystem* audio = nullptr;
   game::SoundMixers& mixers;
   engine::NullRenderDevice* nullDevice = nullptr;  // when no render device was given

@@ -25,7 +25,9 @@
 // Ownership: the world owns the services installed into it (Install) and ends them
 // after its objects, in reverse order; a service owned elsewhere registers with
 // Provide and its handle withdraws it. AddHook returns a handle that unregisters the
-// hook when it goes.#include <functional>
+// hook when it goes.
+#include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -67,7 +69,8 @@ public:
   // --- time -------------------------------------------------------------------
   const GameClock& clock() const { return clock_; }
   double timeScale() const { return clock_.timeScale; }
-  void SetTimeScale(double scale) { clock_.timeScale = scale < 0 ? 0 : scale; }
+  // Negative, NaN and infinite scales stop game time.
+  void SetTimeScale(double scale) { clock_.timeScale = std::isfinite(scale) && scale > 0 ? scale : 0; }
   FrameStepper& stepper() { return stepper_; }
   // Runs one frame that took realElapsed real seconds.
   void Frame(double realElapsed);
@@ -159,6 +162,7 @@ public:
   // --- scenes -----------------------------------------------------------------
   using SceneBuilder = std::function<void(World&)>;
   void RegisterScene(int index, std::string name, SceneBuilder builder);
+  bool hasScene(int index) const { return scenes_.count(index) > 0; }
   // Loads at the end of the current frame (of the next one, if no frame is running).
   void LoadScene(int index);
   // Loads in the background: progress rises over a few frames, then the scene switches.
