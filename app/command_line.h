@@ -15,6 +15,9 @@ struct CommandLine {
   std::filesystem::path scriptPath;
   std::filesystem::path dataDir;
   std::filesystem::path screenshot;
+  std::filesystem::path validatePath;  // --validate: check content files and quit
+  std::filesystem::path contentDir;    // --content: the player's own levels and vehicles
+  bool contentOnly = false;            // --content-only: their levels instead of the shipped ones
   int frames = 0;  // with --screenshot: frames to run first
   int width = 1280, height = 720;
   int scene = 0;
@@ -25,8 +28,9 @@ struct CommandLine {
   // Returns an error text, or "" when every option was understood.
   std::string Parse(int argc, char** argv);
   RuntimeOptions RuntimeOptionsFor(bool headlessRun) const;
-  // Loads the first scene and hands --level and --vehicle to the game state.
-  void StartFirstScene(engine::World& world) const;
+  // Asks for the first scene and hands --level and --vehicle to the gameplay scene;
+  // false when there is no such scene.
+  bool StartFirstScene(engine::World& world) const;
   static const char* Usage();
 };
 

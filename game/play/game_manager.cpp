@@ -7,8 +7,10 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/input/input_rig.h"
-#include "engine/physics/physics_components.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collider_component.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/physics_body.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
@@ -22,7 +24,7 @@
 
 namespace game {
 
-engine::WeakRef<GameManager> GameManager::instance;
+engine::WorldInstance<GameManager> GameManager::instance;
 
 namespace {
 
@@ -35,7 +37,7 @@ int VehicleId() { return GameStat::instance ? GameStat::instance->vehicleId : 0;
 
 }  // namespace
 
-void GameManager::OnCreate() { instance = this; }
+void GameManager::OnCreate() { instance.Set(world(), this); }
 
 // The scene start: the level (and, without a cutscene, the vehicle) first, then the
 // labels, the sliders and the level music.

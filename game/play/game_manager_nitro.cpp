@@ -2,9 +2,14 @@
 #include <algorithm>
 
 #include "engine/core/object.h"
-#include "engine/physics/physics_components.h"
-#include "engine/physics/rigid_body.h"
-#include "engine/render/render_components.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collider_component.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/physics_body.h"
+#include "engine/render/camera_component.h"
+#include "engine/render/light_component.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scene.h"
 #include "engine/ui/ui_image.h"
 #include "game/play/beat.h"
 #include "game/play/game_manager.h"

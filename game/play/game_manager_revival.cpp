@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "engine/core/object.h"
-#include "engine/physics/physics_components.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collider_component.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/physics_body.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/play/game_manager.h"

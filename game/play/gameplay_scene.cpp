@@ -7,7 +7,10 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/store/settings_store.h"
-#include "engine/render/render_components.h"
+#include "engine/render/camera_component.h"
+#include "engine/render/light_component.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scene.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
 #include "game/play/builtin_level.h"
@@ -179,14 +182,30 @@ Course BuildCourseObjects(engine::World& world) {
 int GameplayLevelCount() { return 1; }
 int GameplayVehicleCount() { return 1; }
 
-void ChooseLevelAndVehicle(int levelId, int vehicleId) {
-  GameStat* stat = GameStat::instance.get();
-  if (!stat) return;
-  if (levelId >= 0) stat->levelId = levelId;
-  if (vehicleId >= 0) stat->vehicleId = vehicleId;
+namespace {
+struct StartChoice {
+  int levelId = -1, vehicleId = -1;
+};
+
+// Hands a pending command-line choice to the game state, once.
+void ApplyStartChoice(engine::World& world) {
+  auto* choice = world.service<StartChoice>();
+  GameStat* stat = GameStat::instance.in(world);
+  if (!choice || !stat) return;
+  if (choice->levelId >= 0) stat->levelId = choice->levelId;
+  if (choice->vehicleId >= 0) stat->vehicleId = choice->vehicleId;
+  *choice = {};
+}
+}  // namespace
+
+void ChooseLevelAndVehicle(engine::World& world, int levelId, int vehicleId) {
+  auto* choice = world.service<StartChoice>();
+  if (!choice) choice = &world.Install<StartChoice>();
+  *choice = {levelId, vehicleId};
 }
 
 void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& options) {
+  ApplyStartChoice(world);
   if (auto* render = engine::RenderOf(world)) {
     render->fog = {engine::FogMode::Linear, {0.78f, 0.85f, 0.92f}, 70.0f, 340.0f, 0.01f};
     render->sky = engine::Sky{};

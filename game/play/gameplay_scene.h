@@ -27,8 +27,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
 // How many levels and vehicles the scene offers (valid levelId / vehicleId are below).
 int GameplayLevelCount();
 int GameplayVehicleCount();
-// Sets the level and vehicle of the running game state (each only when 0 or above);
-// the gameplay scene builds them when it next starts.
-void ChooseLevelAndVehicle(int levelId, int vehicleId);
+// The level and vehicle the next gameplay scene of this world starts with (each only
+// when 0 or above), as the front end's choice would set them; used once.
+void ChooseLevelAndVehicle(engine::World& world, int levelId, int vehicleId);
 
 }  // namespace game

@@ -9,8 +9,10 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
-#include "engine/physics/physics_components.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/collider_component.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/physics_body.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_image.h"
@@ -55,6 +57,7 @@ protected:
         BuildGameplayScene(w, options);
       });
     world().LoadScene(kGameplayScene);
+    Frames(1);  // the load happens at the frame's end; the scene starts in the next
     gm = GameManager::instance.get();
     ASSERT_NE(gm, nullptr);
     if (before) before(*gm);
