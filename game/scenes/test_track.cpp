@@ -10,7 +10,7 @@
 #include "game/state/store_access.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/bike_template.h"
-#include "game/vehicle/chase_camera.h"
+#include "game/vehicle/bike_camera.h"
 #include "game/world/course_pieces.h"
 
 namespace game {
@@ -80,13 +80,15 @@ void BuildTestTrack(engine::World& world) {
   engine::Object& bike = SpawnTestBike(world);
 
   world.Build("TrackDirector", [](engine::Object& o) { o.AddComponent<TrackDirector>(); });
-  if (auto* control = bike.GetComponent<BikeControl>()) BuildTestTrackInterface(world, *control);
+  BikeCamera* follow = nullptr;
   world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
-    auto& chase = cam.AddComponent<ChaseCamera>();
-    chase.target = &bike;
-    chase.Snap();
+    follow = &cam.AddComponent<BikeCamera>();
+    follow->target = &bike;
+    follow->target2 = bike.Find("CameraTarget");
+    follow->lineOfSightMask = 1u << 0;  // the course's solid pieces block the view
   });
+  if (auto* control = bike.GetComponent<BikeControl>()) BuildTestTrackInterface(world, *control, *follow);
 }
 
 }  // namespace game

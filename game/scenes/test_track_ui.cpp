@@ -13,31 +13,23 @@
 #include "game/state/sound_mixers.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/driving_controls.h"
-#include "game/vehicle/driving_controls_target.h"
+#include "game/vehicle/bike_camera.h"
+#include "game/vehicle/dashboard.h"
 
 namespace game {
 
 namespace {
 
-// Forwards the on-screen controls to the bike, which switches to touch input while
-// they are used and back to the keyboard when a driving key is pressed. Also runs the
-// pause panel and the dashboard.
-class TrackControls : public engine::Component, public DrivingControlsTarget {
+// The bike switches to touch input while the on-screen controls are used and back to
+// the keyboard when a driving key is pressed. Also runs the pause panel.
+class TrackControls : public engine::Component {
 public:
   engine::WeakRef<BikeControl> bike;
   engine::WeakRef<engine::Object> pausePanel;
-  engine::WeakRef<engine::Text> speedText, gearText;
 
-  void BikeAccelForward(float amount) override { Touch([&](BikeControl& b) { b.accelFwd = amount; }); }
-  void BikeAccelBack(float amount) override { Touch([&](BikeControl& b) { b.accelBack = -amount; }); }
-  void BikeSteer(float amount) override { Touch([&](BikeControl& b) { b.steerAmount = amount; }); }
-  void BikeHandBrake(bool on) override { Touch([&](BikeControl& b) { b.brake = on; }); }
-  void BikeShift(bool on) override { Touch([&](BikeControl& b) { b.shift = on; }); }
-  void RestBike() override {
-    if (BikeControl* b = bike.get()) b->resetTime = 10.0f;  // the recovery rule rights it
+  void UseTouch() {
+    if (BikeControl* b = bike.get()) b->controlMode = ControlMode::touch;
   }
-  void CameraSwitch() override {}
-  void Pause() override { SetPaused(true); }
 
   void SetPaused(bool paused) {
     world().SetTimeScale(paused ? 0.0 : 1.0);
@@ -53,20 +45,6 @@ public:
         b->controlMode = ControlMode::simple;
       if (input->GetKeyDown(27)) SetPaused(!(pausePanel && pausePanel->activeSelf()));
     }
-    if (engine::Text* t = speedText.get()) t->text = std::to_string(static_cast<int>(b->speed));
-    if (engine::Text* g = gearText.get()) {
-      std::string gear = b->currentGear > 0 ? std::to_string(b->currentGear) : std::string(1, 'R');
-      g->text = b->speed <= 1.0f ? std::string(1, 'N') : gear;
-    }
-  }
-
-private:
-  template <class F>
-  void Touch(F&& set) {
-    BikeControl* b = bike.get();
-    if (!b) return;
-    b->controlMode = ControlMode::touch;
-    set(*b);
   }
 };
 
@@ -118,25 +96,23 @@ void BuildPausePanel(engine::World& world, engine::Object& canvas, TrackControls
 
 }  // namespace
 
-void BuildTestTrackInterface(engine::World& world, BikeControl& bike) {
-  using engine::UiAnchor;
+void BuildTestTrackInterface(engine::World& world, BikeControl& bike, BikeCamera& camera) {
   world.Build("TrackInterface", [&](engine::Object& root) {
     engine::Object& canvas = engine::CreateCanvas(world, "Canvas");
     auto& controls = root.AddComponent<TrackControls>();
     controls.bike = &bike;
-    engine::Object& dash = engine::CreateWidget(world, canvas, "Dashboard", {UiAnchor::Bottom, {0, -40}, {220, 110}});
-    engine::PanelLook look;
-    look.color = {0.08f, 0.1f, 0.14f, 0.8f};
-    engine::CreatePanel(world, dash, "Face", {UiAnchor::Stretch, {0, 0}, {0, 0}}, look);
-    controls.speedText = &engine::CreateLabel(world, dash, "Speed", {UiAnchor::Center, {-30, -4}, {140, 70}}, "0", 56,
-                                              {1, 1, 1, 1}, engine::FontStyle::Bold);
-    controls.gearText = &engine::CreateLabel(world, dash, "Gear", {UiAnchor::Center, {70, -4}, {60, 70}}, "N", 40,
-                                             {0.4f, 1, 0.5f, 1}, engine::FontStyle::Bold);
-    BuildDrivingControls(world, canvas, &controls);
-    if (auto* dc = canvas.GetComponentInChildren<DrivingControls>(true)) {
-      dc->SetTarget(&controls, controls.lifeToken());
-      if (engine::Text* health = dc->healthLabel.get()) health->object().SetActive(false);  // no health here
-    }
+    camera.BikeUI = BuildDashboard(world, canvas);
+    DrivingControls& dc = BuildDrivingControls(world, canvas);
+    dc.SetTarget(&camera, camera.lifeToken());
+    if (engine::Text* health = dc.healthLabel.get()) health->object().SetActive(false);  // no health here
+    engine::WeakRef<TrackControls> c(&controls);
+    for (const auto& held : {dc.accelerate, dc.brake, dc.steerLeft, dc.steerRight, dc.nitro})
+      if (engine::Button* b = held.get()) b->onPressed.AddListener([c] {
+          if (c) c->UseTouch();
+        });
+    camera.pauseAction.AddListener([c] {
+      if (c) c->SetPaused(true);
+    });
     BuildPausePanel(world, canvas, controls);
   });
 }
