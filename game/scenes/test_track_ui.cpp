@@ -13,40 +13,13 @@
 #include "game/state/sound_mixers.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/driving_controls.h"
+#include "game/scenes/track_controls.h"
 #include "game/vehicle/bike_camera.h"
 #include "game/vehicle/dashboard.h"
 
 namespace game {
 
 namespace {
-
-// The bike switches to touch input while the on-screen controls are used and back to
-// the keyboard when a driving key is pressed. Also runs the pause panel.
-class TrackControls : public engine::Component {
-public:
-  engine::WeakRef<BikeControl> bike;
-  engine::WeakRef<engine::Object> pausePanel;
-
-  void UseTouch() {
-    if (BikeControl* b = bike.get()) b->controlMode = ControlMode::touch;
-  }
-
-  void SetPaused(bool paused) {
-    world().SetTimeScale(paused ? 0.0 : 1.0);
-    if (pausePanel) pausePanel->SetActive(paused);
-  }
-
-  void OnFrame() override {
-    BikeControl* b = bike.get();
-    if (!b) return;
-    if (auto* input = world().service<engine::InputRig>()) {
-      if (b->controlMode == ControlMode::touch &&
-          (input->GetAxisRaw("Horizontal") != 0 || input->GetAxisRaw("Vertical") != 0 || input->GetButton("Jump")))
-        b->controlMode = ControlMode::simple;
-      if (input->GetKeyDown(27)) SetPaused(!(pausePanel && pausePanel->activeSelf()));
-    }
-  }
-};
 
 void BuildPausePanel(engine::World& world, engine::Object& canvas, TrackControls& controls) {
   using engine::UiAnchor;

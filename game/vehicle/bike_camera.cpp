@@ -11,10 +11,12 @@
 #include "engine/core/world.h"
 #include "engine/input/input_rig.h"
 #include "engine/input/key_codes.h"
-#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_scene.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_components.h"
+#include "engine/render/camera_component.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/vehicle/bike_control.h"
@@ -205,7 +207,7 @@ void BikeCamera::FollowView(float dt) {
   if (lineOfSightMask != 0) {
     if (engine::PhysicsScene* physics = engine::PhysicsOf(world())) {
       // The vehicle's own colliders never block its view.
-      const engine::RigidBody* own = myRigidbody ? myRigidbody->body() : nullptr;
+      const engine::PhysicsBody* own = myRigidbody ? myRigidbody->body() : nullptr;
       if (auto hit = physics->physics().Raycast(aim, back, distance, lineOfSightMask, false, own))
         d = hit->distance;
     }

@@ -6,10 +6,11 @@
 #include <string>
 
 #include "engine/core/math.h"
-#include "engine/physics/physics_components.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_scene.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_components.h"
+#include "engine/render/camera_component.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_factory.h"
