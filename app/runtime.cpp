@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "engine/audio/audio_system.h"
-#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_scene.h"
 #include "engine/render/null_render_device.h"
-#include "engine/render/render_components.h"
+#include "engine/render/render_scene.h"
 #include "engine/ui/ui_system.h"
 #include "engine/core/log.h"
 #include "engine/store/data_dir.h"

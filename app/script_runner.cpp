@@ -11,9 +11,9 @@
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
 #include "engine/physics/physics_wheel.h"
+#include "engine/physics/wheel_collider.h"
 #include "game/scenes/script_verbs.h"
 #include "game/vehicle/bike_control.h"
-#include "engine/physics/physics_components.h"
 
 namespace app {
 

@@ -7,9 +7,11 @@
 #include "engine/core/object.h"
 #include "engine/input/input_rig.h"
 #include "engine/input/key_codes.h"
-#include "engine/physics/physics_components.h"
+#include "engine/physics/collider_component.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/physics/physics_wheel.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/physics_body.h"
 
 namespace game {
 
@@ -148,7 +150,7 @@ void BikeControl::HandleBikeSounds(bool mute) {
 
 void BikeControl::ResetBike() {
   engine::Rigidbody* rbc = myRigidbody.get();
-  engine::RigidBody* body = rbc ? rbc->body() : nullptr;
+  engine::PhysicsBody* body = rbc ? rbc->body() : nullptr;
   if (!body) return;
   float roll = node().eulerAngles().z;
   if (speed < 5.0f && !body->IsKinematic() && roll < 300.0f && roll > 60.0f) {
@@ -271,7 +273,7 @@ void BikeControl::Nitro(float dt) {
 void BikeControl::OnPhysicsStep() {
   const float dt = static_cast<float>(world().clock().fixedDeltaTime);
   engine::Rigidbody* rbc = myRigidbody.get();
-  engine::RigidBody* rb = rbc ? rbc->body() : nullptr;
+  engine::PhysicsBody* rb = rbc ? rbc->body() : nullptr;
   if (!rb) return;
 
   // 1. speed, 2. constraints and centre of mass
