@@ -8,7 +8,8 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/primitives.h"
-#include "engine/render/render_components.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scene.h"
 
 namespace engine {
 
