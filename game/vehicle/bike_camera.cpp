@@ -19,6 +19,8 @@
 #include "engine/render/camera_component.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/play/game_manager.h"
+#include "game/vehicle/bike_camera_link.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/light_bar.h"
 
@@ -99,6 +101,7 @@ void BikeCamera::Rot() {
 
 void BikeCamera::OnCreate() {
   cam = object().GetComponent<engine::CameraComponent>();
+  if (!object().GetComponent<BikeCameraLink>()) object().AddComponent<BikeCameraLink>();
   PickUpTarget();
 }
 
@@ -171,12 +174,15 @@ void BikeCamera::OnLateFrame() {
 
   if (auto* input = world().service<engine::InputRig>()) {
     if (input->GetKeyDown(engine::keys::G)) RestBike();
-    // The nitro key reaches the level controller's boost flag once it exists.
-    if (input->GetKeyDown(engine::keys::C)) CameraSwitch();
+    if (GameManager* gm = GameManager::instance.get()) {
+      if (input->GetKeyDown(engine::keys::X)) gm->useBoost = true;
+      if (input->GetKeyUp(engine::keys::X)) gm->useBoost = false;
+    }
   }
   restTime = m::MoveTowards(restTime, 0.0f, dt);
   ShowBikeUI();
   if (engine::CameraComponent* c = cam.get()) c->fieldOfView = m::Lerp(c->fieldOfView, maximumFOV, dt * 5.0f);
+  if (auto* input = world().service<engine::InputRig>(); input && input->GetKeyDown(engine::keys::C)) CameraSwitch();
 
   BikeControl* b = bikeScript.get();
   crashView_ = b && b->crash;
@@ -215,16 +221,27 @@ void BikeCamera::FollowView(float dt) {
   node().SetPosition(aim + back * d);
 }
 
-// Started every frame while a stunt view is chosen. Before the level controller marks
-// a stunt the camera eases over; see the gameplay scene for the cut.
+// Started every frame while a stunt view is chosen. While the level controller marks a
+// stunt the camera closes in by the delay factors for 0.2 s, then cuts to the view;
+// otherwise it eases over.
 engine::Routine BikeCamera::CamSwitch() {
   const float dt = static_cast<float>(world().clock().deltaTime);
   engine::Object* view = cameraSwitchView[static_cast<std::size_t>(Switch - 1)].get();
   if (!view) co_return;
   const engine::Node& v = view->node();
-  node().SetRotation(QuatLerp(node().rotation(), v.rotation(), dt * 2.5f));
-  node().SetPosition(m::Lerp(node().position(), v.position(), dt * 2.5f));
-  co_return;
+  GameManager* gm = GameManager::instance.get();
+  if (gm && gm->stunt && gm->stunt2) {
+    node().SetPosition(v.position());
+    node().SetRotation(v.rotation());
+  } else if (gm && gm->stunt) {
+    node().SetPosition(m::Lerp(node().position(), v.position(), m::Clamp01(delay1)));
+    node().SetRotation(QuatLerp(node().rotation(), v.rotation(), delay2));
+    co_await engine::WaitSeconds{0.2};
+    if (GameManager* later = GameManager::instance.get()) later->stunt2 = true;
+  } else {
+    node().SetRotation(QuatLerp(node().rotation(), v.rotation(), dt * 2.5f));
+    node().SetPosition(m::Lerp(node().position(), v.position(), dt * 2.5f));
+  }
 }
 
 void BikeCamera::Inspect(nlohmann::json& out) const {

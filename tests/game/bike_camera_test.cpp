@@ -16,6 +16,9 @@
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_system.h"
+#include "engine/fx/screen_effects.h"
+#include "game/play/game_manager.h"
+#include "game/play/play_links.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/test_track.h"
 #include "game/vehicle/bike_camera.h"
@@ -189,6 +192,59 @@ TEST_F(BikeCameraTest, StuntViewWithoutAStuntEasesOverToTheView) {
   EXPECT_EQ(std::string(camera->ViewName()), "stunt");
   glm::vec3 aim = bikeObject->Find("CameraTarget")->node().position() + glm::vec3(0, camera->height, 0);
   EXPECT_NEAR(glm::length(camera->node().position() - aim), camera->distance, 1e-3f);
+}
+
+TEST_F(BikeCameraTest, DuringAStuntTheCameraClosesInThenCutsToTheView) {
+  GameManager* gm = nullptr;
+  world().Build("GameManager", [&](engine::Object& o) { gm = &o.AddComponent<GameManager>(); });
+  Frames(1);
+  gm->stunt = true;
+  camera->Switch = 1;
+  const engine::Node& view = camera->cameraSwitchView[0]->node();
+  float start = glm::length(camera->node().position() - view.position());
+  Frames(1);
+  EXPECT_NEAR(glm::length(camera->node().position() - view.position()), start * (1 - camera->delay1), 1e-3f);
+  EXPECT_FALSE(gm->stunt2);
+  Frames(10);
+  EXPECT_FALSE(gm->stunt2);
+  Frames(3);  // 0.2 s after the first frame of the stunt
+  EXPECT_TRUE(gm->stunt2);
+  bikeObject->node().SetPosition({0, 1.2f, 20});  // the view moves with the bike
+  Frames(1);
+  EXPECT_EQ(camera->node().position(), view.position());
+  EXPECT_EQ(std::string(camera->ViewName()), "stunt 1");
+}
+
+TEST_F(BikeCameraTest, NitroKeySetsTheBoostFlagWhileHeld) {
+  GameManager* gm = nullptr;
+  world().Build("GameManager", [&](engine::Object& o) { gm = &o.AddComponent<GameManager>(); });
+  rt->input.KeyDown('x');
+  Frames(1);
+  EXPECT_TRUE(gm->useBoost);
+  Frames(5);
+  EXPECT_TRUE(gm->useBoost);
+  rt->input.KeyUp('x');
+  Frames(1);
+  EXPECT_FALSE(gm->useBoost);
+}
+
+TEST_F(BikeCameraTest, TheGameplayControllerReachesTheCameraThroughItsLink) {
+  auto* link = FindLink<FollowCameraLink>(&camera->object());
+  ASSERT_NE(link, nullptr);
+  engine::Object& other = world().Instantiate(BikeTemplate(), glm::vec3(10, 1.2f, 0), glm::quat(1, 0, 0, 0));
+  link->SetTargets(&other, other.Find("CameraTarget"));
+  link->SetSwitch(3);
+  link->SetMaximumFOV(90);
+  EXPECT_FLOAT_EQ(link->maximumFOV(), 90);
+  Frames(1);
+  EXPECT_EQ(camera->Switch, 3);
+  EXPECT_EQ(camera->bikeScript.get(), other.GetComponent<BikeControl>());
+  EXPECT_EQ(camera->cameraSwitchView[0].get(), other.Find("CameraViews/View1")) << "the new vehicle's views";
+  engine::ScreenEffects fx(world());
+  link->SetScreenFilters(true);
+  EXPECT_TRUE(fx.any());
+  link->SetScreenFilters(false);
+  EXPECT_FALSE(fx.any());
 }
 
 TEST_F(BikeCameraTest, RotPutsTheCameraAtTheSecondView) {
