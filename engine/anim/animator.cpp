@@ -322,7 +322,16 @@ void Animator::ApplyPose() {
 }
 
 void Animator::RunIK() {
-  for (auto& g : goals_) g.positionWeight = g.rotationWeight = 0.0f;
+  // Goals start each pass where the animated limb ends, with weight 0: a receiver that
+  // raises a weight without placing the goal keeps the animated pose.
+  for (std::size_t i = 0; i < goals_.size(); ++i) {
+    Goal& g = goals_[i];
+    g.positionWeight = g.rotationWeight = 0.0f;
+    if (Node* end = chains_[i].end) {
+      g.position = end->position();
+      g.rotation = end->rotation();
+    }
+  }
   for (auto& c : object().components()) {
     if (!c->alive() || !c->isActiveAndEnabled()) continue;
     if (auto* r = dynamic_cast<AnimatorIKReceiver*>(c.get())) r->OnAnimatorIK(*this);

@@ -142,7 +142,8 @@ public:
   // Jumps to a state at once, without a fade (behaviours are told).
   void Play(std::string_view state);
 
-  // IK goals, world space; weights in [0, 1]. Goals reset to weight 0 before each IK pass.
+  // IK goals, world space; weights in [0, 1]. Before each IK pass every goal goes back to
+  // weight 0 at the animated end of its limb.
   void SetIKChain(IKGoal goal, IKChain chain) { chains_[static_cast<int>(goal)] = chain; }
   void SetIKPosition(IKGoal goal, const glm::vec3& p) { goals_[static_cast<int>(goal)].position = p; }
   void SetIKRotation(IKGoal goal, const glm::quat& r) { goals_[static_cast<int>(goal)].rotation = r; }
