@@ -21,6 +21,7 @@
 #include "game/play/play_links.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/test_track.h"
+#include "game/vehicle/bike_animation.h"
 #include "game/vehicle/bike_camera.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/bike_template.h"
@@ -49,6 +50,8 @@ protected:
     bikeObject = &world().Instantiate(BikeTemplate(), glm::vec3(0, 1.2f, 0), glm::quat(1, 0, 0, 0));
     bike = bikeObject->GetComponent<BikeControl>();
     bikeObject->GetComponent<engine::Rigidbody>()->body()->SetKinematic(true);  // stays where it is put
+    // The rider would right a crashed bike at once; here a crash stays a crash.
+    bikeObject->GetComponentInChildren<BikeAnimation>()->SetEnabled(false);
     world().Build("Main Camera", [&](engine::Object& o) {
       o.AddComponent<engine::CameraComponent>();
       camera = &o.AddComponent<BikeCamera>();
@@ -277,8 +280,10 @@ protected:
     ASSERT_NE(camera, nullptr);
   }
   float Roll() const { return m::DeltaAngle(0, bike->node().eulerAngles().z); }
-  // On its side and left there (a crashed bike is not straightened by the lean).
+  // On its side and left there: a crashed bike is not straightened by the lean, and
+  // the rider's own righting of a crash is off.
   void TipOver() {
+    world().Find("Bike")->GetComponentInChildren<BikeAnimation>()->SetEnabled(false);
     bike->crash = true;
     bike->myRigidbody->Teleport(bike->node().position() + glm::vec3(0, 0.3f, 0), m::Euler(0, 30, 90));
   }
