@@ -10,16 +10,20 @@
 #include "engine/physics/physics_body.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "game/play/game_manager.h"
 #include "game/play/play_links.h"
 #include "game/world/auto_disable.h"
 #include "game/world/auto_disabler.h"
+#include "game/world/blink_meshes.h"
 #include "game/world/change_material.h"
 #include "game/world/course_pieces.h"
 #include "game/world/finish_obj_script.h"
 #include "game/world/generate_objs.h"
 #include "game/world/move_chain.h"
+#include "game/world/player_general_script.h"
 #include "game/world/water_script.h"
+#include "game/vehicle/bike_control.h"
 #include "tests/game/game_fixture.h"
 
 using namespace game;
@@ -142,6 +146,40 @@ TEST_F(LevelObjectsTest, GenerateObjsPreloadsHiddenCopiesUnderItsPlace) {
   EXPECT_EQ(at.childCount(), 2u) << "made once";
 }
 
+TEST_F(LevelObjectsTest, BlinkMeshesBlinksTheChosenRendererTwelveTimesThenStaysOn) {
+  struct Case {
+    bool meshRend;
+    int startId;
+    int blinks;
+  };
+  for (Case c : {Case{true, 0, 12}, Case{false, 0, 12}, Case{false, 9, 3}, Case{true, 15, 1}}) {
+    engine::SkinnedMeshRenderer* skin = nullptr;
+    engine::MeshRenderer* plain = nullptr;
+    BlinkMeshes* blink = nullptr;
+    engine::Object& o = world().Build("Blinker", [&](engine::Object& obj) {
+      skin = &obj.AddComponent<engine::SkinnedMeshRenderer>();
+      plain = &obj.AddComponent<engine::MeshRenderer>();
+      blink = &obj.AddComponent<BlinkMeshes>();
+      blink->meshRend = c.meshRend;
+      blink->id = c.startId;
+    });
+    engine::MeshRenderer* blinking = c.meshRend ? static_cast<engine::MeshRenderer*>(skin) : plain;
+    engine::MeshRenderer* still = c.meshRend ? plain : static_cast<engine::MeshRenderer*>(skin);
+    int offs = 0;
+    bool wasOn = true;
+    for (int i = 0; i < 200; ++i) {  // 4 s in steps of 1/50 s
+      world().Frame(0.02);
+      if (wasOn && !blinking->enabled()) ++offs;
+      wasOn = blinking->enabled();
+      EXPECT_TRUE(still->enabled());
+    }
+    EXPECT_EQ(offs, c.blinks) << c.meshRend << " from " << c.startId;
+    EXPECT_TRUE(blinking->enabled());
+    o.Destroy();
+    Frames(1);
+  }
+}
+
 TEST_F(LevelObjectsTest, WaterSlowsThePlayerAndIgnoresLooseObjects) {
   std::vector<std::string> lines;
   int id = engine::log::AddListener([&](engine::log::Level, std::string_view l) { lines.emplace_back(l); });
@@ -166,6 +204,13 @@ TEST_F(LevelObjectsTest, WaterSlowsThePlayerAndIgnoresLooseObjects) {
     return o.GetComponent<engine::Rigidbody>()->body();
   };
   engine::PhysicsBody* player = body("Bike", "Player", 0);
+  // The player's vehicle has its rules (health 3) and a controller the game knows it by.
+  engine::Object& bike = *world().Find("Bike");
+  world().Build("Rules", [&](engine::Object& o) {
+    o.AddComponent<BikeControl>().SetEnabled(false);
+    o.AddComponent<PlayerGeneralScript>().health = 3;
+  }, &bike);
+  GameManager::instance->activePlayer = bike.Find("Rules")->GetComponent<BikeControl>();
   engine::PhysicsBody* log = body("Log", "Untagged", 2);
   player->SetLinearVelocity({0, 0, 10});
   log->SetLinearVelocity({0, 0, 10});
@@ -174,6 +219,8 @@ TEST_F(LevelObjectsTest, WaterSlowsThePlayerAndIgnoresLooseObjects) {
   EXPECT_FLOAT_EQ(player->Drag(), 2.0f);
   EXPECT_FLOAT_EQ(log->Drag(), 0.05f);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Player triggered"), 2);
+  // Whether two reports in one step cost one unit of health is the controller's rule.
+  EXPECT_LT(bike.Find("Rules")->GetComponent<PlayerGeneralScript>()->health, 3) << "the water handling ran";
 }
 
 TEST_F(LevelObjectsTest, FinishRecordShowsItsPartsForTheFinishSequence) {
