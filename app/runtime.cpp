@@ -51,6 +51,12 @@ Runtime::Runtime(const RuntimeOptions& options)
   world.SetService<game::FirebaseAnalytics>(&firebase);
   world.SetService<engine::InputRig>(&input);
   world.SetService<engine::DeviceClock>(&deviceClock);
+  world.SetService<engine::AppLifecycle>(&lifecycle);
+  // The player may not come back (a phone kills background apps): make every write so far
+  // durable before anything else reacts.
+  lifecycle.AddListener([this](bool focused) {
+    if (!focused) store->Flush();
+  });
   world.SetService<engine::AudioSystem>(audio.get());
   world.SetService<game::SoundMixers>(&mixers);
   engine::RenderDevice* device = options.renderDevice;

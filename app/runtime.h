@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_rig.h"
 #include "engine/platform/analytics.h"
+#include "engine/platform/app_lifecycle.h"
 #include "engine/platform/device_clock.h"
 #include "engine/store/settings_store.h"
 #include "game/ads/firebase_handler.h"
@@ -52,6 +53,8 @@ public:
   game::FirebaseAnalytics firebase;
   engine::InputRig input;
   engine::DeviceClock deviceClock;
+  // Focus and minimise as the runner reports them; losing focus flushes the store.
+  engine::AppLifecycle lifecycle;
   std::unique_ptr<engine::AudioSystem> audio;
   game::SoundMixers mixers;
   std::unique_ptr<engine::NullRenderDevice> nullDevice;

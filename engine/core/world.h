@@ -11,6 +11,7 @@
 //   5. timed routines whose wait is over resume
 //   6. OnLateFrame of every component, then LateFrame hooks (camera, audio, drawing)
 //   7. objects marked destroyed are destroyed; a requested scene load happens
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,7 +52,8 @@ public:
   // --- time -------------------------------------------------------------------
   const GameClock& clock() const { return clock_; }
   double timeScale() const { return clock_.timeScale; }
-  void SetTimeScale(double scale) { clock_.timeScale = scale < 0 ? 0 : scale; }
+  // Negative, NaN and infinite scales stop game time.
+  void SetTimeScale(double scale) { clock_.timeScale = std::isfinite(scale) && scale > 0 ? scale : 0; }
   FrameStepper& stepper() { return stepper_; }
   // Runs one frame that took realElapsed real seconds.
   void Frame(double realElapsed);

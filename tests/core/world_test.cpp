@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -212,6 +214,10 @@ TEST(World, PhysicsStepsFollowGameTimeWithStallCap) {
       {0.02, 0.0, 50, 0},    // paused
       {0.02, 1.2, 50, 60},   // nitro speed-up
       {30.0, 1.0, 1, 12},    // a 30 s stall counts as 0.25 s
+      {0.02, 1e30, 2, 128},  // a huge scale: the per-frame cap, and the frame returns
+      {0.02, -5.0, 50, 0},   // negative, NaN and infinite scales stop game time
+      {0.02, std::nan(""), 50, 0},
+      {0.02, INFINITY, 50, 0},
   };
   for (const Case& c : cases) {
     World w;
