@@ -67,6 +67,7 @@ Runtime::Runtime(const RuntimeOptions& options)
   render = std::make_unique<engine::RenderScene>(world, *device);
   physics = std::make_unique<engine::PhysicsScene>(world);
   ui = std::make_unique<engine::UiSystem>(world);
+  screenEffects = std::make_unique<engine::ScreenEffects>(world);
   ui->SetScreenSize({1280, 720});  // headless runs lay out at the reference size
 
   world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });

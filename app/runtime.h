@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/core/world.h"
+#include "engine/fx/screen_effects.h"
 #include "engine/input/input_rig.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/app_lifecycle.h"
@@ -63,6 +64,8 @@ public:
   engine::World world;
   // After the world: the interface ends before the objects it lays out.
   std::unique_ptr<engine::UiSystem> ui;
+  // Full-screen filters the game sets and the renderer applies.
+  std::unique_ptr<engine::ScreenEffects> screenEffects;
 
   // Set when the store file was unusable and was set aside (shown by the runner).
   std::optional<std::string> storeMessage;

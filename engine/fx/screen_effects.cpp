@@ -6,10 +6,14 @@
 
 namespace engine {
 
-ScreenEffects::ScreenEffects(World& world) : world_(world) { world_.SetService<ScreenEffects>(this); }
+ScreenEffects::ScreenEffects(World& world) : world_(world) {
+  world_.SetService<ScreenEffects>(this);
+  world_.SetService<ScreenFilters>(this);
+}
 
 ScreenEffects::~ScreenEffects() {
   if (world_.service<ScreenEffects>() == this) world_.SetService<ScreenEffects>(nullptr);
+  if (world_.service<ScreenFilters>() == this) world_.SetService<ScreenFilters>(nullptr);
 }
 
 ScreenEffects* ScreenEffects::Of(World& world) { return world.service<ScreenEffects>(); }
