@@ -12,7 +12,7 @@ struct RadialBlur {
   bool enabled = false;
   float strength = 0.0f;          // 0..1: how far samples reach toward the centre
   glm::vec2 center{0.5f, 0.5f};   // in viewport fractions
-  int samples = 8;
+  int samples = 12;
 };
 
 struct LinearLight {

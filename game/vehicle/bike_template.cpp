@@ -2,6 +2,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/path/path_components.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
@@ -111,6 +112,8 @@ engine::Template BikeTemplate(const BikeLook& look) {
             bike.bikeSetting.bikeSteer = &steer;
             bike.bikeSetting.bikerMan = &rider;
             bike.SetEnabled(false);
+            // Follows the level's path (when the level has one) for the progress bar.
+            root.AddComponent<engine::SplineProjector>();
           }};
 }
 

@@ -18,9 +18,21 @@ void PerformingStunt::StuntDoneNow() { Done(kSingleStunt); }
 
 void PerformingStunt::StuntDoneNowDouble() { Done(kDoubleStunt); }
 
+StuntEndListener* PerformingStunt::Rules() {
+  if (!generalScript) {
+    // Not set: the vehicle's rules component, on this object or one above it.
+    for (engine::Object* o = &object(); o && !generalScript; o = o->parent())
+      for (auto& c : o->components())
+        if (c->alive() && dynamic_cast<StuntEndListener*>(c.get())) {
+          generalScript = c.get();
+          break;
+        }
+  }
+  return generalScript ? dynamic_cast<StuntEndListener*>(generalScript.get()) : nullptr;
+}
+
 void PerformingStunt::Done(int coins) {
-  if (auto* c = generalScript.get())
-    if (auto* rules = dynamic_cast<StuntEndListener*>(c)) rules->StuntDoneNow();
+  if (StuntEndListener* rules = Rules()) rules->StuntDoneNow();
   if (auto* anim = object().GetComponent<engine::Animator>()) anim->SetInteger("Stunt", 0);
   if (GameManager* gm = GameManager::instance.get()) gm->stuntReward += coins;
   paid_ += coins;

@@ -113,8 +113,7 @@ TEST_F(RiderTest, EveryStuntClipEndsInExactlyOnePayingCall) {
 
 TEST_F(RiderTest, StuntsPayIntoTheControllerAndSettleTheRide) {
   GameManager& c = Controller();
-  auto& rules = bikeObj->AddComponent<FakeRules>();
-  stunt->generalScript = &rules;
+  auto& rules = bikeObj->AddComponent<FakeRules>();  // found on the vehicle above the rider
   c.ui.rePos->SetActive(false);
   c.stunt = true;
   PlayStunt(1);  // StuntDoneNow
