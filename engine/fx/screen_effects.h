@@ -5,6 +5,7 @@
 // world, as a service (also under ScreenFilters, where the render scene looks).
 #include <glm/vec4.hpp>
 
+#include "engine/core/hook_handle.h"
 #include "engine/render/screen_filters.h"
 
 namespace engine {
@@ -13,15 +14,15 @@ class World;
 
 class ScreenEffects : public ScreenFilters {
 public:
-  explicit ScreenEffects(World& world);  // installs itself as the world's service
-  ~ScreenEffects();
+  // Registers itself with the world (as ScreenEffects and ScreenFilters) while it lives.
+  explicit ScreenEffects(World& world);
   ScreenEffects(const ScreenEffects&) = delete;
   ScreenEffects& operator=(const ScreenEffects&) = delete;
 
   static ScreenEffects* Of(World& world);
 
 private:
-  World& world_;
+  ServiceHandle service_, filters_;
 };
 
 // The renderer's linear-light formula, per pixel: base + 2 * blend - 1, clamped, mixed
