@@ -374,6 +374,6 @@ void Animator::OnCreate() { EnsureReady(); }
 
 void Animator::OnStart() { EnsureReady(); }
 
-void Animator::OnFrame() { Update(static_cast<float>(world().clock().deltaTime)); }
+void Animator::OnLateFrame() { Update(static_cast<float>(world().clock().deltaTime)); }
 
 }  // namespace engine

@@ -151,8 +151,8 @@ public:
   void SetIKRotationWeight(IKGoal goal, float w) { goals_[static_cast<int>(goal)].rotationWeight = w; }
   float GetIKPositionWeight(IKGoal goal) const { return goals_[static_cast<int>(goal)].positionWeight; }
 
-  // Advances by dt game seconds: transitions, time, events, pose, IK. OnFrame calls it
-  // with the frame's game time; tests may call it directly.
+  // Advances by dt game seconds: transitions, time, events, pose, IK. OnLateFrame calls
+  // it with the frame's game time, so it sees the parameters every OnFrame has set.
   void Update(float dt);
 
   // Current state, time and parameters, for dumps.
@@ -160,7 +160,7 @@ public:
 
   void OnCreate() override;
   void OnStart() override;
-  void OnFrame() override;
+  void OnLateFrame() override;
 
   // Every call of a clip event, for tests and traces: (state, function).
   std::function<void(const std::string&, const std::string&)> onEvent;

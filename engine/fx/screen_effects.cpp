@@ -6,11 +6,8 @@
 
 namespace engine {
 
-ScreenEffects::ScreenEffects(World& world) : world_(world) { world_.SetService<ScreenEffects>(this); }
-
-ScreenEffects::~ScreenEffects() {
-  if (world_.service<ScreenEffects>() == this) world_.SetService<ScreenEffects>(nullptr);
-}
+ScreenEffects::ScreenEffects(World& world)
+    : service_(world.Provide<ScreenEffects>(this)), filters_(world.Provide<ScreenFilters>(this)) {}
 
 ScreenEffects* ScreenEffects::Of(World& world) { return world.service<ScreenEffects>(); }
 

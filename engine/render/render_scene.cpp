@@ -12,9 +12,8 @@
 
 namespace engine {
 
-RenderScene::RenderScene(World& world, RenderDevice& device) : world_(world), device_(device) {
-  world_.SetService<RenderScene>(this);
-}
+RenderScene::RenderScene(World& world, RenderDevice& device)
+    : world_(world), device_(device), service_(world.Provide<RenderScene>(this)) {}
 
 RenderScene* RenderOf(World& world) { return world.service<RenderScene>(); }
 
@@ -50,6 +49,8 @@ void RenderScene::Build(RenderList& out) const {
   out.fog = fog;
   out.sky = sky;
   out.sun = sunFallback;
+  const ScreenFilters* filters = world_.service<ScreenFilters>();
+  out.filters = filters ? *filters : ScreenFilters{};
   if (CameraComponent* cam = mainCamera()) out.camera = cam->ToCamera();
   std::vector<MeshRenderer*> renderers;
   std::vector<LightComponent*> lights;

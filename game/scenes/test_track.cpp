@@ -15,6 +15,7 @@
 #include "game/vehicle/bike_camera.h"
 #include "game/world/course_pieces.h"
 #include "game/scenes/track_director.h"
+#include "game/state/sound_manager.h"
 
 namespace game {
 
@@ -62,7 +63,7 @@ void BuildTestTrack(engine::World& world) {
   BuildTestTrackCourse(world);
   engine::Object& bike = SpawnTestBike(world);
 
-  world.Build("TrackDirector", [](engine::Object& o) { o.AddComponent<TrackDirector>(); });
+  auto& director = world.Build("TrackDirector", [](engine::Object& o) { o.AddComponent<TrackDirector>(); });
   BikeCamera* follow = nullptr;
   world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
@@ -71,7 +72,11 @@ void BuildTestTrack(engine::World& world) {
     follow->target2 = bike.Find("CameraTarget");
     follow->lineOfSightMask = 1u << 0;  // the course's solid pieces block the view
   });
-  if (auto* control = bike.GetComponent<BikeControl>()) BuildTestTrackInterface(world, *control, *follow);
+  if (auto* control = bike.GetComponent<BikeControl>()) {
+    BuildTestTrackInterface(world, *control, *follow);
+    if (engine::Object* canvas = world.Find("Canvas"))  // the pause panel's settings
+      director.GetComponent<TrackDirector>()->settings = canvas->GetComponentInChildren<SoundManager>(true);
+  }
 }
 
 }  // namespace game

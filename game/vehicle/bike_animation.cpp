@@ -17,12 +17,19 @@ namespace game {
 
 namespace m = engine::math;
 
-void BikeAnimation::OnCreate() {
+void BikeAnimation::Resolve() {
   if (engine::Object* b = myBike.get()) {
-    BikeScript = b->GetComponent<BikeControl>();
-    bikeRigidbody = b->GetComponent<engine::Rigidbody>();
+    if (!BikeScript) BikeScript = b->GetComponent<BikeControl>();
+    if (!bikeRigidbody) bikeRigidbody = b->GetComponent<engine::Rigidbody>();
   }
-  if (engine::Object* p = player.get()) animator = p->GetComponent<engine::Animator>();
+  if (engine::Object* p = player.get())
+    if (!animator) animator = p->GetComponent<engine::Animator>();
+}
+
+void BikeAnimation::OnStart() { Resolve(); }
+
+void BikeAnimation::OnCreate() {
+  Resolve();
   // The ragdoll starts off: switched on here it would fall and push the vehicle for the
   // physics steps before the first frame switches it off again.
   DisableRagdoll(false);

@@ -50,6 +50,7 @@ public:
   int paid() const { return paid_; }
 
   void OnCreate() override;
+  void OnStart() override;  // fills what OnCreate could not (fields set after creation)
   void OnFrame() override;
   void OnAnimatorIK(engine::Animator& animator) override;
   bool OnAnimationEvent(std::string_view function) override;
@@ -58,6 +59,7 @@ public:
   void Inspect(nlohmann::json& out) const override;
 
 private:
+  void Resolve();
   bool ragdoll_ = false;
   int paid_ = 0;
 };

@@ -6,15 +6,14 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/path/path_components.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/camera.h"
-#include "game/vehicle/bike_animation.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/rider.h"
 #include "game/world/course_pieces.h"
-#include "game/world/performing_stunt.h"
 
 namespace game {
 
@@ -71,8 +70,7 @@ engine::Template BikeTemplate(const BikeLook& look) {
                    m::Euler(-20, 0, 0));
             AddBox(w, &body, "Engine", {0, -0.35f, 0.05f}, {0.3f, 0.3f, 0.4f}, {{0.55f, 0.55f, 0.58f, 1}},
                    PieceCollider::None);
-            // The rider sits on the seat; its feet find the pegs on the body.
-            engine::Object& rider = BuildRider(w, body, {0, 0.2f, -0.25f}, {look.rider, look.helmet});
+            // Pegs for the rider's feet.
             engine::Object& pegL = w.CreateObject("PegL", &body);
             pegL.node().localPosition = {-0.19f, -0.3f, -0.12f};
             engine::Object& pegR = w.CreateObject("PegR", &body);
@@ -91,6 +89,9 @@ engine::Template BikeTemplate(const BikeLook& look) {
             gripR.node().localPosition = {0.3f, 0.15f, -0.02f};
             gripR.node().localRotation = m::Euler(0, 0, 90);
             AddSphere(w, &steer, "Headlight", {0, 0.05f, 0.12f}, 0.09f, {{1, 0.95f, 0.7f, 1}, "", {1, 1}, true});
+            // The rider sits on the seat, hands on the bar grips, feet on the pegs.
+            engine::Object& rider =
+                AttachRider(w, root, body, {0, 0.2f, -0.25f}, {&gripR, &gripL, &pegR, &pegL}, {look.rider, look.helmet});
 
             engine::Object& front = Wheel(w, root, "WheelFront", kHalfBase, look);
             engine::Object& back = Wheel(w, root, "WheelBack", -kHalfBase, look);
@@ -130,12 +131,8 @@ engine::Template BikeTemplate(const BikeLook& look) {
             bike.bikeSetting.bikerMan = &rider;
             bike.bikeSetting.cameraSwitchView = viewRefs;
             bike.SetEnabled(false);
-
-            auto& anim = rider.AddComponent<BikeAnimation>();
-            anim.myBike = &root;
-            anim.player = &rider;
-            anim.IKPoints = {&gripR, &gripL, &pegR, &pegL};
-            rider.AddComponent<PerformingStunt>();
+            // Follows the level's path (when the level has one) for the progress bar.
+            root.AddComponent<engine::SplineProjector>();
           }};
 }
 

@@ -10,6 +10,7 @@
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "game/vehicle/bike_animation.h"
 #include "game/world/course_pieces.h"
 #include "game/world/performing_stunt.h"
 
@@ -236,6 +237,17 @@ engine::Object& BuildRider(engine::World& w, engine::Object& parent, glm::vec3 s
   chain(engine::IKGoal::LeftFoot, j::kUpperLegL, j::kLowerLegL, j::kFootL, {-0.3f, 0.4f, 1.0f});
   chain(engine::IKGoal::RightFoot, j::kUpperLegR, j::kLowerLegR, j::kFootR, {0.3f, 0.4f, 1.0f});
   return root;
+}
+
+engine::Object& AttachRider(engine::World& w, engine::Object& vehicle, engine::Object& body, glm::vec3 seat,
+                            const RiderGrips& grips, const RiderLook& look) {
+  engine::Object& rider = BuildRider(w, body, seat, look);
+  auto& anim = rider.AddComponent<BikeAnimation>();
+  anim.myBike = &vehicle;
+  anim.player = &rider;
+  anim.IKPoints = {grips.rightHand, grips.leftHand, grips.rightFoot, grips.leftFoot};
+  rider.AddComponent<PerformingStunt>();
+  return rider;
 }
 
 }  // namespace game

@@ -54,4 +54,17 @@ std::shared_ptr<const engine::AnimatorController> RiderController();
 // kinematic body with a switched-off collider on each limb for the ragdoll.
 engine::Object& BuildRider(engine::World& world, engine::Object& parent, glm::vec3 seat, const RiderLook& look = {});
 
+// Puts a rider on a vehicle: the figure on `body` at `seat`, its BikeAnimation (hands and
+// feet on the four grip objects, in IKPointsClass order: right hand, left hand, right
+// foot, left foot) and the PerformingStunt handlers. Returns the rider's root, the
+// vehicle's bikerMan.
+struct RiderGrips {
+  engine::Object* rightHand = nullptr;
+  engine::Object* leftHand = nullptr;
+  engine::Object* rightFoot = nullptr;
+  engine::Object* leftFoot = nullptr;
+};
+engine::Object& AttachRider(engine::World& world, engine::Object& vehicle, engine::Object& body, glm::vec3 seat,
+                            const RiderGrips& grips, const RiderLook& look = {});
+
 }  // namespace game

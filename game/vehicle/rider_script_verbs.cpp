@@ -8,6 +8,8 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/fx/particle_emitter.h"
+#include "engine/fx/screen_effects.h"
 #include "game/vehicle/bike_animation.h"
 #include "game/vehicle/bike_camera.h"
 
@@ -90,10 +92,62 @@ std::string RunRider(engine::World& w, const std::vector<std::string>& a, std::o
   chase->SetEnabled(false);
   return "";
 }
+std::string CheckFx(const std::vector<std::string>& a) {
+  float v = 0;
+  auto unit = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      if (!ParseFloat(a[i], v) || v < 0.0f || v > 1.0f) return false;
+    return true;
+  };
+  if (a.size() == 2 && a[0] == "blur") return unit(1, 2) ? "" : "fx blur wants a strength from 0 to 1";
+  if (a.size() == 5 && a[0] == "light") return unit(1, 5) ? "" : "fx light wants R G B AMOUNT, each from 0 to 1";
+  if (a.size() == 2 && a[0] == "sparks")
+    return ParseFloat(a[1], v) && v >= 0.0f && v <= 1000.0f ? "" : "fx sparks wants a rate from 0 to 1000";
+  return "expected: fx blur S | fx light R G B A | fx sparks N";
+}
+
+std::string RunFx(engine::World& w, const std::vector<std::string>& a, std::ostream&) {
+  float f[4] = {0, 0, 0, 0};
+  for (std::size_t i = 1; i < a.size() && i <= 4; ++i) ParseFloat(a[i], f[i - 1]);
+  if (a[0] == "sparks") {
+    BikeAnimation* rider = FindInWorld<BikeAnimation>(w);
+    engine::Object* bike = rider ? rider->myBike.get() : nullptr;
+    if (!bike) return "no rider's bike in this scene";
+    engine::Object* at = bike->Find("Sparks");
+    if (!at) {
+      at = &w.CreateObject("Sparks", bike);
+      at->node().localPosition = {0, -0.5f, -0.9f};
+      at->node().localRotation = m::Euler(-60, 0, 0);  // up and back, behind the rear wheel
+      auto& e = at->AddComponent<engine::ParticleEmitter>();
+      e.startColor = {1.0f, 0.75f, 0.2f, 1.0f};
+      e.startSize = 0.06f;
+      e.startSpeed = 3.0f;
+      e.startLifetime = 0.6f;
+      e.gravity = 6.0f;
+    }
+    auto* e = at->GetComponent<engine::ParticleEmitter>();
+    e->emissionRate = f[0];
+    if (f[0] > 0.0f) e->Play();
+    else e->Stop();
+    return "";
+  }
+  engine::ScreenEffects* fx = engine::ScreenEffects::Of(w);
+  if (!fx) return "no screen effects in this runtime";
+  if (a[0] == "blur") {
+    fx->radialBlur.enabled = f[0] > 0.0f;
+    fx->radialBlur.strength = f[0];
+  } else {
+    fx->linearLight.enabled = f[3] > 0.0f;
+    fx->linearLight.color = {f[0], f[1], f[2], 1.0f};
+    fx->linearLight.amount = f[3];
+  }
+  return "";
+}
 }  // namespace
 
 void AppendRiderScriptVerbs(std::vector<engine::ScriptVerb>& verbs) {
   verbs.push_back({"rider", "rider stunt N | rider view YAW DIST | rider view chase", CheckRider, RunRider});
+  verbs.push_back({"fx", "fx blur S | fx light R G B A | fx sparks N", CheckFx, RunFx});
 }
 
 }  // namespace game

@@ -18,9 +18,21 @@ void PerformingStunt::StuntDoneNow() { Done(kSingleStunt); }
 
 void PerformingStunt::StuntDoneNowDouble() { Done(kDoubleStunt); }
 
+StuntEndListener* PerformingStunt::Rules() {
+  if (!generalScript) {
+    // Not set: the vehicle's rules component, on this object or one above it.
+    for (engine::Object* o = &object(); o && !generalScript; o = o->parent())
+      for (auto& c : o->components())
+        if (c->alive() && dynamic_cast<StuntEndListener*>(c.get())) {
+          generalScript = c.get();
+          break;
+        }
+  }
+  return generalScript ? dynamic_cast<StuntEndListener*>(generalScript.get()) : nullptr;
+}
+
 void PerformingStunt::Done(int coins) {
-  if (auto* c = generalScript.get())
-    if (auto* rules = dynamic_cast<StuntEndListener*>(c)) rules->StuntDoneNow();
+  if (StuntEndListener* rules = Rules()) rules->StuntDoneNow();
   if (auto* anim = object().GetComponent<engine::Animator>()) anim->SetInteger("Stunt", 0);
   if (GameManager* gm = GameManager::instance.get()) gm->stuntReward += coins;
   paid_ += coins;
@@ -66,14 +78,16 @@ void CountRotation::OnFrame() { Step(node().forward()); }
 
 void CountRotation::Step(const glm::vec3& forward) {
   glm::vec3 h = Flat(forward);
-  float a = 0.0f;
-  float la = glm::length(lastPoint), lb = glm::length(h);
-  if (la > 1e-6f && lb > 1e-6f)
-    a = glm::degrees(std::acos(std::clamp(glm::dot(lastPoint / la, h / lb), -1.0f, 1.0f)));
+  // The angle from atan2 of the cross and dot products, in double: acos of a float dot
+  // loses about 0.1 degree per turn over small steps.
+  double a = 0.0;
+  double ax = lastPoint.x, az = lastPoint.z, bx = h.x, bz = h.z;
+  if (std::hypot(ax, az) > 1e-9 && std::hypot(bx, bz) > 1e-9)
+    a = std::atan2(std::abs(az * bx - ax * bz), ax * bx + az * bz) * 180.0 / 3.14159265358979323846;
   // Vertical part of lastPoint x h; with x right, y up and z forward read left-handed,
   // a turn from +z toward +x gives c > 0.
   float c = lastPoint.z * h.x - lastPoint.x * h.z;
-  totalRotation += c < 0.0f ? -a : a;
+  totalRotation += static_cast<float>(c < 0.0f ? -a : a);
   lastPoint = h;
   if (totalRotation != lastTotalRotations) {
     lastTotalRotations = totalRotation;

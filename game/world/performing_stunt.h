@@ -14,6 +14,8 @@
 
 namespace game {
 
+class StuntEndListener;
+
 class PerformingStunt : public engine::Component,
                         public engine::AnimationEventReceiver,
                         public engine::Inspectable {
@@ -21,7 +23,8 @@ public:
   static constexpr int kSingleStunt = 20;
   static constexpr int kDoubleStunt = 40;
 
-  // The vehicle's rules component (implements StuntEndListener); may be empty.
+  // The vehicle's rules component (implements StuntEndListener). Left empty, the first
+  // such component on this object or above it is taken at the first stunt end.
   engine::WeakRef<engine::Component> generalScript;
 
   void StuntDoneNow();        // pays 20
@@ -35,6 +38,7 @@ public:
   void Inspect(nlohmann::json& out) const override;
 
 private:
+  StuntEndListener* Rules();
   void Done(int coins);
   int paid_ = 0;
   int count_ = 0;

@@ -5,6 +5,8 @@
 #include "engine/core/world.h"
 #include "engine/fx/particle_emitter.h"
 #include "engine/fx/screen_effects.h"
+#include "engine/render/null_render_device.h"
+#include "engine/render/render_scene.h"
 
 using namespace engine;
 
@@ -66,4 +68,21 @@ TEST(ScreenEffects, ServiceAndLinearLightFormula) {
   EXPECT_NEAR(lit.r, 1.0f, 1e-6f);
   EXPECT_NEAR(lit.g, 0.0f, 1e-6f);
   EXPECT_NEAR(LinearLightBlend(base, {1, 1, 1, 1}, 0.5f).r, 0.7f, 1e-6f);
+}
+
+TEST(ScreenEffects, TheRenderListCarriesThemToTheRenderer) {
+  World w;
+  NullRenderDevice device;
+  RenderScene scene(w, device);
+  RenderList list;
+  scene.Build(list);
+  EXPECT_FALSE(list.filters.any());
+  ScreenEffects fx(w);
+  fx.radialBlur = {true, 0.6f, {0.5f, 0.4f}, 12};
+  fx.linearLight.enabled = true;
+  fx.linearLight.amount = 0.3f;
+  scene.Build(list);
+  EXPECT_FLOAT_EQ(list.filters.radialBlur.strength, 0.6f);
+  EXPECT_FLOAT_EQ(list.filters.radialBlur.center.y, 0.4f);
+  EXPECT_FLOAT_EQ(list.filters.linearLight.amount, 0.3f);
 }

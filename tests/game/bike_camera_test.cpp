@@ -297,7 +297,7 @@ TEST_F(RestBikeTest, RepositionSetsTheBikeUprightOnItsHeadingThenRests) {
   Frames(1);
   float timer = bike->resetTime;
   ASSERT_EQ(driver.Tap("Canvas/DrivingControls/Reposition"), "");
-  EXPECT_FLOAT_EQ(camera->restTime, 2.0f);
+  EXPECT_NEAR(camera->restTime, 2.0f, 0.02f) << "2 s, less at most the frame that delivered the tap";
   EXPECT_NEAR(Roll(), 0.0f, 1.0f);
   EXPECT_NEAR(bike->node().eulerAngles().y, 30.0f, 1.0f);
   EXPECT_EQ(bike->resetTime, timer) << "the tip-over timer is the controller's own";
