@@ -6,6 +6,8 @@
 #include "engine/core/object.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider_component.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_scene.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_component.h"

@@ -9,6 +9,8 @@
 #include "engine/input/key_codes.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider_component.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_scene.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera_component.h"
 #include "engine/render/light_component.h"

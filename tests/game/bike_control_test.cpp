@@ -6,6 +6,7 @@
 #include "engine/physics/physics_wheel.h"
 #include "engine/physics/physics_body.h"
 #include "game/scenes/test_track.h"
+#include "game/vehicle/bike_animation.h"
 #include "game/vehicle/bike_control.h"
 #include "tests/game/game_fixture.h"
 
@@ -205,6 +206,9 @@ TEST_F(BikeControlTest, WheelieGrowsOnlyWithNitroAndStaysInBounds) {
 }
 
 TEST_F(BikeControlTest, TippedOverBikeIsRightedAfterJustOverTwoSeconds) {
+  // The rider's animation clears a crash and rights the bike at once; this is about the
+  // controller's own tip-over timer.
+  bike->object().GetComponentInChildren<BikeAnimation>()->SetEnabled(false);
   bike->crash = true;  // nothing straightens it while it lies there
   rbc->Teleport(bike->node().position() + glm::vec3(0, -0.3f, 0), engine::math::Euler(0, 30, 90));
   body->SetLinearVelocity({0, 0, 0});
