@@ -16,7 +16,8 @@
 #include "engine/render/render_scene.h"
 #include "game/play/game_manager.h"
 #include "game/play/level_stat.h"
-#include "game/play/stand_ins.h"
+#include "game/world/player_general_script.h"
+#include "game/world/water_script.h"
 #include "game/vehicle/bike_template.h"
 #include "game/world/course_pieces.h"
 
@@ -97,7 +98,8 @@ engine::Template BuiltInLevel() {
             AddBox(w, &root, "PitFloor", {0, -4.5f, pitZ}, {60, 1, pitLen}, {{0.35f, 0.3f, 0.25f, 1}});
             AddBox(w, &root, "Water", {0, -1.5f, pitZ}, {60, 0.05f, pitLen}, {{0.15f, 0.45f, 0.85f, 1}, "", {1, 1}, true},
                    PieceCollider::None);
-            AddTriggerBox(w, &root, "WaterVolume", {0, -2.5f, pitZ}, {60, 3, pitLen}, "Fall");
+            engine::Object& water = AddTriggerBox(w, &root, "WaterVolume", {0, -2.5f, pitZ}, {60, 3, pitLen}, "Water");
+            water.AddComponent<WaterScript>();
             AddTriggerBox(w, &root, "OffCourse", {0, -14, 100}, {400, 4, 600}, "Fall");
             // The checkpoint before the pit: its node is where a fallen bike is put back.
             engine::Object& cp = AddTriggerBox(w, &root, "CheckPoint1", kBuiltInCheckPoint, {20, 5, 1}, "CheckPoint");
@@ -133,10 +135,7 @@ engine::Template BuiltInVehicle(int health) {
             AddCapsule(w, &flame, "Flame", {0, 0, 0}, 0.09f, 0.5f, {{0.3f, 0.7f, 1.0f, 1}, "", {1, 1}, true});
             flame.node().localRotation = m::Euler(90, 0, 0);
             flame.SetActive(false);
-            auto& rules = root.AddComponent<BuiltInVehicleRules>();
-            rules.healthValue = health;
-            rules.camTargetObj = root.Find("CameraTarget");
-            rules.nitroObj = &flame;
+            AddPlayerRules(root, health);
           }};
 }
 

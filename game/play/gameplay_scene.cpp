@@ -16,11 +16,13 @@
 #include "game/play/builtin_level.h"
 #include "game/play/game_manager.h"
 #include "game/play/reward_relay.h"
-#include "game/play/stand_ins.h"
+#include "game/play/play_controls.h"
 #include "game/state/game_stat.h"
 #include "game/state/sound_manager.h"
 #include "game/state/sound_mixers.h"
-#include "game/vehicle/chase_camera.h"
+#include "game/vehicle/bike_camera.h"
+#include "game/world/finish_obj_script.h"
+#include "game/world/total_distance.h"
 #include "game/vehicle/driving_controls.h"
 #include "game/vehicle/hud_icons.h"
 #include "game/world/course_pieces.h"
@@ -137,13 +139,19 @@ Course BuildCourseObjects(engine::World& world) {
   c.startGate->SetActive(false);
   // The finish: an arch with the "Finish" volume, its celebration and the podium bike.
   c.finish = &world.Build("Finish", [&](engine::Object& f) {
-    auto& display = f.AddComponent<FinishDisplay>();
+    auto& record = f.AddComponent<FinishObjScript>();
     const PieceLook chequer{{1, 1, 1, 1}, "checker", {8, 1}};
     for (float x : {-5.0f, 5.0f})
-      display.containers.push_back(&AddBox(world, &f, x < 0 ? "PillarL" : "PillarR", {x, 2.5f, 0}, {0.6f, 5, 0.6f},
-                                           {{0.15f, 0.15f, 0.18f, 1}}, PieceCollider::None));
-    display.containers.push_back(&AddBox(world, &f, "Banner", {0, 5.2f, 0}, {10.6f, 1.0f, 0.3f}, chequer,
-                                         PieceCollider::None));
+      record.containers.push_back(AddBox(world, &f, x < 0 ? "PillarL" : "PillarR", {x, 2.5f, 0}, {0.6f, 5, 0.6f},
+                                         {{0.15f, 0.15f, 0.18f, 1}}, PieceCollider::None)
+                                      .GetComponent<engine::MeshRenderer>());
+    record.containers.push_back(
+        AddBox(world, &f, "Banner", {0, 5.2f, 0}, {10.6f, 1.0f, 0.3f}, chequer, PieceCollider::None)
+            .GetComponent<engine::MeshRenderer>());
+    // At the finish the arch turns gold.
+    engine::Material gold = MaterialFor(world, {{1.0f, 0.82f, 0.15f, 1}});
+    gold.emissive = {0.35f, 0.25f, 0.0f};
+    record.mats = {gold};
     AddTriggerBox(world, &f, "FinishVolume", {0, 2, 0}, {20, 6, 1}, "Finish");
     engine::Object& confetti = world.CreateObject("Confetti", &f);
     for (int i = 0; i < 10; ++i) {
@@ -154,7 +162,7 @@ Course BuildCourseObjects(engine::World& world) {
              {0.35f, 0.35f, 0.05f}, {col, "", {1, 1}, true}, PieceCollider::None, m::Euler(0, 36.0f * i, 20));
     }
     confetti.SetActive(false);
-    display.particle.push_back(&confetti);
+    record.particle = &confetti;
     engine::Object& fireworks = world.CreateObject("Celebration", &f);
     fireworks.node().localPosition = {0, 0, 34};
     for (int i = 0; i < 8; ++i) {
@@ -163,7 +171,7 @@ Course BuildCourseObjects(engine::World& world) {
                 0.3f, {{1, 0.9f - 0.1f * (i % 3), 0.3f + 0.2f * (i % 2), 1}, "", {1, 1}, true});
     }
     fireworks.SetActive(false);
-    display.celebration.push_back(&fireworks);
+    record.celebration = &fireworks;
     c.finishBike = &world.CreateObject("FinishBike0", &f);
     c.finishBike->node().localPosition = {0, 0, 34};
     AddBox(world, c.finishBike, "Podium", {0, 0.3f, 0}, {3, 0.6f, 3}, {{0.95f, 0.8f, 0.25f, 1}}, PieceCollider::None);
@@ -221,11 +229,13 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
 
   // Cameras: the follow camera (with the finish camera as its child 2) and the
   // starting camera that watches the bike during the countdown.
-  ChaseCameraLink* camLink = nullptr;
+  PlayControls* controlsRelay = nullptr;
+  BikeCamera* bikeCamera = nullptr;
   engine::Object& followCam = world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
-    cam.AddComponent<ChaseCamera>();
-    camLink = &cam.AddComponent<ChaseCameraLink>();
+    bikeCamera = &cam.AddComponent<BikeCamera>();
+    controlsRelay = &cam.AddComponent<PlayControls>();
+    controlsRelay->camera = bikeCamera;
     world.CreateObject("View0", &cam);
     world.CreateObject("View1", &cam);
     engine::Object& finishCam = world.CreateObject("FinishCamera", &cam);
@@ -253,6 +263,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   PlayerBikeData bikeData;
 
   engine::Object& hud = engine::CreateStretched(world, canvas, "HUD");
+  engine::Slider* progressSlider = nullptr;
   {
     engine::PanelLook back;
     back.color = {0.08f, 0.1f, 0.14f, 0.75f};
@@ -265,6 +276,20 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     fill.raycastTarget = false;
     engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "NITRO  (X)", 18, kWhite,
                         engine::FontStyle::Bold);
+    // The dashboard the follow camera fills, bottom centre.
+    engine::PanelLook dashLook;
+    dashLook.color = {0.08f, 0.1f, 0.14f, 0.75f};
+    engine::Object& dash = engine::CreatePanel(world, hud, "Dashboard", {UiAnchor::Bottom, {0, -40}, {220, 100}}, dashLook)
+                               .object();
+    bikeCamera->BikeUI.speedText = &engine::CreateLabel(world, dash, "Speed", {UiAnchor::Center, {-30, -4}, {140, 70}},
+                                                         "0", 52, kWhite, engine::FontStyle::Bold);
+    bikeCamera->BikeUI.GearText = &engine::CreateLabel(world, dash, "Gear", {UiAnchor::Center, {70, -4}, {60, 70}}, "N",
+                                                        40, {0.4f, 1, 0.5f, 1}, engine::FontStyle::Bold);
+    // The way to the finish, top centre under the level label.
+    engine::Slider& progress = engine::CreateSlider(world, hud, "Progress", {UiAnchor::Top, {0, 96}, {360, 18}}, 0, 1, 0,
+                                                    {1, 0.82f, 0.2f, 1});
+    progress.interactable = false;
+    progressSlider = &progress;
     ui.game_Ui = &hud;
     hud.SetActive(false);
     ui.objsToOffOnComplete.push_back(&hud);
@@ -280,8 +305,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     levelNo.SetActive(false);
   }
 
-  DrivingControls& controls = BuildDrivingControls(world, canvas, camLink);
-  controls.SetTarget(camLink, camLink->lifeToken());
+  DrivingControls& controls = BuildDrivingControls(world, canvas, controlsRelay);
+  controls.SetTarget(controlsRelay, controlsRelay->lifeToken());
   {
     engine::Object& root = controls.object();
     for (const char* name : {"SteerLeft", "SteerRight", "Pause", "Brake", "Accelerate", "Nitro", "Camera"})
@@ -325,10 +350,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
 
   engine::Object& boost1 = EdgeGlow(world, canvas, "BoostFX", {1, 0.6f, 0.1f, 0.35f}, 90);
   engine::Object& boost2 = EdgeGlow(world, canvas, "NitroFX", {0.3f, 0.7f, 1, 0.35f}, 120);
-  engine::Object& filter = EdgeGlow(world, canvas, "ScreenFilter", {1, 1, 1, 0.45f}, 260);
   bikeData.boostParticle1 = &boost1;
   bikeData.boostParticle2 = &boost2;
-  camLink->filterOverlay = &filter;
 
   auto& fade = engine::CreateImage(world, canvas, "Fade", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {0, 0, 0, 0});
   fade.raycastTarget = false;
@@ -443,6 +466,12 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   bikeData.starting_cam = &startCam;
   bikeData.cam_list = &camList;
 
+  engine::Object& distanceObj = world.Build("TotalDistance", [&](engine::Object& o) {
+    auto& d = o.AddComponent<TotalDistanceHandler>();
+    d.finishPoint = course.finish;
+    d.distanceSlider = progressSlider;
+    d.SetEnabled(false);  // switched on when the vehicle is placed
+  });
   engine::Object& gmObject = world.Build("GameManager", [&](engine::Object& o) {
     auto& gm = o.AddComponent<GameManager>();
     gm.levels = {BuiltInLevel()};
@@ -451,6 +480,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     gm.lastCheckPoint = course.startPos;
     gm.showCutscene = options.showCutscene;
     gm.nosImg = nitroFill;
+    gm.totalDistance = distanceObj.GetComponent<TotalDistanceHandler>();
     gm.ui = ui;
     gm.playerBikeData = bikeData;
   });

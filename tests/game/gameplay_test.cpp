@@ -22,7 +22,7 @@
 #include "game/play/gameplay_scene.h"
 #include "game/play/play_links.h"
 #include "game/play/reward_relay.h"
-#include "game/play/stand_ins.h"
+#include "engine/fx/screen_effects.h"
 #include "game/scenes/scenes.h"
 #include "game/state/game_stat.h"
 #include "game/state/sound_handler.h"
@@ -91,7 +91,7 @@ protected:
     return o && o->activeInHierarchy();
   }
   std::string Label(const char* path) { return driver.ReadText(path).value_or("(none)"); }
-  BuiltInVehicleRules* Rules() { return gm->playerObject()->GetComponent<BuiltInVehicleRules>(); }
+  VehicleRulesLink* Rules() { return FindLink<VehicleRulesLink>(gm->playerObject()); }
   // Finishes the countdown so the bike is driving.
   void Drive() { RunTo(9.1); }
   std::vector<std::string> Since(std::size_t mark) const {
@@ -295,7 +295,7 @@ TEST_F(GameplayTest, RestartBuildsAFreshRunAndKeepsCoinsPaid) {
   GameManager* fresh = GameManager::instance.get();
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->stuntReward, 0);
-  EXPECT_EQ(fresh->playerObject()->GetComponent<BuiltInVehicleRules>()->health(), 3);
+  EXPECT_EQ(FindLink<VehicleRulesLink>(fresh->playerObject())->health(), 3);
   EXPECT_EQ(store().GetInt("TotalCoins"), 500);
   EXPECT_EQ(driver.ReadText("Canvas/CoinBar/Coins").value_or(""), "500");
 }
@@ -428,7 +428,6 @@ TEST_F(GameplayTest, FallsCostHealthAndPutTheBikeBackUntilTheReviveOffer) {
   EXPECT_TRUE(Shown("Canvas/RevivePanel"));
   EXPECT_EQ(Label("Canvas/RevivePanel/Card/Seconds"), "5");
   EXPECT_FLOAT_EQ(world().Find("Canvas/RevivePanel/Card/Ring")->GetComponent<engine::UiImage>()->fillAmount, 1.0f);
-  EXPECT_TRUE(Rules()->audioMuted);
   EXPECT_TRUE(SoundHandler::instance->bgSource->Mute());
   Run(5.45);
   EXPECT_TRUE(Shown("Canvas/RevivePanel"));
@@ -472,7 +471,6 @@ TEST_F(GameplayTest, RevivalDuringTheCountdownPutsTheBikeBackAndTheRunGoesOn) {
   ASSERT_TRUE(RewardRelay::instance->Fire());
   EXPECT_FALSE(Shown("Canvas/RevivePanel"));
   EXPECT_FALSE(SoundHandler::instance->bgSource->Mute());
-  EXPECT_FALSE(Rules()->audioMuted);
   EXPECT_EQ(Rules()->health(), 0);  // the revival's unit is spent by the put-back
   EXPECT_NEAR(gm->playerObject()->node().position().z, kBuiltInCheckPoint.z, 1e-3);
   EXPECT_EQ(gm->activePlayer->bikeSetting.maxSteerAngle, 15.0f);
@@ -593,15 +591,18 @@ TEST_F(GameplayTest, NitroHeldThreeSecondsThenReleasedRefillsSlowly) {
 TEST_F(GameplayTest, BlurFlashesOverlapOnlyUntilTheFirstEnds) {
   Start();
   Drive();
-  auto* cam = dynamic_cast<ChaseCameraLink*>(FindLink<FollowCameraLink>(gm->playerBikeData.bikeCamera.get()));
-  ASSERT_NE(cam, nullptr);
+  engine::ScreenEffects* fx = engine::ScreenEffects::Of(world());
+  ASSERT_NE(fx, nullptr);
   gm->StartRoutine(gm->ShaderWork());
+  EXPECT_TRUE(fx->radialBlur.enabled);
+  EXPECT_TRUE(fx->linearLight.enabled);
   Run(0.5);
   gm->StartRoutine(gm->ShaderWork());
-  EXPECT_TRUE(Shown("Canvas/ScreenFilter"));
   Run(0.55);
-  EXPECT_FALSE(cam->filtersOn);  // the first flash switched both off
-  EXPECT_EQ(cam->shaderTriggers, 2);
+  EXPECT_FALSE(fx->radialBlur.enabled);  // the first flash switched both off
+  EXPECT_FALSE(fx->linearLight.enabled);
+  Run(0.5);
+  EXPECT_FALSE(fx->radialBlur.enabled);
 }
 
 TEST_F(GameplayTest, FadeWaitsEightTenthsOfASecondAfterTheLoad) {
