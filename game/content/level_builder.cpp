@@ -72,9 +72,10 @@ engine::Object& AddPiece(engine::World& w, engine::Object* parent, const LevelDa
   engine::Object* o = nullptr;
   if (p.type == "ramp") o = &AddRamp(w, parent, name, p.position, p.width, p.length, p.height, look, rot);
   else if (p.type == "cylinder")
-    o = &AddCylinder(w, parent, name, p.position, p.radius, p.height, look, PieceCollider::Solid, rot);
+    o = &AddCylinder(w, parent, name, p.position, p.radius, p.height, look,
+                     p.solid ? PieceCollider::Solid : PieceCollider::None, rot);
   else if (p.type == "curve") o = &AddCurve(w, parent, p, look);
-  else o = &AddBox(w, parent, name, p.position, p.size, look, PieceCollider::Solid, rot);
+  else o = &AddBox(w, parent, name, p.position, p.size, look, p.solid ? PieceCollider::Solid : PieceCollider::None, rot);
   if (Transparent(level, p.material)) SeeThrough(*o);
   return *o;
 }
