@@ -26,7 +26,10 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
   app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
   options.renderDevice = &device;
   app::Runtime rt(options);
-  rt.world.LoadScene(cl.scene);
+  if (!app::LoadSceneChecked(rt.world, cl.scene)) {
+    std::cerr << app::NoSuchSceneMessage(cl.scene) << '\n';
+    return 2;
+  }
   app::ScriptRunner runner(rt, std::cout);
   // Pacing: the only place besides the windowed runner that reads the wall clock.
   auto next = std::chrono::steady_clock::now();
@@ -76,14 +79,12 @@ int main(int argc, char** argv) {
   if (cl.rideLevel >= 0) game::content::SetRideChoice(cl.rideLevel, cl.rideVehicle);
   app::ScriptParseResult script;
   if (!cl.scriptPath.empty()) {
-    std::ifstream in(cl.scriptPath);
-    if (!in) {
-      std::cerr << "cannot read script " << cl.scriptPath.string() << '\n';
+    std::string text, error;
+    if (!app::ReadScriptFile(cl.scriptPath, text, error)) {
+      std::cerr << error << '\n';
       return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    script = app::ParseScript(text.str());
+    script = app::ParseScript(text);
     if (!script.ok()) {
       std::cerr << cl.scriptPath.string() << ": " << script.error << '\n';
       return 2;
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
   if (cl.headless) return RunHeadless(cl, scriptPtr);
   int rc = app::RunWindowed(cl, scriptPtr);
   if (rc == app::kNoDisplay) {
-    std::cout << "No display could be opened: running the headless demo instead.\n";
+    std::cout << (scriptPtr ? "No display found: running the script headless instead.\n"
+                            : "No display found: running the headless demo instead.\n");
     return RunHeadless(cl, scriptPtr);
   }
   return rc;

@@ -5,6 +5,7 @@
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "engine/physics/detail/world_state.h"
 
@@ -25,8 +26,11 @@ bool Finite(glm::quat q) {
          glm::dot(q, q) > 1e-12f;
 }
 
+// A value that is not finite is a programming error (it would poison the whole
+// simulation): a check in debug and test builds, logged and ignored otherwise.
 bool CheckFinite(glm::vec3 v, const char* what) {
   if (Finite(v)) return true;
+  ENGINE_CHECK(false, std::string("a value that is not finite was pushed into PhysicsBody::") + what);
   log::Error(std::string("PhysicsBody::") + what + ": value is not finite; ignored");
   return false;
 }

@@ -15,35 +15,48 @@ bool SamePose(const glm::vec3& p, const glm::quat& q, const glm::vec3& p2, const
   return p == p2 && q == q2;
 }
 
-void SendTrigger(ColliderComponent& self, ColliderComponent& other, bool enter) {
-  auto deliver = [&](Object& target) {
-    for (auto& c : target.components())
-      if (c->isActiveAndEnabled()) {
-        if (enter) c->OnTriggerEnter(other);
-        else c->OnTriggerExit(other);
-      }
+// Calls `f` on every component of the collider's object and, when its body sits on
+// another object, of the body's object. Works on a snapshot: the handlers may add
+// components (they wait for the next event); nothing is freed meanwhile (busy scope).
+template <class F>
+void ForEachReceiver(ColliderComponent& self, F&& f) {
+  std::vector<Component*> receivers;
+  auto gather = [&](Object& target) {
+    for (auto& c : target.components()) receivers.push_back(c.get());
   };
-  deliver(self.object());
-  if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->object() != &self.object()) deliver(rb->object());
+  gather(self.object());
+  if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->object() != &self.object()) gather(rb->object());
+  for (Component* c : receivers)
+    if (c->isActiveAndEnabled()) f(*c);
+}
+
+// A collider whose object is on its way out sends and receives nothing more.
+bool Live(const ColliderComponent& c) { return !c.object().destroying(); }
+
+void SendTrigger(ColliderComponent& self, ColliderComponent& other, bool enter) {
+  ForEachReceiver(self, [&](Component& c) {
+    if (enter) c.OnTriggerEnter(other);
+    else c.OnTriggerExit(other);
+  });
 }
 
 void SendCollision(ColliderComponent& self, const Collision& c) {
-  auto deliver = [&](Object& target) {
-    for (auto& comp : target.components())
-      if (comp->isActiveAndEnabled()) comp->OnCollision(c);
-  };
-  deliver(self.object());
-  if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->object() != &self.object()) deliver(rb->object());
+  ForEachReceiver(self, [&](Component& comp) { comp.OnCollision(c); });
 }
 
 }  // namespace
 
-PhysicsScene::PhysicsScene(World& world) : world_(world), physics_(std::make_unique<PhysicsWorld>()) {
-  world_.SetService<PhysicsScene>(this);
-  world_.AddHook(Phase::PhysicsStep, [this](double dt) { Step(dt); });
-}
+PhysicsScene::PhysicsScene(World& world)
+    : world_(world),
+      physics_(std::make_unique<PhysicsWorld>()),
+      service_(world.Provide<PhysicsScene>(this)),
+      stepHook_(world.AddHook(Phase::PhysicsStep, [this](double dt) { Step(dt); })) {}
 
-PhysicsScene::~PhysicsScene() = default;
+PhysicsScene::~PhysicsScene() {
+  // Withdraw first: components that leave later find no scene and keep inert handles.
+  service_.reset();
+  stepHook_.reset();
+}
 
 PhysicsScene* PhysicsOf(World& world) { return world.service<PhysicsScene>(); }
 
@@ -97,10 +110,11 @@ void PhysicsScene::SyncAfterStep() {
 }
 
 void PhysicsScene::DeliverEvents() {
+  World::BusyScope busy(world_);  // also when a test steps the scene outside a frame
   for (const TriggerEvent& e : physics_->TakeTriggerEvents()) {
     auto* trigger = static_cast<ColliderComponent*>(e.trigger ? e.trigger->userData : nullptr);
     auto* other = static_cast<ColliderComponent*>(e.other ? e.other->userData : nullptr);
-    if (!trigger || !other) continue;
+    if (!trigger || !other || !Live(*trigger) || !Live(*other)) continue;
     bool enter = e.phase == ContactPhase::Enter;
     SendTrigger(*trigger, *other, enter);
     SendTrigger(*other, *trigger, enter);
@@ -108,7 +122,7 @@ void PhysicsScene::DeliverEvents() {
   for (const CollisionEvent& e : physics_->TakeCollisionEvents()) {
     auto* a = static_cast<ColliderComponent*>(e.a ? e.a->userData : nullptr);
     auto* b = static_cast<ColliderComponent*>(e.b ? e.b->userData : nullptr);
-    if (!a || !b) continue;
+    if (!a || !b || !Live(*a) || !Live(*b)) continue;
     bool enter = e.phase == ContactPhase::Enter;
     SendCollision(*a, {b, e.point, e.normal, e.relativeVelocity, e.impulse, enter});
     SendCollision(*b, {a, e.point, -e.normal, -e.relativeVelocity, e.impulse, enter});

@@ -7,7 +7,9 @@
 //   2. the physics world steps once (0.02 s)
 //   3. nodes of dynamic bodies take their body's pose
 //   4. trigger and collision events go to every component of both objects
-//      (OnTriggerEnter/Exit with the other collider; OnCollision)
+//      (OnTriggerEnter/Exit with the other collider; OnCollision), inside the world's
+//      busy scope: a handler may add components or destroy objects; components added
+//      during delivery get the next event, destroyed ones get no further event
 // A collider belongs to the nearest Rigidbody on its object or an ancestor; without
 // one it is static. Its tag and layer are its object's.
 #include <cstdint>
@@ -17,6 +19,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/core/hook_handle.h"
 #include "engine/physics/collision.h"
 #include "engine/physics/physics_hit.h"
 
@@ -29,7 +32,9 @@ class ColliderComponent;
 
 class PhysicsScene {
 public:
-  explicit PhysicsScene(World& world);  // installs itself as a service and a hook
+  // Registers itself as the world's service<PhysicsScene>() and its step hook; both are
+  // withdrawn when the scene goes (world.Install<PhysicsScene>(world) lets the world own it).
+  explicit PhysicsScene(World& world);
   ~PhysicsScene();
   PhysicsScene(const PhysicsScene&) = delete;
   PhysicsScene& operator=(const PhysicsScene&) = delete;
@@ -49,6 +54,8 @@ private:
   void DeliverEvents();
   World& world_;
   std::unique_ptr<PhysicsWorld> physics_;
+  ServiceHandle service_;
+  HookHandle stepHook_;
   std::vector<Rigidbody*> bodies_;
   std::vector<ColliderComponent*> statics_;
 };

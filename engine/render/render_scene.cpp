@@ -12,9 +12,8 @@
 
 namespace engine {
 
-RenderScene::RenderScene(World& world, RenderDevice& device) : world_(world), device_(device) {
-  world_.SetService<RenderScene>(this);
-}
+RenderScene::RenderScene(World& world, RenderDevice& device)
+    : world_(world), device_(device), service_(world.Provide<RenderScene>(this)) {}
 
 RenderScene* RenderOf(World& world) { return world.service<RenderScene>(); }
 

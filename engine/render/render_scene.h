@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/hook_handle.h"
 #include "engine/render/environment.h"
 #include "engine/render/handles.h"
 #include "engine/render/image.h"
@@ -22,7 +23,9 @@ class CameraComponent;
 
 class RenderScene {
 public:
-  RenderScene(World& world, RenderDevice& device);  // installs itself as a service
+  // Registers itself as the world's service<RenderScene>(), withdrawn when the scene
+  // goes (world.Install<RenderScene>(world, device) lets the world own it).
+  RenderScene(World& world, RenderDevice& device);
   RenderDevice& device() { return device_; }
 
   // A mesh uploaded once per key (primitives of the same size share one).
@@ -52,6 +55,7 @@ private:
   std::vector<CameraComponent*> cameras_;
   RenderList list_;
   std::size_t lastItems_ = 0;
+  ServiceHandle service_;
 };
 
 RenderScene* RenderOf(World& world);

@@ -10,10 +10,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "engine/physics/box_collider.h"
-#include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
-#include "engine/physics/sphere_collider.h"
 #include "engine/physics/physics_body.h"
 #include "game/content/level_builder.h"
 #include "game/content/vehicle_builder.h"

@@ -6,8 +6,6 @@
 #include "engine/core/object.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
-#include "engine/physics/rigidbody.h"
-#include "engine/physics/sphere_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light_component.h"
 #include "engine/render/mesh_renderer.h"

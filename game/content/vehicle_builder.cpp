@@ -3,12 +3,9 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/physics/box_collider.h"
-#include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/light_component.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/render_scene.h"
 #include "game/vehicle/bike_control.h"
 #include "game/world/course_pieces.h"
 

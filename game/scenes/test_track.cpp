@@ -15,6 +15,7 @@
 #include "game/vehicle/chase_camera.h"
 #include "game/world/course_pieces.h"
 #include "game/scenes/track_director.h"
+#include "game/state/sound_manager.h"
 
 namespace game {
 
@@ -62,8 +63,12 @@ void BuildTestTrack(engine::World& world) {
   BuildTestTrackCourse(world);
   engine::Object& bike = SpawnTestBike(world);
 
-  world.Build("TrackDirector", [](engine::Object& o) { o.AddComponent<TrackDirector>(); });
-  if (auto* control = bike.GetComponent<BikeControl>()) BuildTestTrackInterface(world, *control);
+  auto& director = world.Build("TrackDirector", [](engine::Object& o) { o.AddComponent<TrackDirector>(); });
+  if (auto* control = bike.GetComponent<BikeControl>()) {
+    BuildTestTrackInterface(world, *control);
+    if (engine::Object* canvas = world.Find("Canvas"))  // the pause panel's settings
+      director.GetComponent<TrackDirector>()->settings = canvas->GetComponentInChildren<SoundManager>(true);
+  }
   world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
     auto& chase = cam.AddComponent<ChaseCamera>();

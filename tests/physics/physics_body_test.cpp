@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <string>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -254,3 +258,37 @@ TEST(PhysicsBody, HandlesOutlivingTheWorldAreInert) {
 
 }  // namespace
 }  // namespace engine
+
+#if STUNT_CHECKS
+namespace engine {
+namespace {
+
+// A value that is not finite would poison the whole simulation: a programming error.
+TEST(PhysicsBodyDeathTest, NonFiniteValuesPushedIntoABodyStopTheGame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(PhysicsBody&)> push;
+  };
+  const Case cases[] = {
+      {"AddForce", [&](PhysicsBody& b) { b.AddForce({0, nan, 0}); }},
+      {"SetLinearVelocity", [&](PhysicsBody& b) { b.SetLinearVelocity({inf, 0, 0}); }},
+      {"AddTorque", [&](PhysicsBody& b) { b.AddTorque({0, 0, nan}); }},
+      {"SetPosition", [&](PhysicsBody& b) { b.SetPosition({nan, 0, 0}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(
+        {
+          PhysicsWorld world;
+          auto body = world.CreateBody({});
+          c.push(*body);
+        },
+        std::string("not finite was pushed into PhysicsBody::") + c.name);
+  }
+}
+
+}  // namespace
+}  // namespace engine
+#endif
