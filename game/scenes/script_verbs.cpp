@@ -1,6 +1,7 @@
 #include "game/scenes/script_verbs.h"
 
 #include "game/vehicle/rider_script_verbs.h"
+#include "game/content/content_script_verbs.h"
 
 namespace game {
 
@@ -9,6 +10,7 @@ const std::vector<engine::ScriptVerb>& ScriptVerbs() {
     std::vector<engine::ScriptVerb> v;
     // One line per subsystem that adds verbs, e.g. AppendPlayScriptVerbs(v);
     AppendRiderScriptVerbs(v);
+    content::AppendContentScriptVerbs(v);
     return v;
   }();
   return verbs;
