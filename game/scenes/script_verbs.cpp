@@ -2,6 +2,7 @@
 
 #include "game/vehicle/rider_script_verbs.h"
 #include "game/play/play_script_verbs.h"
+#include "game/content/content_script_verbs.h"
 
 namespace game {
 
@@ -11,6 +12,7 @@ const std::vector<engine::ScriptVerb>& ScriptVerbs() {
     // One line per subsystem that adds verbs.
     AppendRiderScriptVerbs(v);
     AppendPlayScriptVerbs(v);
+    content::AppendContentScriptVerbs(v);
     return v;
   }();
   return verbs;
