@@ -22,6 +22,7 @@
 #include "game/play/game_manager.h"
 #include "game/play/gameplay_scene.h"
 #include "game/play/play_links.h"
+#include "game/play/revive_game.h"
 #include "game/play/reward_relay.h"
 #include "engine/fx/screen_effects.h"
 #include "game/scenes/scenes.h"
@@ -550,6 +551,30 @@ TEST_F(GameplayTest, CourseTriggersSaveTheCheckpointAndCountTheFall) {
   Run(1.5);
   EXPECT_EQ(Rules()->health(), 2);
   EXPECT_NEAR(gm->playerObject()->node().position().z, kBuiltInCheckPoint.z, 2.0);
+}
+
+TEST_F(GameplayTest, StandAloneReviveCountdownEndsTheRunUnlessHiddenFirst) {
+  for (bool hideEarly : {false, true}) {
+    SCOPED_TRACE(hideEarly);
+    Start();
+    Drive();
+    engine::Text* seconds = nullptr;
+    engine::Object& holder = world().Build("ReviveGame", [&](engine::Object& o) {
+      seconds = &o.AddComponent<engine::Text>();
+      auto& r = o.AddComponent<ReviveGame>();
+      r.reviveText = seconds;
+    });
+    holder.SetActive(false);
+    Frames(1);
+    holder.SetActive(true);
+    Frames(1);
+    EXPECT_EQ(seconds->text, "5");
+    EXPECT_FALSE(Shown("Canvas/RevivePanel"));  // it shows no panel
+    Run(3);
+    if (hideEarly) holder.SetActive(false);
+    Run(3);
+    EXPECT_EQ(Shown("Canvas/LevelFail"), !hideEarly);
+  }
 }
 
 // --- nitro ------------------------------------------------------------------------------
