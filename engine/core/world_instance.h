@@ -30,7 +30,8 @@ public:
 template <class T>
 bool ClaimInstance(WorldInstance<T>& instance, T* self, bool keepAcrossLoads = true) {
   World& world = self->world();
-  if (T* current = instance.in(world); current && current != self) {
+  // An instance on its way out (destroyed, not yet freed) no longer holds the place.
+  if (T* current = instance.in(world); current && current != self && !current->object().destroying()) {
     self->object().Destroy();
     return false;
   }

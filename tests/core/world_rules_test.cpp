@@ -61,6 +61,18 @@ TEST(WorldRules, ALaterCopyThatDestroysItselfRunsNoneOfItsStartUp) {
   EXPECT_EQ(w.Find("Copy"), nullptr);
 }
 
+TEST(WorldRules, AnInstanceOnItsWayOutLeavesThePlaceToTheNextCopy) {
+  World w;
+  w.Build("Old", [](Object& o) { o.AddComponent<Single>().value = 1; });
+  w.Build("Swap", [&](Object&) {
+    w.Find("Old")->Destroy();  // freed when this build ends
+    w.Build("New", [](Object& o) { o.AddComponent<Single>().value = 2; });
+  });
+  ASSERT_TRUE(Single::instance);
+  EXPECT_EQ(Single::instance->value, 2);
+  EXPECT_NE(w.Find("New"), nullptr);
+}
+
 TEST(WorldRules, ClassWideInstancesArePerWorld) {
   auto a = std::make_unique<World>();
   a->Build("State", [](Object& o) { o.AddComponent<Single>().value = 1; });
