@@ -8,6 +8,7 @@
 #include "engine/physics/physics_wheel.h"
 #include "engine/physics/physics_body.h"
 #include "game/scenes/test_track.h"
+#include "game/vehicle/bike_animation.h"
 #include "game/vehicle/bike_template.h"
 #include "game/vehicle/bike_control.h"
 #include "tests/game/game_fixture.h"
@@ -267,6 +268,9 @@ TEST_F(BikeControlTest, WheelieGrowsOnlyWithNitroAndStaysInBounds) {
 }
 
 TEST_F(BikeControlTest, TippedOverBikeIsRightedAfterJustOverTwoSeconds) {
+  // The rider's animation clears a crash and rights the bike at once; this is about the
+  // controller's own tip-over timer.
+  bike->object().GetComponentInChildren<BikeAnimation>()->SetEnabled(false);
   bike->crash = true;  // nothing straightens it while it lies there
   rbc->Teleport(bike->node().position() + glm::vec3(0, -0.3f, 0), engine::math::Euler(0, 30, 90));
   body->SetLinearVelocity({0, 0, 0});
@@ -374,6 +378,8 @@ TEST_F(BikeControlTest, UprightKeepingCancelsTheRoll) {
     float expected;
   };
   const Case cases[] = {{12.0f, false, 0.0f}, {-25.0f, false, 0.0f}, {170.0f, false, 180.0f}, {40.0f, true, 40.0f}};
+  // The rider rights a crashed bike on its own; that is not the controller's rule.
+  if (auto* rider = bike->object().GetComponentInChildren<game::BikeAnimation>()) rider->SetEnabled(false);
   for (const Case& c : cases) {
     bike->crash = c.crash;
     rbc->Teleport(bike->node().position(), engine::math::Euler(0, 0, c.roll));
