@@ -8,7 +8,7 @@
 
 namespace game {
 
-engine::WeakRef<GameManager> GameManager::instance;
+engine::WorldInstance<GameManager> GameManager::instance;
 
 void GameManager::OnCreate() { instance = this; }
 void GameManager::OnStart() {}
