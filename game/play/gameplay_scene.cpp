@@ -19,7 +19,9 @@
 #include "game/play/stand_ins.h"
 #include "game/state/sound_manager.h"
 #include "game/state/sound_mixers.h"
-#include "game/vehicle/chase_camera.h"
+#include "game/vehicle/bike_camera.h"
+#include "game/vehicle/bike_camera_link.h"
+#include "game/vehicle/dashboard.h"
 #include "game/vehicle/driving_controls.h"
 #include "game/vehicle/hud_icons.h"
 #include "game/world/course_pieces.h"
@@ -198,9 +200,11 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   // Cameras: the follow camera (with the finish camera as its child 2) and the
   // starting camera that watches the bike during the countdown.
   ChaseCameraLink* camLink = nullptr;
+  BikeCamera* follow = nullptr;
   engine::Object& followCam = world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
-    cam.AddComponent<ChaseCamera>();
+    follow = &cam.AddComponent<BikeCamera>();
+    cam.AddComponent<BikeCameraLink>();  // the controller's link to it, found before the control glue
     camLink = &cam.AddComponent<ChaseCameraLink>();
     world.CreateObject("View0", &cam);
     world.CreateObject("View1", &cam);
@@ -275,6 +279,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     levelNo.SetActive(false);
   }
 
+  follow->BikeUI = BuildDashboard(world, hud, {UiAnchor::TopLeft, {36, 150}, {}});
   DrivingControls& controls = BuildDrivingControls(world, canvas, camLink);
   controls.SetTarget(camLink, camLink->lifeToken());
   {

@@ -19,6 +19,7 @@
 #include "game/play/game_manager.h"
 #include "game/state/sound_handler.h"
 #include "game/vehicle/bike_control.h"
+#include "game/vehicle/bike_camera.h"
 #include "game/vehicle/chase_camera.h"
 
 namespace game {
@@ -64,6 +65,8 @@ void ChaseCameraLink::SetScreenFilters(bool on) {
 
 BikeControl* ChaseCameraLink::Bike() const {
   engine::Object* t = target_.get();
+  if (!t)  // a follow camera on this object holds the vehicle
+    if (auto* follow = object().GetComponent<BikeCamera>()) t = follow->target.get();
   return t ? t->GetComponent<BikeControl>() : nullptr;
 }
 
@@ -94,6 +97,9 @@ void ChaseCameraLink::BikeShift(bool on) {
 }
 void ChaseCameraLink::RestBike() {
   if (GameManager* gm = GameManager::instance.get()) gm->Repos();
+}
+void ChaseCameraLink::CameraSwitch() {
+  if (auto* follow = object().GetComponent<BikeCamera>()) follow->CameraSwitch();
 }
 void ChaseCameraLink::Pause() {
   if (GameManager* gm = GameManager::instance.get()) gm->ButtonActions("Pause");
@@ -130,6 +136,7 @@ void ChaseCameraLink::OnFrame() {
 
 // The view widens towards the limit while boosting and narrows back after.
 void ChaseCameraLink::OnLateFrame() {
+  if (object().GetComponent<BikeCamera>()) return;  // a follow camera eases its own view
   auto* camera = object().GetComponent<engine::CameraComponent>();
   if (!camera) return;
   float dt = static_cast<float>(world().clock().realDeltaTime);

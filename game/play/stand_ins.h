@@ -64,7 +64,7 @@ public:
   void BikeHandBrake(bool on) override;
   void BikeShift(bool on) override;  // the nitro control
   void RestBike() override;          // the reposition button
-  void CameraSwitch() override {}
+  void CameraSwitch() override;
   void Pause() override;
 
   void OnFrame() override;
