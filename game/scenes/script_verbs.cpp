@@ -1,5 +1,6 @@
 #include "game/scenes/script_verbs.h"
 
+#include "game/vehicle/camera_script_verbs.h"
 #include "game/vehicle/rider_script_verbs.h"
 #include "game/play/play_script_verbs.h"
 
@@ -10,6 +11,7 @@ const std::vector<engine::ScriptVerb>& ScriptVerbs() {
     std::vector<engine::ScriptVerb> v;
     // One line per subsystem that adds verbs.
     AppendRiderScriptVerbs(v);
+    AppendCameraScriptVerbs(v);
     AppendPlayScriptVerbs(v);
     return v;
   }();
