@@ -3,6 +3,7 @@
 #include "game/vehicle/camera_script_verbs.h"
 #include "game/vehicle/rider_script_verbs.h"
 #include "game/play/play_script_verbs.h"
+#include "game/content/content_script_verbs.h"
 
 namespace game {
 
@@ -13,6 +14,7 @@ const std::vector<engine::ScriptVerb>& ScriptVerbs() {
     AppendRiderScriptVerbs(v);
     AppendCameraScriptVerbs(v);
     AppendPlayScriptVerbs(v);
+    content::AppendContentScriptVerbs(v);
     return v;
   }();
   return verbs;
