@@ -128,9 +128,9 @@ void Autopilot::Inspect(nlohmann::json& out) const {
 
 std::string RideReport::Line() const {
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%-18s %s time %6.1f s  falls %d  checkpoints %d  stunts %d  stunt coins %d  top %3.0f km/h",
+  std::snprintf(buf, sizeof buf, "%-16s %s time %5.1f s  falls %d  checkpoints %d  stunts %d  stunt coins %d  top %3.0f km/h  nitro %.1f s",
                 level.c_str(), finished ? "finished" : "NOT FINISHED", static_cast<double>(time), falls, checkpoints,
-                stunts, stuntCoins, static_cast<double>(topSpeed));
+                stunts, stuntCoins, static_cast<double>(topSpeed), static_cast<double>(nitroSeconds));
   std::string line = buf;
   for (const glm::vec3& f : fallPlaces) {
     std::snprintf(buf, sizeof buf, "  fell at (%.0f, %.1f, %.0f)", static_cast<double>(f.x), static_cast<double>(f.y),
@@ -174,8 +174,10 @@ void LevelRide::OnPhysicsStep() {
   const float dt = static_cast<float>(world().clock().fixedDeltaTime);
   report.time += dt;
   const glm::vec3 p = v->node().position();
-  if (auto* bike = v->GetComponent<BikeControl>())
+  if (auto* bike = v->GetComponent<BikeControl>()) {
     report.topSpeed = std::max(report.topSpeed, bike->speed / kDisplayUnits * kKmh);
+    if (bike->shifting) report.nitroSeconds += dt;
+  }
   for (std::size_t i = 0; i < level.checkpoints.size(); ++i) {
     const CheckpointData& c = level.checkpoints[i];
     if (!passed_[i] && Inside(p, c.position + glm::vec3(0, c.size.y * 0.5f, 0), c.size + glm::vec3(0, 0, 2), c.heading)) {

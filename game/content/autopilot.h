@@ -54,6 +54,7 @@ struct RideReport {
   int stunts = 0;
   int stuntCoins = 0;
   float topSpeed = 0.0f;  // km/h
+  float nitroSeconds = 0.0f;  // time the nitro fired
   std::vector<glm::vec3> fallPlaces;
   std::string Line() const;
 };
