@@ -12,6 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/physics_body.h"
+#include "game/content/cutscene_player.h"
 #include "game/content/level_builder.h"
 #include "game/content/vehicle_builder.h"
 #include "game/vehicle/bike_control.h"
@@ -163,7 +164,7 @@ void LevelRide::PutBack() {
 
 void LevelRide::OnPhysicsStep() {
   engine::Object* v = vehicle.get();
-  if (done || v == nullptr) return;
+  if (done || waiting || v == nullptr) return;
   if (!init_) {
     init_ = true;
     lastPos_ = level.start;
@@ -208,7 +209,7 @@ void LevelRide::Inspect(nlohmann::json& out) const {
   out["checkpoints"] = report.checkpoints;
 }
 
-LevelRide& StartRide(engine::World& world, const LevelData& level, const VehicleData& vehicle) {
+LevelRide& StartRide(engine::World& world, const LevelData& level, const VehicleData& vehicle, bool cutscene) {
   BuildEnvironment(world, level);
   engine::Object& root = world.Instantiate(LevelTemplate(level));
   engine::Object& bike = world.Instantiate(VehicleTemplate(vehicle), level.start, m::Euler(0, level.startHeading, 0));
@@ -228,6 +229,19 @@ LevelRide& StartRide(engine::World& world, const LevelData& level, const Vehicle
     ride->vehicle = &bike;
     ride->report.level = level.name;
   });
+  if (cutscene && content->cutscene) {
+    // The fly-by first; the vehicle appears when it ends.
+    bike.SetActive(false);
+    ride->waiting = true;
+    engine::WeakRef<engine::Object> cut = content->cutscene, rider = &bike;
+    engine::WeakRef<LevelRide> score = ride;
+    content->cutscene->GetComponent<CutscenePlayer>()->onEnd.AddListener([cut, rider, score] {
+      if (cut) cut->SetActive(false);
+      if (rider) rider->SetActive(true);
+      if (score) score->waiting = false;
+    });
+    content->cutscene->SetActive(true);
+  }
   return *ride;
 }
 

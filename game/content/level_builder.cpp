@@ -14,7 +14,9 @@
 #include <nlohmann/json.hpp>
 #include "engine/path/path_components.h"
 #include "engine/tween/tween.h"
+#include "engine/render/camera_component.h"
 #include "game/content/course_geometry.h"
+#include "game/content/cutscene_player.h"
 #include "game/world/course_pieces.h"
 
 namespace game::content {
@@ -205,6 +207,15 @@ engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) 
             engine::Object& paths = w.CreateObject("Paths", &root);
             if (level.path) content.mainPath = &AddPath(w, paths, "Path", level.path->points);
             for (const PathData& p : level.paths) content.paths[p.name] = &AddPath(w, paths, p.name, p.points);
+
+            if (level.cutscene) {
+              engine::Object& cut = w.Build("Cutscene", [&](engine::Object& o) {
+                o.AddComponent<engine::CameraComponent>().fieldOfView = 55.0f;
+                o.AddComponent<CutscenePlayer>().data = *level.cutscene;
+              }, &root);
+              cut.SetActive(false);
+              content.cutscene = &cut;
+            }
 
             engine::Object& water = w.CreateObject("Water", &root);
             for (const WaterData& d : level.water) {

@@ -26,6 +26,7 @@ public:
   std::map<std::string, engine::Object*> paths;     // the further named paths
   std::map<std::string, engine::Object*> pieces;    // named pieces (course and stunt group)
   std::vector<engine::Object*> animatedTracks;      // moving pieces, their tweens set up
+  engine::Object* cutscene = nullptr;               // the opening fly-by (hidden), or null
 
   engine::Object* Piece(const std::string& name) const;
 

@@ -8,6 +8,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider_component.h"
 #include "engine/physics/physics_scene.h"
+#include "game/content/autopilot.h"
 #include "game/content/content_library.h"
 #include "game/content/content_parse.h"
 #include "game/content/course_geometry.h"
@@ -104,6 +105,28 @@ TEST_F(LevelTemplates, ARisingBridgeCarriesItsColliderIntoPlace) {
   Frames(180);
   EXPECT_NEAR(bridge.node().position().y, -0.5f, 1e-3f);
   EXPECT_NEAR(GroundAt(top), 0.0f, 0.02f);
+}
+
+}  // namespace
+
+namespace {
+
+// The opening fly-by plays first: the vehicle appears and the clock starts when its
+// "End" event comes, and the ride then goes to the finish.
+TEST_F(LevelTemplates, TheOpeningCutscenePlaysBeforeTheVehicleAppears) {
+  const LevelData& data = Level("Grand Opening");
+  ASSERT_TRUE(data.cutscene);
+  LevelRide& ride = StartRide(world(), data, *Shipped().vehicles[0], /*cutscene=*/true);
+  engine::WeakRef<LevelRide> keep = &ride;
+  Frames(60 * 4);
+  EXPECT_TRUE(ride.waiting);
+  EXPECT_FALSE(ride.vehicle->activeSelf());
+  EXPECT_FLOAT_EQ(ride.report.time, 0.0f);
+  Frames(static_cast<int>(60 * (data.cutscene->duration - 4.0f)) + 2);
+  EXPECT_FALSE(ride.waiting);
+  EXPECT_TRUE(ride.vehicle->activeSelf());
+  for (int i = 0; i < 60 * 90 && keep && !keep->done; ++i) Frames(1);
+  EXPECT_TRUE(ride.report.finished) << ride.report.Line();
 }
 
 }  // namespace
