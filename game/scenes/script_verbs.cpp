@@ -1,5 +1,6 @@
 #include "game/scenes/script_verbs.h"
 
+#include "game/vehicle/camera_script_verbs.h"
 #include "game/vehicle/rider_script_verbs.h"
 #include "game/play/play_script_verbs.h"
 #include "game/content/content_script_verbs.h"
@@ -11,6 +12,7 @@ const std::vector<engine::ScriptVerb>& ScriptVerbs() {
     std::vector<engine::ScriptVerb> v;
     // One line per subsystem that adds verbs.
     AppendRiderScriptVerbs(v);
+    AppendCameraScriptVerbs(v);
     AppendPlayScriptVerbs(v);
     content::AppendContentScriptVerbs(v);
     return v;

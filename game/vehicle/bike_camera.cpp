@@ -17,6 +17,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_component.h"
+#include "engine/render/render_scene.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/play/game_manager.h"
@@ -258,6 +259,10 @@ void BikeCamera::Inspect(nlohmann::json& out) const {
   if (engine::Text* g = BikeUI.GearText.get()) out["gearText"] = g->text;
   if (engine::UiImage* bar = BikeUI.barShiftGUI.get()) out["nitroBar"] = bar->node().localScale.x;
   out["target"] = target ? target->Path() : "";
+  engine::RenderScene* render = engine::RenderOf(world());
+  engine::CameraComponent* drawn = render ? render->mainCamera() : nullptr;
+  out["cameraInUse"] = drawn ? drawn->object().Path() : "";
+  if (drawn) out["cameraInUseFieldOfView"] = drawn->fieldOfView;
   out["PLValue"] = PLValue;
 }
 
