@@ -25,7 +25,7 @@
 
 namespace game {
 
-engine::WeakRef<GameManager> GameManager::instance;
+engine::WorldInstance<GameManager> GameManager::instance;
 
 namespace {
 

@@ -69,7 +69,7 @@ void GiveMaterials(const std::vector<engine::WeakRef<engine::Object>>& objects,
 void PlayerGeneralScript::OnCreate() {
   rb = object().GetComponent<engine::Rigidbody>();
   drag = CurrentDrag();
-  gameManager = GameManager::instance;
+  gameManager = GameManager::instance.get();
   bikeControl = object().GetComponent<BikeControl>();
   if (immortal) health = 10000;
   if (!object().GetComponent<PlayerRulesLink>()) object().AddComponent<PlayerRulesLink>();
