@@ -4,19 +4,10 @@
 #include "engine/core/world.h"
 #include "game/content/ride_scene.h"
 #include "game/play/gameplay_scene.h"
+#include "game/scenes/boot_to_gameplay.h"
 #include "game/scenes/test_track.h"
 
 namespace game {
-
-namespace {
-
-// Until the front end exists, the first scene hands over to the first level.
-class BootToGameplay : public engine::Component {
-public:
-  void OnStart() override { world().LoadScene(kGameplayScene); }
-};
-
-}  // namespace
 
 void RegisterScenes(engine::World& world) {
   world.RegisterScene(kConsentScene, "consent", [](engine::World& w) {

@@ -10,6 +10,7 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "game/play/builtin_level.h"
+#include "game/play/gameplay_scene.h"
 #include "game/scenes/scenes.h"
 #include "game/world/ambiance_general_script.h"
 #include "tests/game/game_fixture.h"
@@ -43,8 +44,13 @@ protected:
 };
 
 TEST_F(CourseScriptTest, AStuntFromTheBoosterToItsPayment) {
-  Run("scene 2\nwait frames 2\n");
-  // A booster before the kicker of the built-in level.
+  // The gameplay scene on its built-in course (the standard bike and its rider), with a
+  // booster before the kicker.
+  BuildPersistentObjects(world());
+  GameplaySceneOptions options;
+  options.builtInCourse = true;
+  BuildGameplayScene(world(), options);
+  Frames(2);
   engine::Object& booster = AddTriggerBox(world(), nullptr, "Booster", {0, 1.5f, 24}, {6, 3, 1}, "Untagged");
   {
     auto& boost = booster.AddComponent<AmbianceGeneralScript>();
