@@ -20,7 +20,6 @@
 #include "game/world/player_general_script.h"
 #include "game/world/water_script.h"
 #include "game/vehicle/bike_template.h"
-#include "game/world/ambiance_general_script.h"
 #include "game/world/player_general_script.h"
 #include "game/world/course_pieces.h"
 
@@ -103,13 +102,6 @@ engine::Template BuiltInLevel() {
                      {0, 0.02f, kBuiltInPitStart - 22.0f + 2.0f * static_cast<float>(i)}, {2.4f, 0.02f, 0.5f},
                      kChevron, PieceCollider::None, m::Euler(0, 45, 0));
             }
-            // A booster pad before the kicker: a stunt in the air off it.
-            engine::Object& booster = AddTriggerBox(w, &root, "Booster", {0, 1.5f, 24}, {6, 3, 1}, "Untagged");
-            auto& boost = booster.AddComponent<AmbianceGeneralScript>();
-            boost.booster = true;
-            boost.endPointDistance = 75;  // the velocity grows by 75 / speed
-            AddBox(w, &root, "BoosterPad", {0, 0.03f, 24}, {4, 0.04f, 3}, {{0.2f, 0.75f, 1.0f, 1}, "stripes", {1, 3}, true},
-                   PieceCollider::None);
             // The water pit: a floor, the water surface and the volume that counts a fall.
             float pitLen = kBuiltInPitEnd - kBuiltInPitStart, pitZ = (kBuiltInPitStart + kBuiltInPitEnd) / 2;
             AddBox(w, &root, "PitFloor", {0, -4.5f, pitZ}, {60, 1, pitLen}, {{0.35f, 0.3f, 0.25f, 1}});

@@ -311,7 +311,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     fill.raycastTarget = false;
     engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "NITRO  (X)", 18, kWhite,
                         engine::FontStyle::Bold);
-    // The dashboard the follow camera fills, under the coin balance and the nitro gauge.
+    // The dashboard the follow camera fills (tachometer, speed, gear, nitro bar), under
+    // the nitro gauge: the bike rides low in the middle of the view.
     bikeCamera->BikeUI = BuildDashboard(world, hud, {UiAnchor::TopLeft, {36, 150}, {}});
     // The way to the finish, top centre under the level label.
     engine::Slider& progress = engine::CreateSlider(world, hud, "Progress", {UiAnchor::Top, {0, 96}, {360, 18}}, 0, 1, 0,
