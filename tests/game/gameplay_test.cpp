@@ -559,7 +559,9 @@ TEST_F(GameplayTest, RevivalDuringTheCountdownPutsTheBikeBackAndTheRunGoesOn) {
   Run(3);
   ASSERT_EQ(driver.Tap("Canvas/RevivePanel/Card/WatchVideo"), "");
   EXPECT_TRUE(Shown("Canvas/RevivePanel"));  // the video has not paid yet
-  ASSERT_TRUE(RewardRelay::instance->Fire());
+  rt->input.KeyDown(RewardRelay::kFireKey);  // F9 in the window, as the network's reward
+  Frames(1);
+  rt->input.KeyUp(RewardRelay::kFireKey);
   EXPECT_FALSE(Shown("Canvas/RevivePanel"));
   EXPECT_FALSE(SoundHandler::instance->bgSource->Mute());
   EXPECT_EQ(Rules()->health(), 0);  // the revival's unit is spent by the put-back
