@@ -205,10 +205,19 @@ struct StartChoice {
   int levelId = -1, vehicleId = -1;
 };
 
+// The game state while the scene is built: the one that survived from an earlier scene,
+// or, in the first scene of a run, the one just built (its creation step, which makes
+// it the instance, runs once the whole scene is built).
+GameStat* SceneGameStat(engine::World& world) {
+  if (GameStat* stat = GameStat::instance.in(world)) return stat;
+  engine::Object* o = world.Find("GameStat");
+  return o ? o->GetComponent<GameStat>() : nullptr;
+}
+
 // Hands a pending command-line choice to the game state, once.
 void ApplyStartChoice(engine::World& world) {
   auto* choice = world.service<StartChoice>();
-  GameStat* stat = GameStat::instance.in(world);
+  GameStat* stat = SceneGameStat(world);
   if (!choice || !stat) return;
   if (choice->levelId >= 0) stat->levelId = choice->levelId;
   if (choice->vehicleId >= 0) stat->vehicleId = choice->vehicleId;
@@ -237,7 +246,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     levels = {BuiltInLevel()};
     vehicles = {BuiltInVehicle()};
   }
-  GameStat* stat = GameStat::instance.in(world);
+  GameStat* stat = SceneGameStat(world);
   const int levelId = stat ? stat->levelId : 0;
   glm::vec3 start = kBuiltInStart;
   glm::quat heading{1, 0, 0, 0};

@@ -214,6 +214,28 @@ TEST_F(GameplayTest, OutOfRangeLevelIsReportedAndBuildsNothing) {
   EXPECT_TRUE(named);
 }
 
+TEST_F(GameplayTest, ContentLevelsStartWhereTheChosenLevelStarts) {
+  const auto& levels = content::GameContent().levels;
+  ASSERT_GE(levels.size(), 2u);
+  auto startsAt = [&](std::size_t id) {
+    SCOPED_TRACE(id);
+    gm = GameManager::instance.get();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(GameStat::instance->levelId, static_cast<int>(id));
+    EXPECT_NEAR(glm::length(world().Find("StartPos")->node().position() - levels[id].start), 0.0f, 1e-4);
+    EXPECT_NEAR(glm::length(gm->playerObject()->node().position() - levels[id].start), 0.0f, 0.2f);
+    EXPECT_NE(gm->activeLevel->object().name.find(levels[id].name), std::string::npos);
+  };
+  // The first scene of a run, chosen on the command line: the game state is built with it.
+  ChooseLevelAndVehicle(world(), 1, -1);
+  Start(nullptr, GameplaySceneOptions{});
+  startsAt(1);
+  // A scene built while the game state survives from the last one.
+  gm->LoadLevel(0);
+  Frames(2);
+  startsAt(0);
+}
+
 // --- commands ---------------------------------------------------------------------------
 
 TEST_F(GameplayTest, PauseAndResumeSetTimeAndSoundAndSendTheirEvents) {
