@@ -197,6 +197,18 @@ TEST_F(BikeCameraTest, StuntViewWithoutAStuntEasesOverToTheView) {
   EXPECT_NEAR(glm::length(camera->node().position() - aim), camera->distance, 1e-3f);
 }
 
+TEST_F(BikeCameraTest, AStuntViewKeepsUpWithAVehicleAtSpeed) {
+  Frames(1);
+  camera->Switch = 1;
+  const engine::Node& view = camera->cameraSwitchView[0]->node();
+  for (int i = 0; i < 300; ++i) {  // 24 m/s along +z
+    bikeObject->node().SetPosition(bikeObject->node().position() + glm::vec3(0, 0, 0.4f));
+    Frames(1);
+  }
+  EXPECT_LT(glm::length(camera->node().position() - view.position()), 0.01f);
+  EXPECT_GT(glm::dot(camera->node().forward(), view.forward()), 0.9999f);
+}
+
 TEST_F(BikeCameraTest, DuringAStuntTheCameraClosesInThenCutsToTheView) {
   GameManager* gm = nullptr;
   world().Build("GameManager", [&](engine::Object& o) { gm = &o.AddComponent<GameManager>(); });
