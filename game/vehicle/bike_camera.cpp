@@ -266,7 +266,8 @@ engine::Routine BikeCamera::CamSwitch() {
   } else if (gm && gm->stunt) {
     BlendTowards(v, m::Clamp01(delay1), delay2);
     co_await engine::WaitSeconds{0.2};
-    if (GameManager* later = GameManager::instance.get()) later->stunt2 = true;
+    // Only for the stunt still running: a late write would make the next stunt cut at once.
+    if (GameManager* later = GameManager::instance.get(); later && later->stunt) later->stunt2 = true;
   } else {
     BlendTowards(v, dt * 2.5f, dt * 2.5f);
   }

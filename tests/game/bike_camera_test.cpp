@@ -228,6 +228,17 @@ TEST_F(BikeCameraTest, DuringAStuntTheCameraClosesInThenCutsToTheView) {
   Frames(1);
   EXPECT_EQ(camera->node().position(), view.position());
   EXPECT_EQ(std::string(camera->ViewName()), "stunt 1");
+  // A stunt over before the 0.2 s are up leaves the next one its close-in.
+  gm->stunt = gm->stunt2 = false;
+  camera->Switch = 0;
+  Frames(30);  // the first stunt's pending cuts are all done
+  gm->stunt2 = false;
+  gm->stunt = true;
+  camera->Switch = 1;
+  Frames(2);
+  gm->stunt = false;
+  Frames(15);
+  EXPECT_FALSE(gm->stunt2);
 }
 
 TEST_F(BikeCameraTest, NitroKeySetsTheBoostFlagWhileHeld) {
