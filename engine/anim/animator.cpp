@@ -45,9 +45,8 @@ AnimParam* Animator::Param(std::string_view name, AnimParamType type, bool warn)
   if (it != params_.end() && it->second.type == type) return &it->second;
   if (warn) {
     std::string key(name);
-    auto& w = const_cast<std::vector<std::string>&>(warned_);
-    if (std::find(w.begin(), w.end(), key) == w.end()) {
-      w.push_back(key);
+    if (std::find(warned_.begin(), warned_.end(), key) == warned_.end()) {
+      warned_.push_back(key);
       log::Warning("Animator on " + object().name + ": no parameter \"" + key + "\" of that type");
     }
   }
