@@ -1,5 +1,6 @@
 #include "game/scenes/script_verbs.h"
 
+#include "game/play/play_script_verbs.h"
 #include "game/vehicle/rider_script_verbs.h"
 
 namespace game {
@@ -7,7 +8,8 @@ namespace game {
 const std::vector<engine::ScriptVerb>& ScriptVerbs() {
   static const std::vector<engine::ScriptVerb> verbs = [] {
     std::vector<engine::ScriptVerb> v;
-    // One line per subsystem that adds verbs, e.g. AppendPlayScriptVerbs(v);
+    // One line per subsystem that adds verbs.
+    AppendPlayScriptVerbs(v);
     AppendRiderScriptVerbs(v);
     return v;
   }();
