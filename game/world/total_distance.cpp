@@ -15,7 +15,7 @@ namespace game {
 
 engine::Object* TotalDistanceHandler::Vehicle() const {
   if (vehicle) return vehicle.get();
-  if (GameManager* gm = GameManager::instance.get())
+  if (GameManager* gm = GameManager::instance.in(world()))
     if (BikeControl* b = gm->activePlayer.get()) return &b->object();
   return nullptr;
 }
