@@ -183,11 +183,13 @@ void Animator::FireEvents(const AnimState& s, float from, float to) {
 }
 
 void Animator::SendEvent(const std::string& function) {
+  // Receivers first gathered: a handler may add components to this object.
+  std::vector<std::pair<Component*, AnimationEventReceiver*>> receivers;
+  for (auto& c : object().components())
+    if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get())) receivers.emplace_back(c.get(), r);
   bool handled = false;
-  for (auto& c : object().components()) {
-    if (!c->alive() || !c->isActiveAndEnabled()) continue;
-    if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get())) handled = r->OnAnimationEvent(function) || handled;
-  }
+  for (auto [c, r] : receivers)
+    if (c->alive() && c->isActiveAndEnabled()) handled = r->OnAnimationEvent(function) || handled;
   if (!handled) log::Warning("Animation event \"" + function + "\" on " + object().name + " has no receiver");
 }
 
@@ -334,10 +336,11 @@ void Animator::RunIK() {
       g.rotation = end->rotation();
     }
   }
-  for (auto& c : object().components()) {
-    if (!c->alive() || !c->isActiveAndEnabled()) continue;
-    if (auto* r = dynamic_cast<AnimatorIKReceiver*>(c.get())) r->OnAnimatorIK(*this);
-  }
+  std::vector<std::pair<Component*, AnimatorIKReceiver*>> receivers;
+  for (auto& c : object().components())
+    if (auto* r = dynamic_cast<AnimatorIKReceiver*>(c.get())) receivers.emplace_back(c.get(), r);
+  for (auto [c, r] : receivers)
+    if (c->alive() && c->isActiveAndEnabled()) r->OnAnimatorIK(*this);
   for (std::size_t i = 0; i < chains_.size(); ++i) {
     const IKChain& ch = chains_[i];
     const Goal& g = goals_[i];
