@@ -83,6 +83,23 @@ TEST(TotalDistanceHandler, WithoutAPathItMeasuresInAStraightLine) {
   EXPECT_FLOAT_EQ(c.slider->maxValue, 500.0f);
 }
 
+TEST(TotalDistanceHandler, StartsMeasuringOnceTheVehicleIsThere) {
+  Course c(true, true);
+  c.handler->vehicle = nullptr;  // as if started before the vehicle was placed
+  engine::World& w = c.w;
+  TotalDistanceHandler* late = nullptr;
+  w.Build("Late", [&](engine::Object& o) {
+    late = &o.AddComponent<TotalDistanceHandler>();
+    late->finishPoint = c.finish;
+  });
+  w.Frame(0.02);
+  EXPECT_FLOAT_EQ(late->totalDistance, 0.0f);
+  late->vehicle = c.bike;
+  c.MoveTo(100);
+  EXPECT_FLOAT_EQ(late->totalDistance, 400.0f);
+  EXPECT_FLOAT_EQ(late->distance, 0.0f);
+}
+
 TEST(TotalDistanceTravelled, LogsTheSummedDistanceWhenDestroyed) {
   engine::log::SetQuiet(true);
   engine::World w;
