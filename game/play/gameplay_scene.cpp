@@ -24,7 +24,6 @@
 #include "game/vehicle/driving_controls.h"
 #include "game/vehicle/hud_icons.h"
 #include "game/world/course_pieces.h"
-#include "game/world/total_distance.h"
 
 namespace game {
 
@@ -271,7 +270,6 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     ui.objsToOffOnComplete.push_back(&hud);
   }
   engine::UiImage* nitroFill = hud.Find("NitroGauge/Fill")->GetComponent<engine::UiImage>();
-  TotalDistanceHandler& distanceBar = BuildDistanceBar(world, hud, course.finish);
 
   engine::Object& levelNo = engine::CreateWidget(world, canvas, "LevelNo", {UiAnchor::Top, {0, 40}, {300, 56}});
   {
@@ -455,7 +453,6 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     gm.nosImg = nitroFill;
     gm.ui = ui;
     gm.playerBikeData = bikeData;
-    gm.totalDistance = &distanceBar;
   });
   GameManager* gm = gmObject.GetComponent<GameManager>();
   engine::WeakRef<GameManager> g(gm);

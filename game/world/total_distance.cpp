@@ -8,8 +8,6 @@
 #include "engine/core/object.h"
 #include "engine/path/path_components.h"
 #include "engine/ui/slider.h"
-#include "engine/ui/ui_factory.h"
-#include "engine/ui/ui_image.h"
 #include "game/play/game_manager.h"
 #include "game/vehicle/bike_control.h"
 
@@ -61,18 +59,6 @@ void TotalDistanceHandler::Inspect(nlohmann::json& out) const {
     out["max"] = s->maxValue;
     out["fill"] = s->normalizedValue();
   }
-}
-
-TotalDistanceHandler& BuildDistanceBar(engine::World& world, engine::Object& hud, engine::Object* finishPoint) {
-  engine::Slider& bar = engine::CreateSlider(world, hud, "DistanceBar", {engine::UiAnchor::Top, {0, 104}, {440, 22}},
-                                             0, 1, 0, {0.98f, 0.78f, 0.2f, 1});
-  bar.interactable = false;  // shows progress; the player does not drag it
-  if (auto* hit = bar.object().GetComponent<engine::UiImage>()) hit->raycastTarget = false;
-  auto& handler = bar.object().AddComponent<TotalDistanceHandler>();
-  handler.distanceSlider = &bar;
-  handler.finishPoint = finishPoint;
-  handler.SetEnabled(false);
-  return handler;
 }
 
 void TotalDistanceTravelled::OnCreate() { lastPosition = node().position(); }

@@ -43,11 +43,6 @@ private:
   bool begun_ = false;
 };
 
-// The progress bar as the gameplay screen shows it: a display-only slider at the top of
-// `hud` (under the level label) carrying a disabled TotalDistanceHandler that measures
-// toward `finishPoint`; the gameplay controller enables it once the vehicle is placed.
-TotalDistanceHandler& BuildDistanceBar(engine::World& world, engine::Object& hud, engine::Object* finishPoint);
-
 // Sums the distance its object moves; logs the path fraction every frame and the total
 // when destroyed.
 class TotalDistanceTravelled : public engine::Component {
