@@ -6,15 +6,19 @@
 #include "engine/core/object.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/collider_component.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/physics_scene.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_component.h"
 #include "engine/render/light_component.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
+#include "game/play/content_level.h"
 #include "game/play/game_manager.h"
 #include "game/play/level_stat.h"
-#include "game/play/stand_ins.h"
+#include "game/world/player_general_script.h"
+#include "game/world/water_script.h"
 #include "game/vehicle/bike_template.h"
 #include "game/world/course_pieces.h"
 
@@ -59,7 +63,7 @@ engine::Object& AddTriggerBox(engine::World& world, engine::Object* parent, cons
                               glm::vec3 position, glm::vec3 size, const std::string& tag) {
   return world.Build(name, [&](engine::Object& o) {
     o.tag = tag;
-    o.node().SetPosition(position);
+    o.node().localPosition = position;
     auto& c = o.AddComponent<engine::BoxCollider>();
     c.size = size;
     c.isTrigger = true;
@@ -72,6 +76,13 @@ engine::Template BuiltInLevel() {
             auto& stat = root.AddComponent<LevelStat>();
             engine::Object& finishPos = w.CreateObject("FinishPos", &root);  // child 0
             finishPos.node().SetPosition({0, 0, kBuiltInFinishZ});
+            // The finish line and its arch.
+            AddTriggerBox(w, &finishPos, "FinishLine", {0, 2, 0}, {20, 6, 1}, "Finish");
+            for (float x : {-5.0f, 5.0f})
+              AddBox(w, &finishPos, x < 0 ? "PillarL" : "PillarR", {x, 2.5f, 0}, {0.6f, 5, 0.6f},
+                     {{0.15f, 0.15f, 0.18f, 1}}, PieceCollider::None);
+            AddBox(w, &finishPos, "Banner", {0, 5.2f, 0}, {10.6f, 1.0f, 0.3f}, {{1, 1, 1, 1}, "checker", {8, 1}},
+                   PieceCollider::None);
             engine::Object& stunts = w.CreateObject("Stunts", &root);  // child 1
             // The ground, cut by the water pit; the road down its middle.
             float aLen = kBuiltInPitStart + 20.0f, bLen = 220.0f - kBuiltInPitEnd;
@@ -95,7 +106,8 @@ engine::Template BuiltInLevel() {
             AddBox(w, &root, "PitFloor", {0, -4.5f, pitZ}, {60, 1, pitLen}, {{0.35f, 0.3f, 0.25f, 1}});
             AddBox(w, &root, "Water", {0, -1.5f, pitZ}, {60, 0.05f, pitLen}, {{0.15f, 0.45f, 0.85f, 1}, "", {1, 1}, true},
                    PieceCollider::None);
-            AddTriggerBox(w, &root, "WaterVolume", {0, -2.5f, pitZ}, {60, 3, pitLen}, "Fall");
+            engine::Object& water = AddTriggerBox(w, &root, "WaterVolume", {0, -2.5f, pitZ}, {60, 3, pitLen}, "Water");
+            water.AddComponent<WaterScript>();
             AddTriggerBox(w, &root, "OffCourse", {0, -14, 100}, {400, 4, 600}, "Fall");
             // The checkpoint before the pit: its node is where a fallen bike is put back.
             engine::Object& cp = AddTriggerBox(w, &root, "CheckPoint1", kBuiltInCheckPoint, {20, 5, 1}, "CheckPoint");
@@ -118,6 +130,7 @@ engine::Template BuiltInLevel() {
             }, &root);
             cut.SetActive(false);
             stat.initialCutscene = &cut;
+            HandFinishParts(finishPos);
           }};
 }
 
@@ -131,10 +144,7 @@ engine::Template BuiltInVehicle(int health) {
             AddCapsule(w, &flame, "Flame", {0, 0, 0}, 0.09f, 0.5f, {{0.3f, 0.7f, 1.0f, 1}, "", {1, 1}, true});
             flame.node().localRotation = m::Euler(90, 0, 0);
             flame.SetActive(false);
-            auto& rules = root.AddComponent<BuiltInVehicleRules>();
-            rules.healthValue = health;
-            rules.camTargetObj = root.Find("CameraTarget");
-            rules.nitroObj = &flame;
+            AddPlayerRules(root, health);
           }};
 }
 

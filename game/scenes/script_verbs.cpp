@@ -1,7 +1,8 @@
 #include "game/scenes/script_verbs.h"
 
-#include "game/play/play_script_verbs.h"
 #include "game/vehicle/rider_script_verbs.h"
+#include "game/play/play_script_verbs.h"
+#include "game/content/content_script_verbs.h"
 
 namespace game {
 
@@ -9,8 +10,9 @@ const std::vector<engine::ScriptVerb>& ScriptVerbs() {
   static const std::vector<engine::ScriptVerb> verbs = [] {
     std::vector<engine::ScriptVerb> v;
     // One line per subsystem that adds verbs.
-    AppendPlayScriptVerbs(v);
     AppendRiderScriptVerbs(v);
+    AppendPlayScriptVerbs(v);
+    content::AppendContentScriptVerbs(v);
     return v;
   }();
   return verbs;

@@ -378,6 +378,8 @@ TEST_F(BikeControlTest, UprightKeepingCancelsTheRoll) {
     float expected;
   };
   const Case cases[] = {{12.0f, false, 0.0f}, {-25.0f, false, 0.0f}, {170.0f, false, 180.0f}, {40.0f, true, 40.0f}};
+  // The rider rights a crashed bike on its own; that is not the controller's rule.
+  if (auto* rider = bike->object().GetComponentInChildren<game::BikeAnimation>()) rider->SetEnabled(false);
   for (const Case& c : cases) {
     bike->crash = c.crash;
     rbc->Teleport(bike->node().position(), engine::math::Euler(0, 0, c.roll));

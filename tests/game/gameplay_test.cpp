@@ -17,14 +17,16 @@
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_system.h"
+#include "game/content/content_library.h"
 #include "game/play/builtin_level.h"
 #include "game/play/game_manager.h"
 #include "game/play/gameplay_scene.h"
 #include "game/play/play_links.h"
 #include "game/play/reward_relay.h"
-#include "game/play/stand_ins.h"
+#include "engine/fx/screen_effects.h"
 #include "game/scenes/scenes.h"
 #include "game/state/game_stat.h"
+#include "game/world/finish_obj_script.h"
 #include "game/state/sound_handler.h"
 #include "game/vehicle/bike_control.h"
 #include "tests/game/game_fixture.h"
@@ -50,12 +52,13 @@ protected:
   }
 
   // Loads the gameplay scene; `before` runs between the build and the scene start.
-  void Start(const std::function<void(GameManager&)>& before = nullptr, const GameplaySceneOptions& options = {}) {
-    if (options.showCutscene)
-      world().RegisterScene(kGameplayScene, "gameplay", [options](engine::World& w) {
-        BuildPersistentObjects(w);
-        BuildGameplayScene(w, options);
-      });
+  // The built-in course unless `options` say otherwise: its geometry is what the
+  // tests below measure against.
+  void Start(const std::function<void(GameManager&)>& before = nullptr, GameplaySceneOptions options = BuiltIn()) {
+    world().RegisterScene(kGameplayScene, "gameplay", [options](engine::World& w) {
+      BuildPersistentObjects(w);
+      BuildGameplayScene(w, options);
+    });
     world().LoadScene(kGameplayScene);
     Frames(1);  // the load happens at the frame's end; the scene starts in the next
     gm = GameManager::instance.get();
@@ -91,7 +94,7 @@ protected:
     return o && o->activeInHierarchy();
   }
   std::string Label(const char* path) { return driver.ReadText(path).value_or("(none)"); }
-  BuiltInVehicleRules* Rules() { return gm->playerObject()->GetComponent<BuiltInVehicleRules>(); }
+  VehicleRulesLink* Rules() { return FindLink<VehicleRulesLink>(gm->playerObject()); }
   // Finishes the countdown so the bike is driving.
   void Drive() { RunTo(9.1); }
   std::vector<std::string> Since(std::size_t mark) const {
@@ -99,6 +102,13 @@ protected:
   }
   float Listener() const { return rt->audio ? rt->audio->ListenerVolume() : -1; }
 
+  // The index of the last level (totalLevels), as the game state takes it from the content.
+  static int LastLevel() { return std::max(2, content::GameContent().totalLevels()); }
+  static GameplaySceneOptions BuiltIn() {
+    GameplaySceneOptions o;
+    o.builtInCourse = true;
+    return o;
+  }
   GameManager* gm = nullptr;
   double t0 = 0;
   std::vector<std::string> timeline;  // analytics events and sounds, in order
@@ -119,6 +129,7 @@ TEST_F(GameplayTest, CountdownRunsTwoFiveSevenAndNineSecondsAfterTheBike) {
   EXPECT_TRUE(Shown("Finish"));
   EXPECT_TRUE(Shown("StartGate"));
   EXPECT_NEAR(world().Find("Finish")->node().position().z, kBuiltInFinishZ, 1e-4);
+  EXPECT_EQ(world().Find("Finish")->GetComponent<FinishObjScript>()->containers.size(), 3u);  // the arch
 
   struct Step {
     double at;
@@ -158,7 +169,7 @@ TEST_F(GameplayTest, CountdownStandsStillWhilePaused) {
 }
 
 TEST_F(GameplayTest, CutscenePathShowsSkipAfterTwoSecondsAndSkipSpawnsTheBikeWithoutCountdown) {
-  GameplaySceneOptions options;
+  GameplaySceneOptions options = BuiltIn();
   options.showCutscene = true;
   Start(nullptr, options);
   EXPECT_EQ(gm->activePlayer.get(), nullptr);
@@ -258,9 +269,13 @@ TEST_F(GameplayTest, NextAdvancesAndWrapsTheLevelAndNamesTheNewId) {
     int from, to;
     const char* event;
   };
-  for (const Case& c : {Case{2, 3, "event NextMission3"}, Case{9, 0, "event NextMission0"}}) {
+  const int last = LastLevel();
+  for (const Case& c : {Case{2, 3, "event NextMission3"}, Case{last, 0, "event NextMission0"}}) {
     SCOPED_TRACE(c.from);
-    Start([&](GameManager& g) { g.levels.assign(10, BuiltInLevel()); GameStat::instance->levelId = c.from; });
+    Start([&](GameManager& g) {
+      g.levels.assign(static_cast<std::size_t>(last + 1), BuiltInLevel());
+      GameStat::instance->levelId = c.from;
+    });
     std::size_t mark = timeline.size();
     engine::WeakRef<GameManager> old(gm);
     gm->ButtonActions("Next");
@@ -295,7 +310,7 @@ TEST_F(GameplayTest, RestartBuildsAFreshRunAndKeepsCoinsPaid) {
   GameManager* fresh = GameManager::instance.get();
   ASSERT_NE(fresh, nullptr);
   EXPECT_EQ(fresh->stuntReward, 0);
-  EXPECT_EQ(fresh->playerObject()->GetComponent<BuiltInVehicleRules>()->health(), 3);
+  EXPECT_EQ(FindLink<VehicleRulesLink>(fresh->playerObject())->health(), 3);
   EXPECT_EQ(store().GetInt("TotalCoins"), 500);
   EXPECT_EQ(driver.ReadText("Canvas/CoinBar/Coins").value_or(""), "500");
 }
@@ -361,9 +376,13 @@ TEST_F(GameplayTest, ReplayingAnEarlierLevelOpensNothingAndTheLastLevelStaysLast
   struct Case {
     int level, progress, after;
   };
-  for (const Case& c : {Case{2, 5, 5}, Case{9, 9, 9}, Case{8, 8, 9}}) {
+  const int last = LastLevel();
+  for (const Case& c : {Case{2, 5, 5}, Case{last, last, last}, Case{last - 1, last - 1, last}}) {
     SCOPED_TRACE(c.level);
-    Start([&](GameManager& g) { g.levels.assign(10, BuiltInLevel()); GameStat::instance->levelId = c.level; });
+    Start([&](GameManager& g) {
+      g.levels.assign(static_cast<std::size_t>(last + 1), BuiltInLevel());
+      GameStat::instance->levelId = c.level;
+    });
     store().SetInt("Mode1Pref", c.progress);
     store().SetInt("TotalCoins", 0);
     gm->ButtonActions("Finish");
@@ -428,7 +447,6 @@ TEST_F(GameplayTest, FallsCostHealthAndPutTheBikeBackUntilTheReviveOffer) {
   EXPECT_TRUE(Shown("Canvas/RevivePanel"));
   EXPECT_EQ(Label("Canvas/RevivePanel/Card/Seconds"), "5");
   EXPECT_FLOAT_EQ(world().Find("Canvas/RevivePanel/Card/Ring")->GetComponent<engine::UiImage>()->fillAmount, 1.0f);
-  EXPECT_TRUE(Rules()->audioMuted);
   EXPECT_TRUE(SoundHandler::instance->bgSource->Mute());
   Run(5.45);
   EXPECT_TRUE(Shown("Canvas/RevivePanel"));
@@ -472,7 +490,6 @@ TEST_F(GameplayTest, RevivalDuringTheCountdownPutsTheBikeBackAndTheRunGoesOn) {
   ASSERT_TRUE(RewardRelay::instance->Fire());
   EXPECT_FALSE(Shown("Canvas/RevivePanel"));
   EXPECT_FALSE(SoundHandler::instance->bgSource->Mute());
-  EXPECT_FALSE(Rules()->audioMuted);
   EXPECT_EQ(Rules()->health(), 0);  // the revival's unit is spent by the put-back
   EXPECT_NEAR(gm->playerObject()->node().position().z, kBuiltInCheckPoint.z, 1e-3);
   EXPECT_EQ(gm->activePlayer->bikeSetting.maxSteerAngle, 15.0f);
@@ -593,15 +610,18 @@ TEST_F(GameplayTest, NitroHeldThreeSecondsThenReleasedRefillsSlowly) {
 TEST_F(GameplayTest, BlurFlashesOverlapOnlyUntilTheFirstEnds) {
   Start();
   Drive();
-  auto* cam = dynamic_cast<ChaseCameraLink*>(FindLink<FollowCameraLink>(gm->playerBikeData.bikeCamera.get()));
-  ASSERT_NE(cam, nullptr);
+  engine::ScreenEffects* fx = engine::ScreenEffects::Of(world());
+  ASSERT_NE(fx, nullptr);
   gm->StartRoutine(gm->ShaderWork());
+  EXPECT_TRUE(fx->radialBlur.enabled);
+  EXPECT_TRUE(fx->linearLight.enabled);
   Run(0.5);
   gm->StartRoutine(gm->ShaderWork());
-  EXPECT_TRUE(Shown("Canvas/ScreenFilter"));
   Run(0.55);
-  EXPECT_FALSE(cam->filtersOn);  // the first flash switched both off
-  EXPECT_EQ(cam->shaderTriggers, 2);
+  EXPECT_FALSE(fx->radialBlur.enabled);  // the first flash switched both off
+  EXPECT_FALSE(fx->linearLight.enabled);
+  Run(0.5);
+  EXPECT_FALSE(fx->radialBlur.enabled);
 }
 
 TEST_F(GameplayTest, FadeWaitsEightTenthsOfASecondAfterTheLoad) {

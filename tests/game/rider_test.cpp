@@ -11,6 +11,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/play/game_manager.h"
 #include "game/play/play_links.h"
+#include "game/play/gameplay_scene.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/test_track.h"
 #include "game/vehicle/bike_animation.h"
@@ -242,7 +243,13 @@ TEST_F(RiderTest, RagdollSwitchAndTheCrashedBranch) {
 }
 
 TEST_F(GameTest, AStuntInTheGameplaySceneCountsTowardTheLevelsStuntCoins) {
-  world().LoadScene(kGameplayScene);
+  // The gameplay scene on its built-in course and bike (the standard template).
+  constexpr int kBuiltInGameplay = 90;
+  world().RegisterScene(kBuiltInGameplay, "gameplay (built-in)", [](engine::World& w) {
+    BuildPersistentObjects(w);
+    BuildGameplayScene(w, {false, true});
+  });
+  world().LoadScene(kBuiltInGameplay);
   GameManager* gm = nullptr;
   BikeAnimation* rider = nullptr;
   for (int i = 0; i < 60 * 20 && !rider; ++i) {
