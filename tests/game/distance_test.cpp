@@ -121,4 +121,32 @@ TEST(TotalDistanceTravelled, LogsTheSummedDistanceWhenDestroyed) {
   EXPECT_EQ(lines.back(), "Total distance travelled:7");
 }
 
+using DistanceSceneTest = testing_support::GameTest;
+
+TEST_F(DistanceSceneTest, TheGameplaySceneShowsProgressTowardTheFinish) {
+  world().LoadScene(kGameplayScene);
+  GameManager* gm = nullptr;
+  for (int i = 0; i < 60 * 20 && !(gm && gm->activePlayer); ++i) {
+    Frames(1);
+    gm = GameManager::instance.in(world());
+  }
+  ASSERT_TRUE(gm && gm->activePlayer);
+  auto* bar = dynamic_cast<TotalDistanceHandler*>(gm->totalDistance.get());
+  ASSERT_NE(bar, nullptr);
+  // It runs on the driving interface, shown with the controls.
+  for (int i = 0; i < 60 * 15 && !bar->isActiveAndEnabled(); ++i) Frames(1);
+  ASSERT_TRUE(bar->isActiveAndEnabled());
+  Frames(1);
+  engine::Slider* slider = bar->distanceSlider.get();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_NEAR(slider->normalizedValue(), 0.0f, 0.02f);
+  EXPECT_GT(bar->totalDistance, 10.0f);
+  // Halfway to the finish in a straight line.
+  BikeControl* bike = gm->activePlayer.get();
+  glm::vec3 start = bike->node().position(), finish = gm->finishObj->node().position();
+  bike->myRigidbody->Teleport(glm::mix(start, finish, 0.5f) + glm::vec3(0, 1, 0), bike->node().rotation());
+  Frames(1);
+  EXPECT_NEAR(slider->normalizedValue(), 0.5f, 0.05f);
+}
+
 }  // namespace
