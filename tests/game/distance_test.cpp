@@ -123,7 +123,7 @@ TEST(TotalDistanceTravelled, LogsTheSummedDistanceWhenDestroyed) {
 
 using DistanceSceneTest = testing_support::GameTest;
 
-TEST_F(DistanceSceneTest, TheGameplaySceneShowsProgressTowardTheFinish) {
+TEST_F(DistanceSceneTest, TheGameplaySceneBarFillsTowardTheFinish) {
   world().LoadScene(kGameplayScene);
   GameManager* gm = nullptr;
   for (int i = 0; i < 60 * 20 && !(gm && gm->activePlayer); ++i) {
@@ -141,12 +141,16 @@ TEST_F(DistanceSceneTest, TheGameplaySceneShowsProgressTowardTheFinish) {
   ASSERT_NE(slider, nullptr);
   EXPECT_NEAR(slider->normalizedValue(), 0.0f, 0.02f);
   EXPECT_GT(bar->totalDistance, 10.0f);
-  // Halfway to the finish in a straight line.
+  // Halfway to the finish, then at it (straight-line or along the level's path alike).
   BikeControl* bike = gm->activePlayer.get();
   glm::vec3 start = bike->node().position(), finish = gm->finishObj->node().position();
   bike->myRigidbody->Teleport(glm::mix(start, finish, 0.5f) + glm::vec3(0, 1, 0), bike->node().rotation());
   Frames(1);
-  EXPECT_NEAR(slider->normalizedValue(), 0.5f, 0.05f);
+  if (bar->calculate) EXPECT_NEAR(slider->normalizedValue(), 0.5f, 0.05f);
+  else EXPECT_GT(slider->normalizedValue(), 0.2f);
+  bike->myRigidbody->Teleport(finish + glm::vec3(0, 1, 0), bike->node().rotation());
+  Frames(1);
+  EXPECT_GT(slider->normalizedValue(), 0.9f);
 }
 
 }  // namespace
