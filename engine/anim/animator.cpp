@@ -183,13 +183,10 @@ void Animator::FireEvents(const AnimState& s, float from, float to) {
 }
 
 void Animator::SendEvent(const std::string& function) {
-  // Receivers first gathered: a handler may add components to this object.
-  std::vector<std::pair<Component*, AnimationEventReceiver*>> receivers;
-  for (auto& c : object().components())
-    if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get())) receivers.emplace_back(c.get(), r);
   bool handled = false;
-  for (auto [c, r] : receivers)
-    if (c->alive() && c->isActiveAndEnabled()) handled = r->OnAnimationEvent(function) || handled;
+  // Over a snapshot: a receiver may add components to this object.
+  object().ForEachActive<AnimationEventReceiver>(
+      [&](AnimationEventReceiver& r) { handled = r.OnAnimationEvent(function) || handled; });
   if (!handled) log::Warning("Animation event \"" + function + "\" on " + object().name + " has no receiver");
 }
 
@@ -336,11 +333,7 @@ void Animator::RunIK() {
       g.rotation = end->rotation();
     }
   }
-  std::vector<std::pair<Component*, AnimatorIKReceiver*>> receivers;
-  for (auto& c : object().components())
-    if (auto* r = dynamic_cast<AnimatorIKReceiver*>(c.get())) receivers.emplace_back(c.get(), r);
-  for (auto [c, r] : receivers)
-    if (c->alive() && c->isActiveAndEnabled()) r->OnAnimatorIK(*this);
+  object().ForEachActive<AnimatorIKReceiver>([&](AnimatorIKReceiver& r) { r.OnAnimatorIK(*this); });
   for (std::size_t i = 0; i < chains_.size(); ++i) {
     const IKChain& ch = chains_[i];
     const Goal& g = goals_[i];

@@ -20,6 +20,7 @@
 #include "game/world/player_general_script.h"
 #include "game/world/water_script.h"
 #include "game/vehicle/bike_template.h"
+#include "game/world/player_general_script.h"
 #include "game/world/course_pieces.h"
 
 namespace game {

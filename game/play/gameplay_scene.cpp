@@ -24,6 +24,7 @@
 #include "game/state/sound_manager.h"
 #include "game/state/sound_mixers.h"
 #include "game/vehicle/bike_camera.h"
+#include "game/vehicle/dashboard.h"
 #include "game/world/finish_obj_script.h"
 #include "game/world/total_distance.h"
 #include "game/vehicle/driving_controls.h"
@@ -310,15 +311,9 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     fill.raycastTarget = false;
     engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "NITRO  (X)", 18, kWhite,
                         engine::FontStyle::Bold);
-    // The dashboard the follow camera fills, bottom centre.
-    engine::PanelLook dashLook;
-    dashLook.color = {0.08f, 0.1f, 0.14f, 0.75f};
-    engine::Object& dash = engine::CreatePanel(world, hud, "Dashboard", {UiAnchor::Bottom, {0, -40}, {220, 100}}, dashLook)
-                               .object();
-    bikeCamera->BikeUI.speedText = &engine::CreateLabel(world, dash, "Speed", {UiAnchor::Center, {-30, -4}, {140, 70}},
-                                                         "0", 52, kWhite, engine::FontStyle::Bold);
-    bikeCamera->BikeUI.GearText = &engine::CreateLabel(world, dash, "Gear", {UiAnchor::Center, {70, -4}, {60, 70}}, "N",
-                                                        40, {0.4f, 1, 0.5f, 1}, engine::FontStyle::Bold);
+    // The dashboard the follow camera fills (tachometer, speed, gear, nitro bar), under
+    // the nitro gauge: the bike rides low in the middle of the view.
+    bikeCamera->BikeUI = BuildDashboard(world, hud, {UiAnchor::TopLeft, {36, 150}, {}});
     // The way to the finish, top centre under the level label.
     engine::Slider& progress = engine::CreateSlider(world, hud, "Progress", {UiAnchor::Top, {0, 96}, {360, 18}}, 0, 1, 0,
                                                     {1, 0.82f, 0.2f, 1});
