@@ -318,7 +318,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     fill.fillMethod = engine::FillMethod::Horizontal;
     fill.fillAmount = 1;
     fill.raycastTarget = false;
-    engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "NITRO  (X)", 18, kWhite,
+    engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "BOOST  (X)", 18, kWhite,
                         engine::FontStyle::Bold);
     // The dashboard the follow camera fills (tachometer, speed, gear, nitro bar), under
     // the nitro gauge: the bike rides low in the middle of the view.
