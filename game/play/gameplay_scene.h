@@ -11,7 +11,7 @@
 // "Canvas/PausePanel/Card/{Coins,Resume,Restart,Menu,Music,SFX}",
 // "Canvas/LevelComplete/Card/{StuntReward,Reward,Total,Next,Restart,Menu,DoubleReward}",
 // "Canvas/LevelFail/Card/{StuntReward,Reward,Total,Restart,Menu}",
-// "Canvas/RevivePanel/Card/{Ring,Seconds,WatchVideo}", "Canvas/LoadingPanel/Card/Bar".
+// "Canvas/RevivePanel/Card/{Ring,Seconds,WatchVideo}", "Canvas/LoadingPanel/Card/BarBack/Bar".
 namespace engine {
 class World;
 }
