@@ -418,6 +418,16 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     engine::WeakRef<SoundManager> sm(&manager);
     music.onValueChanged.AddListener([sm](float) { if (sm) sm->SetMusic(); });
     sfx.onValueChanged.AddListener([sm](float) { if (sm) sm->SetSFX(); });
+    // The quality step, wrapping both ways.
+    engine::CreateLabel(world, card, "QualityLabel", {UiAnchor::Top, {-200, 325}, {160, 52}}, "Quality", 28, kWhite,
+                        engine::FontStyle::Bold, engine::TextAlign::Left);
+    engine::ButtonLook small = ButtonColour({0.3f, 0.55f, 0.95f, 1});
+    engine::Button& prev = engine::CreateButton(world, card, "QualityPrev", {UiAnchor::Top, {-40, 325}, {64, 52}}, "<", small);
+    manager.qualityText = &engine::CreateLabel(world, card, "Quality", {UiAnchor::Top, {100, 325}, {200, 52}}, "", 28,
+                                               kWhite, engine::FontStyle::Bold);
+    engine::Button& next = engine::CreateButton(world, card, "QualityNext", {UiAnchor::Top, {240, 325}, {64, 52}}, ">", small);
+    next.onClick.AddListener([sm] { if (sm) sm->SetQualitySettings(0); });
+    prev.onClick.AddListener([sm] { if (sm) sm->SetQualitySettings(1); });
   }
   ui.pauseScreen = &pause;
 

@@ -248,6 +248,9 @@ TEST_F(GameplayTest, PauseAndResumeSetTimeAndSoundAndSendTheirEvents) {
   EXPECT_TRUE(Shown("Canvas/PausePanel"));
   EXPECT_EQ(Since(mark), std::vector<std::string>{"event PauseMission1"});
   Frames(1);
+  EXPECT_EQ(Label("Canvas/PausePanel/Card/Quality"), "Medium");  // the settings work while paused
+  ASSERT_EQ(driver.Tap("Canvas/PausePanel/Card/QualityNext"), "");
+  EXPECT_EQ(store().GetInt("Quality"), 2);
   ASSERT_EQ(driver.Tap("Canvas/PausePanel/Card/Resume"), "");
   EXPECT_EQ(world().timeScale(), 1.0);
   EXPECT_EQ(Listener(), 1.0f);
