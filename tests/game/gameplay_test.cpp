@@ -760,6 +760,24 @@ TEST_F(GameplayTest, FadeWaitsEightTenthsOfASecondAfterTheLoad) {
   EXPECT_FLOAT_EQ(fade->color.a, 0.0f);
 }
 
+TEST_F(GameplayTest, DragBlendsLandExactlyOnTheirEnd) {
+  Start();
+  Drive();
+  auto* rb = gm->playerObject()->GetComponent<engine::Rigidbody>();
+  // After a fall the bike settles with drag 5 fading to 0.01 over half a second.
+  gm->InWaterGameEnd();
+  Run(0.25);
+  EXPECT_GT(rb->body()->Drag(), 1.0f);
+  Run(0.5);
+  EXPECT_NEAR(rb->body()->Drag(), 0.01f, 1e-6);
+  // Two blends at once both write until each ends; the one that ends last wins.
+  gm->StartRoutine(gm->AnimateRigidbody(rb, 1.0f, 0.0f, 3.0f));
+  gm->StartRoutine(gm->AnimateRigidbody(rb, 0.5f, 0.0f, 8.0f));
+  Run(0.6);
+  Run(0.5);
+  EXPECT_NEAR(rb->body()->Drag(), 3.0f, 1e-6);
+}
+
 TEST_F(GameplayTest, DragApproachEndsOnItsTarget) {
   Start();
   Drive();
