@@ -51,6 +51,8 @@ Runtime::Runtime(const RuntimeOptions& options)
   world.SetService<game::FirebaseAnalytics>(&firebase);
   world.SetService<engine::InputRig>(&input);
   world.SetService<engine::DeviceClock>(&deviceClock);
+  if (options.devices) devices = options.devices;
+  world.SetService<engine::DeviceServices>(devices);
   world.SetService<engine::AudioSystem>(audio.get());
   world.SetService<game::SoundMixers>(&mixers);
   engine::RenderDevice* device = options.renderDevice;

@@ -10,6 +10,7 @@
 #include "engine/input/input_rig.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/device_clock.h"
+#include "engine/platform/device_services.h"
 #include "engine/store/settings_store.h"
 #include "game/ads/firebase_handler.h"
 #include "game/state/sound_mixers.h"
@@ -37,6 +38,8 @@ struct RuntimeOptions {
   bool writeLogFile = true;
   // Where the scene is drawn; null: a device that draws nothing (headless, tests).
   engine::RenderDevice* renderDevice = nullptr;
+  // Browser, vibration, screen and quit; null: the recording stand-in (no browser opens).
+  engine::DeviceServices* devices = nullptr;
 };
 
 class Runtime {
@@ -52,6 +55,8 @@ public:
   game::FirebaseAnalytics firebase;
   engine::InputRig input;
   engine::DeviceClock deviceClock;
+  engine::RecordingDeviceServices recordedDevices;  // used unless the options name others
+  engine::DeviceServices* devices = &recordedDevices;
   std::unique_ptr<engine::AudioSystem> audio;
   game::SoundMixers mixers;
   std::unique_ptr<engine::NullRenderDevice> nullDevice;

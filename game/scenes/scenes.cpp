@@ -2,26 +2,20 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/frontend/frontend_scenes.h"
 #include "game/scenes/test_track.h"
 
 namespace game {
 
-namespace {
-
-// Until the front end exists, the first scene hands over to the test track.
-class BootToTrack : public engine::Component {
-public:
-  void OnStart() override { world().LoadScene(kTestTrackScene); }
-};
-
-}  // namespace
-
 void RegisterScenes(engine::World& world) {
   world.RegisterScene(kConsentScene, "consent", [](engine::World& w) {
     BuildPersistentObjects(w);
-    w.Build("Boot", [](engine::Object& o) { o.AddComponent<BootToTrack>(); });
+    BuildConsentScene(w);
   });
-  world.RegisterScene(kMenuScene, "menu", [](engine::World& w) { BuildPersistentObjects(w); });
+  world.RegisterScene(kMenuScene, "menu", [](engine::World& w) {
+    BuildPersistentObjects(w);
+    BuildMenuScene(w);
+  });
   world.RegisterScene(kGameplayScene, "gameplay", [](engine::World& w) { BuildPersistentObjects(w); });
   world.RegisterScene(kTestTrackScene, "test track", [](engine::World& w) {
     BuildPersistentObjects(w);
