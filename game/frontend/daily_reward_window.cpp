@@ -9,6 +9,7 @@
 #include "game/frontend/menu_handler.h"
 #include "game/frontend/menu_scene_parts.h"
 #include "game/frontend/ui_effects.h"
+#include "game/frontend/update_coins.h"
 
 namespace game {
 
@@ -77,6 +78,7 @@ void BuildDailyRewardWindow(engine::World& world, engine::Object& parent, MenuHa
     engine::Object& c = card.object();
     look::Title(world, c, "Title", {UiAnchor::Top, {0, 20}, {700, 66}}, "DAILY REWARD", 52);
     menu.rewardCoins = &look::CoinCounter(world, c, "Coins", {UiAnchor::TopLeft, {24, 24}, {220, 60}}, "0");
+    menu.rewardCoins->object().AddComponent<UpdateCoins>();
     engine::Button& x = look::MenuButton(world, c, "CloseWindow", {UiAnchor::TopRight, {-18, 18}, {64, 64}}, "X", look::kRed, 32);
     engine::Object& group = DayRow(world, c, "Days");
     // The scene tiles over the generated ones: frame (image), button, highlight (child 2)

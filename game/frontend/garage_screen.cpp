@@ -112,7 +112,9 @@ void BuildGarageScreen(engine::World& world, engine::Object& parent, MenuHandler
                                                                               : engine::UiSprite{});
     flash.raycastTarget = false;
     flash.object().AddComponent<engine::FadeGroup>().ignoresInput = true;
-    flash.object().AddComponent<PopEffect>().startScale = 0.3f;
+    auto& pop = flash.object().AddComponent<PopEffect>();
+    pop.startScale = 0.3f;
+    pop.fadeOutAfter = 0.1f;
     engine::UiImage& banner = engine::CreatePanel(world, screen, "Celebration", {UiAnchor::Center, {-260, -170}, {420, 84}},
                                                   {look::kGreen, {0.7f, 0.7f, 0.7f, 1}, 30, 0.45f, 12, {0, 6}});
     banner.raycastTarget = false;

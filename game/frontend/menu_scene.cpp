@@ -260,7 +260,7 @@ void BuildShowroom(engine::World& world, MenuHandler& menu) {
   }
 
   engine::Object& menuCam = Camera(world, "MenuCamera", {-2.6f, 2.6f, -5.8f}, {-1.3f, 1.1f, 0}, 50);
-  engine::Object& garageCam = Camera(world, "GarageCamera", {0.6f, 2.0f, -4.2f}, {1.6f, 1.1f, 0}, 50);
+  engine::Object& garageCam = Camera(world, "GarageCamera", {1.0f, 2.3f, -5.0f}, {1.8f, 1.15f, 0}, 50);
   garageCam.SetActive(false);
   engine::Object& blend = world.Build("GarageBlendCamera", [&](engine::Object& o) {
     auto& glide = o.AddComponent<CameraGlide>();

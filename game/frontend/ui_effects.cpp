@@ -63,7 +63,12 @@ void PopEffect::OnFrame() {
   float ease = 1 + u * u * (2.7f * u + 1.7f);  // a slight overshoot
   float s = startScale + (1 - startScale) * ease;
   node().localScale = {s, s, 1};
-  if (auto* g = object().GetComponent<engine::FadeGroup>()) g->alpha = std::min(k * 2, 1.0f);
+  float alpha = std::min(k * 2, 1.0f);
+  if (fadeOutAfter >= 0) {
+    double out = t_ - seconds - fadeOutAfter;
+    if (out > 0) alpha = std::max(0.0f, 1.0f - static_cast<float>(out / 0.3));
+  }
+  if (auto* g = object().GetComponent<engine::FadeGroup>()) g->alpha = alpha;
 }
 
 void Turntable::OnFrame() {

@@ -46,6 +46,7 @@ class PopEffect : public engine::Component {
 public:
   float startScale = 0.4f;
   float seconds = 0.45f;
+  float fadeOutAfter = -1;  // seconds after the pop to fade away again; negative: stays
   void OnEnable() override;
   void OnFrame() override;
 
