@@ -44,6 +44,13 @@ protected:
 
   // A returning player: consent given, menu seen, today's reward claimed.
   void ReturningPlayer() {
+    // The first-run defaults, as the first launch wrote them.
+    store().SetInt("FirstTimeLoaded", 1);
+    store().SetFloat("MusicPrefs", 0.2f);
+    store().SetFloat("SFXPrefs", 0.5f);
+    store().SetInt("Quality", 1);
+    store().SetInt("Mode1Pref", 0);
+    store().SetInt("Car001", 1);
     store().SetInt("FirstTimePrivacy", 1);
     store().SetInt("FirstLoad", 1);
     store().SetString("LastRewardTime", "2026-12-23T11:00:00.0000000+00:00");
