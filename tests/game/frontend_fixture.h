@@ -35,10 +35,14 @@ protected:
       sequence.push_back(std::string(e.source == "Music" ? "music " : "sfx ") + std::string(e.clip));
     });
     rt->analytics.onEvent = [this](const engine::RecordedEvent& e) { sequence.push_back("event " + e.name); };
+    logListener_ = engine::log::AddListener([this](engine::log::Level, std::string_view line) {
+      logLines.emplace_back(line);
+    });
   }
   void TearDown() override {
     rt->audio->RemoveClipStartListener(listener_);
     rt->analytics.onEvent = nullptr;
+    engine::log::RemoveListener(logListener_);
     GameTest::TearDown();
   }
 
@@ -93,6 +97,12 @@ protected:
     return out;
   }
   std::vector<std::string> sequence;  // events and sounds in the order they happened
+  std::vector<std::string> logLines;  // written during this test
+  bool LogHas(const std::string& text) const {
+    for (const auto& line : logLines)
+      if (line.find(text) != std::string::npos) return true;
+    return false;
+  }
 
   static constexpr const char* kMenu = "Canvas/Safe/Area/Menu";
   static constexpr const char* kGarage = "Canvas/Safe/Area/Garage";
@@ -102,6 +112,7 @@ protected:
 
 private:
   int listener_ = 0;
+  int logListener_ = 0;
   std::unique_ptr<engine::UiDriver> driver_;
 };
 

@@ -201,9 +201,7 @@ TEST_F(MenuTest, CorruptCurrentCarLeavesTheStandEmptyAndSaysWhy) {
   LoadMenu();
   Run(1.1);
   for (int i = 0; i < 7; ++i) EXPECT_FALSE(Active("Vehicle" + std::to_string(i)));
-  bool said = false;
-  for (const auto& line : engine::log::Tail(50)) said |= line.find("CurrentCar 42") != std::string::npos;
-  EXPECT_TRUE(said);
+  EXPECT_TRUE(LogHas("CurrentCar 42"));
 }
 
 }  // namespace
