@@ -43,6 +43,7 @@ void DailyRewardsInterface::OnEnable() {
 }
 
 void DailyRewardsInterface::OnDisable() {
+  if (object().destroying()) return;  // the timer goes with it
   if (DailyRewards* timer = dailyRewards.get()) timer->UnsubscribeClaim(claimSubscription_);
   claimSubscription_ = 0;
 }

@@ -2,10 +2,11 @@
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
-#include "engine/physics/physics_components.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
-#include "engine/render/render_components.h"
+#include "engine/render/camera_component.h"
+#include "engine/render/light_component.h"
+#include "engine/render/render_scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/fade_group.h"
 #include "engine/ui/message_popup.h"
@@ -249,10 +250,8 @@ void BuildShowroom(engine::World& world, MenuHandler& menu) {
                                              engine::math::Euler(0, 90, 0));
     bike.name = "Vehicle" + std::to_string(i);
     // A showroom model: held still, no controller.
-    if (auto* rb = bike.GetComponent<engine::Rigidbody>()) {
-      rb->isKinematic = true;
-      if (rb->body()) rb->body()->SetKinematic(true);
-    }
+    // (Its body is made when the bike is first shown, after this build.)
+    if (auto* rb = bike.GetComponent<engine::Rigidbody>()) rb->isKinematic = true;
     bike.AddComponent<StandPlacement>().standPosition = kOnStand;
     bike.AddComponent<Turntable>();
     bike.SetActive(false);

@@ -47,6 +47,7 @@ void ShineEffect::OnFrame() {
 }
 
 void ShineEffect::OnDisable() {
+  if (object().destroying()) return;  // the band goes with it
   if (engine::UiImage* b = band.get()) b->object().SetActive(false);
 }
 

@@ -14,7 +14,7 @@ class ConsentTest : public FrontendTest {
 protected:
   void Start() {
     world().LoadScene(kConsentScene);
-    Frames(1);
+    Frames(2);  // loaded at the end of the first, started in the second
   }
   static constexpr const char* kAccept = "Canvas/Safe/Area/Privacy/Card/Accept";
   static constexpr const char* kPolicy = "Canvas/Safe/Area/Privacy/Card/Policy";

@@ -205,6 +205,7 @@ TEST_F(DailyRewardTest, NetworkClockAsksServersInOrderWithBoundedAttempts) {
   LocalTimeServer server("2026-12-25T12:00:00+00:00\n", 2);
   ClaimedDay(1, At(2026, 12, 24, 6));  // 30 h before the network's time, 18 h after the device's
   world().LoadScene(kMenuScene);
+  Frames(1);  // built, not started yet
   Timer().timeServers = {{"closed", "http://127.0.0.1:1/time", "%FT%T%Ez"}, {"local", server.address(), "%FT%T%Ez"}};
   Timer().attemptsPerServer = 3;
   WaitForTime();
@@ -224,6 +225,7 @@ TEST_F(DailyRewardTest, NoNetworkTimeKeepsTheWindowShut) {
   LocalTimeServer server("not a time at all");
   store().SetInt("FirstTimePrivacy", 1);
   world().LoadScene(kMenuScene);
+  Frames(1);  // built, not started yet
   Timer().timeServers = {{"local", server.address(), "%FT%T%Ez"}};
   Timer().attemptsPerServer = 2;
   WaitForTime();
