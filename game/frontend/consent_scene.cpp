@@ -2,6 +2,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_factory.h"
+#include "game/content/content_library.h"
 #include "game/frontend/frontend_look.h"
 #include "game/frontend/frontend_scenes.h"
 #include "game/frontend/privacy_script.h"
@@ -15,7 +16,14 @@ namespace game {
 using engine::UiAnchor;
 
 const FrontendSettings& DefaultFrontendSettings() {
-  static const FrontendSettings settings;
+  static const FrontendSettings settings = [] {
+    FrontendSettings s;
+    if (const auto& game = content::GameContent().settings) {
+      if (!game->privacyUrl.empty()) s.privacyPage = game->privacyUrl;
+      if (!game->storeUrl.empty()) s.storePage = game->storeUrl;
+    }
+    return s;
+  }();
   return settings;
 }
 

@@ -21,8 +21,8 @@ const FrontendSettings& DefaultFrontendSettings();
 void BuildConsentScene(engine::World& world);
 void BuildMenuScene(engine::World& world);
 
-// Placeholder garage records until the vehicles come from content: name, price and the
-// four property bars (speed, acceleration, handling, nitro).
+// The garage's records of the seven vehicles: name, price and the four property bars
+// (speed, acceleration, handling, grip), from the content.
 struct GarageVehicle {
   std::string name;
   int price;

@@ -58,7 +58,7 @@ void BuildGarageScreen(engine::World& world, engine::Object& parent, MenuHandler
                                              look::kGold, engine::FontStyle::Bold);
     name.overflow = engine::TextOverflow::Shrink;
     name.wrap = false;
-    const char* bars[] = {"SPEED", "ACCELERATION", "HANDLING", "NITRO"};
+    const char* bars[] = {"SPEED", "ACCELERATION", "HANDLING", "GRIP"};
     const engine::UiColor colors[] = {look::kRed, look::kOrange, look::kGreen, look::kBlue};
     for (int i = 0; i < 4; ++i) {
       float y = 96 + 56 * static_cast<float>(i);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "engine/core/math.h"
@@ -22,6 +23,8 @@
 #include "game/frontend/video_reward.h"
 #include "game/state/sound_manager.h"
 #include "game/state/sound_mixers.h"
+#include "game/content/content_library.h"
+#include "game/content/vehicle_builder.h"
 #include "game/vehicle/bike_template.h"
 #include "game/world/course_pieces.h"
 
@@ -30,12 +33,23 @@ namespace game {
 using engine::UiAnchor;
 
 const std::vector<GarageVehicle>& GarageVehicles() {
-  static const std::vector<GarageVehicle> list = {
-      {"Street Runner", 0, {0.35f, 0.4f, 0.6f, 0.3f}},   {"Dirt Hopper", 1500, {0.45f, 0.5f, 0.65f, 0.4f}},
-      {"Blue Comet", 3000, {0.55f, 0.55f, 0.6f, 0.5f}},  {"Desert Fox", 4500, {0.6f, 0.65f, 0.7f, 0.55f}},
-      {"Night Hawk", 6000, {0.7f, 0.7f, 0.65f, 0.65f}},  {"Thunder X", 8000, {0.8f, 0.8f, 0.75f, 0.8f}},
-      {"Gold Phantom", 10000, {0.95f, 0.9f, 0.85f, 0.95f}},
-  };
+  // The content's vehicles; a stand-in for any the content lacks (the content's loader
+  // has reported that file already).
+  static const std::vector<GarageVehicle> list = [] {
+    const GarageVehicle standIns[] = {
+        {"Street Runner", 0, {0.35f, 0.4f, 0.6f, 0.3f}},   {"Dirt Hopper", 1500, {0.45f, 0.5f, 0.65f, 0.4f}},
+        {"Blue Comet", 3000, {0.55f, 0.55f, 0.6f, 0.5f}},  {"Desert Fox", 4500, {0.6f, 0.65f, 0.7f, 0.55f}},
+        {"Night Hawk", 6000, {0.7f, 0.7f, 0.65f, 0.65f}},  {"Thunder X", 8000, {0.8f, 0.8f, 0.75f, 0.8f}},
+        {"Gold Phantom", 10000, {0.95f, 0.9f, 0.85f, 0.95f}},
+    };
+    const auto& vehicles = content::GameContent().vehicles;
+    std::vector<GarageVehicle> out;
+    for (std::size_t i = 0; i < vehicles.size(); ++i) {
+      if (vehicles[i]) out.push_back({vehicles[i]->name, vehicles[i]->price, vehicles[i]->details});
+      else out.push_back(standIns[i]);
+    }
+    return out;
+  }();
   return list;
 }
 
@@ -49,8 +63,9 @@ void SendsCommand(engine::Object& button, const char* command) {
 namespace {
 
 constexpr glm::vec3 kStand{0, 0, 0};
-// Stand top at 0.3; the bike's wheels reach 0.9 below its origin; showing raises it 0.2.
-constexpr glm::vec3 kOnStand{0, 0.3f + 0.9f - kStandRaise, 0};
+// Stand top at 0.3; the stand-in bike's wheels reach 0.9 below its origin.
+constexpr float kStandTop = 0.3f;
+constexpr glm::vec3 kOnStand{0, kStandTop + 0.9f - kStandRaise, 0};
 
 BikeLook LookFor(int i) {
   static const std::array<BikeLook, 7> looks = {{
@@ -246,13 +261,17 @@ void BuildShowroom(engine::World& world, MenuHandler& menu) {
 
   const auto& vehicles = GarageVehicles();
   for (std::size_t i = 0; i < vehicles.size(); ++i) {
-    engine::Object& bike = world.Instantiate(BikeTemplate(LookFor(static_cast<int>(i))), kOnStand,
-                                             engine::math::Euler(0, 90, 0));
+    const auto& data = content::GameContent().vehicles[i];
+    // Wheels resting on the stand once shown (showing raises the vehicle by kStandRaise).
+    glm::vec3 onStand = kOnStand;
+    if (data) onStand.y = kStandTop + std::max(-data->wheelFront.y, -data->wheelBack.y) + data->wheelRadius - kStandRaise;
+    engine::Object& bike = world.Instantiate(data ? content::VehicleTemplate(*data) : BikeTemplate(LookFor(static_cast<int>(i))),
+                                             onStand, engine::math::Euler(0, 90, 0));
     bike.name = "Vehicle" + std::to_string(i);
     // A showroom model: held still, no controller.
     // (Its body is made when the bike is first shown, after this build.)
     if (auto* rb = bike.GetComponent<engine::Rigidbody>()) rb->isKinematic = true;
-    bike.AddComponent<StandPlacement>().standPosition = kOnStand;
+    bike.AddComponent<StandPlacement>().standPosition = onStand;
     bike.AddComponent<Turntable>();
     bike.SetActive(false);
     menu.allVehicles.push_back(&bike);

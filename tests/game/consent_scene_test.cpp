@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/slider.h"
+#include "game/frontend/frontend_scenes.h"
 #include "game/frontend/privacy_script.h"
 #include "game/frontend/tip_text.h"
 #include "tests/game/frontend_fixture.h"
@@ -59,7 +60,7 @@ TEST_F(ConsentTest, PolicyLinkOpensThePageEachTimeWithoutStoringConsent) {
   Tap(kPolicy);
   Tap(kPolicy);
   ASSERT_EQ(rt->recordedDevices.opened.size(), 2u);
-  EXPECT_EQ(rt->recordedDevices.opened[0], "https://stuntbike.example.com/privacy");
+  EXPECT_EQ(rt->recordedDevices.opened[0], DefaultFrontendSettings().privacyPage);
   EXPECT_EQ(rt->analytics.Count("PrivacyPolicyClicked"), 2u);
   EXPECT_EQ(store().GetInt("FirstTimePrivacy"), 0);
   EXPECT_TRUE(Active("Canvas/Safe/Area/Privacy"));

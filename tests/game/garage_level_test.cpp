@@ -55,7 +55,7 @@ TEST_F(GarageTest, FreshGameShowsTakeForTheFirstVehicleAndOffersForTheOthers) {
   EXPECT_EQ(Shown(), (Buttons{true, false, false, false}));
   Browse(1);
   EXPECT_EQ(Shown(), (Buttons{false, true, true, true}));
-  EXPECT_EQ(Label(std::string(kGarage) + "/Card/Price"), "1500");
+  EXPECT_EQ(Label(std::string(kGarage) + "/Card/Price"), std::to_string(Garage().players[1].price));
   Browse(5);
   EXPECT_EQ(Shown(), (Buttons{false, true, false, true}));
   EXPECT_TRUE(Active("Vehicle5"));
@@ -81,7 +81,7 @@ TEST_F(GarageTest, PropertyBarsGlideToTheDisplayedVehicle) {
 TEST_F(GarageTest, BuyingWithExactlyThePriceOwnsTheVehicleAndEmptiesTheCoins) {
   OpenGarage();
   Browse(1);
-  store().SetInt("TotalCoins", 1500);
+  store().SetInt("TotalCoins", Garage().players[1].price);
   Tap(std::string(kGarage) + "/Card/Buy");
   EXPECT_EQ(store().GetInt("TotalCoins"), 0);
   EXPECT_EQ(store().GetInt("Car002"), 1);
@@ -94,7 +94,8 @@ TEST_F(GarageTest, BuyingWithExactlyThePriceOwnsTheVehicleAndEmptiesTheCoins) {
 TEST_F(GarageTest, OneCoinTooFewRefusesAndOpensTheShopAfterAFifthOfASecond) {
   OpenGarage();
   Browse(5);
-  store().SetInt("TotalCoins", 7999);
+  const int tooFew = Garage().players[5].price - 1;
+  store().SetInt("TotalCoins", tooFew);
   Tap(std::string(kGarage) + "/Card/Buy");
   EXPECT_EQ(Message(), "NOT ENOUGH COINS");
   EXPECT_EQ(rt->recordedDevices.vibrations, 1);
@@ -102,7 +103,7 @@ TEST_F(GarageTest, OneCoinTooFewRefusesAndOpensTheShopAfterAFifthOfASecond) {
   Run(0.2);
   EXPECT_TRUE(Active("Canvas/Shop"));
   EXPECT_EQ(Events().back(), "ShopCoins");
-  EXPECT_EQ(store().GetInt("TotalCoins"), 7999);
+  EXPECT_EQ(store().GetInt("TotalCoins"), tooFew);
   EXPECT_EQ(store().GetInt("Car006"), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/ui/fade_group.h"
 #include "engine/ui/slider.h"
 #include "game/frontend/bus_selection.h"
+#include "game/frontend/frontend_scenes.h"
 #include "game/frontend/menu_handler.h"
 #include "game/frontend/video_reward.h"
 #include "tests/game/frontend_fixture.h"
@@ -97,8 +98,7 @@ TEST_F(MenuTest, CommandsMatchOnlyExactlyAndPlayTheirSoundBeforeTheirEvent) {
     EXPECT_EQ(sequence, c.heard) << c.command;
   }
   EXPECT_TRUE(rt->recordedDevices.quitRequested());
-  std::vector<std::string> opened = {"https://stuntbike.example.com/privacy",
-                                     "https://play.google.com/store/apps/details?id=com.example.stuntbike"};
+  std::vector<std::string> opened = {DefaultFrontendSettings().privacyPage, DefaultFrontendSettings().storePage};
   EXPECT_EQ(rt->recordedDevices.opened, opened);
 }
 
