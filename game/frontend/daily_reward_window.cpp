@@ -129,22 +129,23 @@ void BuildDailyRewardWindow(engine::World& world, engine::Object& parent, MenuHa
 
     // The prize panel with its counting coin label.
     engine::Object& prize = look::ModalRoot(world, root, "Prize", 0.5f);
-    engine::UiImage& pcard = look::Card(world, prize, "Card", {UiAnchor::Center, {0, 0}, {560, 420}});
+    engine::UiImage& pcard = look::Card(world, prize, "Card", {UiAnchor::Center, {0, 0}, {560, 460}});
     engine::Object& pc = pcard.object();
     look::Title(world, pc, "Title", {UiAnchor::Top, {0, 20}, {480, 60}}, "CONGRATULATIONS!", 40);
-    engine::UiImage& prizePic = engine::CreateImage(world, pc, "Picture", {UiAnchor::Top, {-70, 100}, {110, 110}},
+    engine::UiImage& prizePic = engine::CreateImage(world, pc, "Picture", {UiAnchor::Top, {0, 92}, {110, 110}},
                                                     {1, 1, 1, 1}, look::CoinSprite(world));
     prizePic.raycastTarget = false;
-    engine::Object& counter = engine::CreateWidget(world, pc, "Counter", {UiAnchor::Top, {60, 120}, {200, 70}});
-    engine::Text& count = engine::CreateLabel(world, counter, "Count", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "0", 52,
-                                              look::kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
-    look::Shadowed(count, 0.5f);
-    engine::Text& got = engine::CreateLabel(world, pc, "Text", {UiAnchor::Top, {0, 232}, {500, 50}}, "", 32, {1, 1, 1, 1},
+    engine::Text& got = engine::CreateLabel(world, pc, "Text", {UiAnchor::Top, {0, 214}, {500, 50}}, "", 32, {1, 1, 1, 1},
                                             engine::FontStyle::Bold);
     got.overflow = engine::TextOverflow::Shrink;
+    engine::Object& counter = engine::CreateWidget(world, pc, "Counter", {UiAnchor::Top, {0, 268}, {240, 60}});
+    engine::Text& count = engine::CreateLabel(world, counter, "Count", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "0", 46,
+                                              look::kGold, engine::FontStyle::Bold, engine::TextAlign::Center);
+    engine::RectOf(count.object()).Stretch(56, 0, 0, 0);
+    look::Shadowed(count, 0.5f);
     engine::Button& collect = look::MenuButton(world, pc, "Collect", {UiAnchor::Bottom, {0, -30}, {280, 80}}, "COLLECT",
                                                look::kGreen, 36);
-    engine::Object& coinImg = engine::CreateImage(world, counter, "Coin", {UiAnchor::Left, {-56, 0}, {48, 48}}, {1, 1, 1, 1},
+    engine::Object& coinImg = engine::CreateImage(world, counter, "Coin", {UiAnchor::Left, {0, 0}, {48, 48}}, {1, 1, 1, 1},
                                                   look::CoinSprite(world)).object();
     coinImg.SetActive(false);
     prize.SetActive(false);

@@ -56,12 +56,15 @@ void DailyRewardsInterface::SetHighlight(engine::Object& tile, bool on) {
 void DailyRewardsInterface::ShowClaimedMarks() {
   engine::SettingsStore& store = Store(world());
   int dayz = store.GetInt("Dayz");
-  if (dayz < 1 || store.GetInt("FirestTimeCheckReward") != 1) return;
-  for (int i = 0; i < dayz && i < static_cast<int>(rewards.size()); ++i) {
+  if (dayz < 1 || store.GetInt("FirestTimeCheckReward") != 1) dayz = 0;
+  // A mark for each claimed day of this cycle, and none past them (a cycle that started
+  // over after a missed day clears the old marks).
+  for (int i = 0; i < static_cast<int>(rewards.size()); ++i) {
     engine::Object* tile = rewards[static_cast<std::size_t>(i)].get();
     if (!tile) continue;
-    if (engine::Object* mark = tile->child(kClaimedChild)) mark->SetActive(true);
-    if (auto* b = tile->GetComponent<engine::Button>()) b->interactable = true;
+    if (engine::Object* mark = tile->child(kClaimedChild)) mark->SetActive(i < dayz);
+    if (i < dayz)
+      if (auto* b = tile->GetComponent<engine::Button>()) b->interactable = true;
   }
 }
 
@@ -135,6 +138,8 @@ void DailyRewardsInterface::UpdateUI() {
   if (!timer) return;
   timer->CheckRewards();
   engine::SettingsStore& store = Store(world());
+  // The cycle starts over (after day 7 or a missed day): no day of it is claimed yet.
+  if (timer->availableReward == 1 && timer->lastReward == 0 && store.GetInt("Dayz") != 0) store.SetInt("Dayz", 0);
   if (store.GetInt("FirestTimeCheckReward") == 0) {
     for (auto& t : tutorial) SetShown(t, true);
     store.SetInt("FirestTimeCheckReward", 1);

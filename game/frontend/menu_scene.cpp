@@ -254,9 +254,9 @@ void BuildShowroom(engine::World& world, MenuHandler& menu) {
   engine::Object& room = world.CreateObject("Showroom");
   AddBox(world, &room, "Floor", {0, -0.05f, 0}, {60, 0.1f, 60}, {{0.35f, 0.4f, 0.5f, 1}, "checker", {12, 12}},
          PieceCollider::None);
-  AddCylinder(world, &room, "Stand", {kStand.x, 0.15f, kStand.z}, 2.2f, 0.3f, {{0.85f, 0.55f, 0.1f, 1}, "stripes", {6, 1}},
+  AddCylinder(world, &room, "Stand", {kStand.x, 0.15f, kStand.z}, 2.2f, 0.3f, {{0.5f, 0.53f, 0.6f, 1}},
               PieceCollider::None);
-  AddCylinder(world, &room, "StandRim", {kStand.x, 0.05f, kStand.z}, 2.45f, 0.1f, {{0.15f, 0.15f, 0.18f, 1}},
+  AddCylinder(world, &room, "StandRim", {kStand.x, 0.05f, kStand.z}, 2.45f, 0.1f, {{0.95f, 0.6f, 0.1f, 1}},
               PieceCollider::None);
 
   const auto& vehicles = GarageVehicles();
@@ -318,7 +318,9 @@ void BuildMenuScene(engine::World& world) {
     BuildDailyRewardWindow(world, canvas, *menu);
     engine::MessagePopupStyle popupStyle;
     popupStyle.okLabel = "OK";
-    menu->notEnoughImg = &engine::BuildMessagePopup(world, canvas, "PopUpMsg", popupStyle).object();
+    engine::MessagePopup& popup = engine::BuildMessagePopup(world, canvas, "PopUpMsg", popupStyle);
+    popup.autoHideSeconds = 2.5f;  // or OK, whichever comes first
+    menu->notEnoughImg = &popup.object();
     menu->notEnoughImg->SetActive(false);
     BuildLoadingScreen(world, canvas, *menu);
   });

@@ -174,6 +174,20 @@ TEST_F(DailyRewardTest, DaySevenPaysAThousandAndStartsANewCycle) {
   EXPECT_EQ(Timer().availableReward, 1);
 }
 
+TEST_F(DailyRewardTest, ACycleStartedOverAfterAMissedDayClearsTheOldMarks) {
+  ClaimedDay(3, At(2026, 12, 23) - std::chrono::hours(50));
+  store().SetInt("Dayz", 3);
+  LoadMenu();
+  ASSERT_EQ(Timer().availableReward, 1);
+  EXPECT_EQ(store().GetInt("Dayz"), 0);
+  for (int d = 1; d <= 7; ++d)
+    EXPECT_FALSE(Active(std::string(kWindow) + "/Card/DayFrames/Frame" + std::to_string(d) + "/Claimed")) << d;
+  Claim();
+  EXPECT_EQ(store().GetInt("Dayz"), 1);
+  EXPECT_TRUE(Active(std::string(kWindow) + "/Card/DayFrames/Frame1/Claimed"));
+  EXPECT_FALSE(Active(std::string(kWindow) + "/Card/DayFrames/Frame2/Claimed"));
+}
+
 TEST_F(DailyRewardTest, ASecondClaimIsRefusedAndChangesNothing) {
   store().SetInt("FirstTimePrivacy", 1);
   LoadMenu();
