@@ -7,10 +7,10 @@ namespace game {
 
 void AppendFrontendScriptVerbs(std::vector<engine::ScriptVerb>& verbs) {
   engine::ScriptVerb reward;
-  reward.name = "reward";
-  reward.usage = "reward PATH";
+  reward.name = "rewarded";
+  reward.usage = "rewarded PATH";
   reward.check = [](const std::vector<std::string>& args) -> std::string {
-    return args.size() == 1 ? "" : "reward wants the path of a rewarded-video button";
+    return args.size() == 1 ? "" : "rewarded wants the path of a rewarded-video button";
   };
   reward.run = [](engine::World& world, const std::vector<std::string>& args, std::ostream&) -> std::string {
     engine::Object* o = world.Find(args[0]);

@@ -5,7 +5,7 @@
 
 namespace game {
 
-// "reward PATH": fires the reward action bound to the rewarded-video button at PATH, as
+// "rewarded PATH": fires the reward action bound to the rewarded-video button at PATH, as
 // a paid-out video would; refused while the button is not on screen.
 void AppendFrontendScriptVerbs(std::vector<engine::ScriptVerb>& verbs);
 

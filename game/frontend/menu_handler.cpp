@@ -17,7 +17,7 @@
 
 namespace game {
 
-engine::WeakRef<MenuHandler> MenuHandler::instance;
+engine::WorldInstance<MenuHandler> MenuHandler::instance;
 
 namespace {
 
@@ -115,7 +115,7 @@ const std::map<std::string, MenuCommand, std::less<>>& Commands() {
 
 void MenuHandler::OnCreate() {
   world().SetTimeScale(1.0);
-  instance = this;
+  instance.Set(world(), this);
   FirstTimeCheck();
 }
 
@@ -130,6 +130,10 @@ void MenuHandler::FirstTimeCheck() {
     SetShown(menuScreen, true);
     store.SetInt("FirstLoad", 1);
   }
+}
+
+void MenuHandler::OnDestroy() {
+  if (instance.in(world()) == this) instance.Set(world(), nullptr);
 }
 
 void MenuHandler::OnStart() {

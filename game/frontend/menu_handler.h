@@ -9,6 +9,7 @@
 #include "engine/core/component.h"
 #include "engine/core/inspectable.h"
 #include "engine/core/weak_ref.h"
+#include "engine/core/world_instance.h"
 #include "engine/ui/ui_texture.h"
 
 namespace engine {
@@ -23,7 +24,7 @@ namespace game {
 
 class MenuHandler : public engine::Component, public engine::Inspectable {
 public:
-  static engine::WeakRef<MenuHandler> instance;
+  static engine::WorldInstance<MenuHandler> instance;  // the menu scene's, per world
 
   engine::WeakRef<engine::Slider> musicSlider, sfxSlider;
   engine::UiSprite shopHighlight;  // the shop's highlighted tab picture
@@ -44,6 +45,7 @@ public:
 
   void OnCreate() override;  // time scale 1, instance, FirstTimeCheck
   void OnStart() override;   // sliders, coin label, stand, music, "MainMenu"
+  void OnDestroy() override;
 
   // One menu command; exact and case-sensitive; anything else is ignored.
   void ButtonActions(const std::string& name);

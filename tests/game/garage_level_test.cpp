@@ -19,11 +19,11 @@ namespace {
 // Fires a reward action the way a paid-out video does (the scenario verb).
 std::string FireReward(engine::World& world, const std::string& path) {
   for (const auto& v : ScriptVerbs())
-    if (v.name == "reward") {
+    if (v.name == "rewarded") {
       std::ostringstream out;
       return v.run(world, {path}, out);
     }
-  return "no reward verb";
+  return "no rewarded verb";
 }
 
 class GarageTest : public FrontendTest {
