@@ -78,13 +78,15 @@ void BuildGarageScreen(engine::World& world, engine::Object& parent, MenuHandler
       fill.raycastTarget = false;
       garage.detailImgs.push_back(&fill);
     }
-    // Price row with the lock.
-    engine::UiImage& lock = engine::CreateImage(world, c, "Lock", {UiAnchor::TopLeft, {34, 330}, {52, 52}},
+    // Price row with the lock: the garage shows and hides it as the lock (owned vehicles
+    // need no price).
+    engine::Object& priceRow = engine::CreateWidget(world, c, "PriceRow", {UiAnchor::StretchTop, {0, 326}, {0, 60}});
+    engine::UiImage& lock = engine::CreateImage(world, priceRow, "Lock", {UiAnchor::Left, {34, 0}, {52, 52}},
                                                 {1, 1, 1, 0.9f}, look::Sprite(world, look::Picture::Lock));
     lock.raycastTarget = false;
-    engine::CreateImage(world, c, "PriceCoin", {UiAnchor::TopLeft, {118, 330}, {52, 52}}, {1, 1, 1, 1}, look::CoinSprite(world))
+    engine::CreateImage(world, priceRow, "PriceCoin", {UiAnchor::Left, {118, 0}, {52, 52}}, {1, 1, 1, 1}, look::CoinSprite(world))
         .raycastTarget = false;
-    engine::Text& price = engine::CreateLabel(world, c, "Price", {UiAnchor::TopLeft, {182, 326}, {260, 60}}, "0", 44,
+    engine::Text& price = engine::CreateLabel(world, priceRow, "Price", {UiAnchor::Left, {182, 0}, {260, 60}}, "0", 44,
                                               {1, 1, 1, 1}, engine::FontStyle::Bold, engine::TextAlign::Left);
     price.overflow = engine::TextOverflow::Shrink;
     price.wrap = false;
@@ -128,7 +130,7 @@ void BuildGarageScreen(engine::World& world, engine::Object& parent, MenuHandler
     garage.buy = &buy.object();
     garage.next = &take.object();
     garage.watchVideo = &video.object();
-    garage.lockIcon = &lock.object();
+    garage.lockIcon = &priceRow;
     garage.celebrations = &banner.object();
     garage.explosionParticle = &flash.object();
     auto& names = screen.AddComponent<VehicleNameLabel>();

@@ -41,7 +41,7 @@ protected:
   };
   Buttons Shown() {
     std::string c = std::string(kGarage) + "/Card/";
-    return {Active(c + "Select"), Active(c + "Buy"), Active(c + "WatchVideo"), Active(c + "Lock")};
+    return {Active(c + "Select"), Active(c + "Buy"), Active(c + "WatchVideo"), Active(c + "PriceRow")};
   }
   void Browse(int to) {
     while (Garage().vehicleID != to) Tap(std::string(kGarage) + "/Next");
@@ -55,7 +55,7 @@ TEST_F(GarageTest, FreshGameShowsTakeForTheFirstVehicleAndOffersForTheOthers) {
   EXPECT_EQ(Shown(), (Buttons{true, false, false, false}));
   Browse(1);
   EXPECT_EQ(Shown(), (Buttons{false, true, true, true}));
-  EXPECT_EQ(Label(std::string(kGarage) + "/Card/Price"), std::to_string(Garage().players[1].price));
+  EXPECT_EQ(Label(std::string(kGarage) + "/Card/PriceRow/Price"), std::to_string(Garage().players[1].price));
   Browse(5);
   EXPECT_EQ(Shown(), (Buttons{false, true, false, true}));
   EXPECT_TRUE(Active("Vehicle5"));
