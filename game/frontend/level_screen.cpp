@@ -1,9 +1,12 @@
+#include <algorithm>
+
 #include "engine/core/world.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/row_layout.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
+#include "game/content/content_library.h"
 #include "game/frontend/frontend_look.h"
 #include "game/frontend/level_selection.h"
 #include "game/frontend/menu_handler.h"
@@ -29,8 +32,9 @@ float StepFor(int buttons) { return buttons > 1 ? 1.0f / static_cast<float>(butt
 }  // namespace
 
 void BuildLevelScreen(engine::World& world, engine::Object& parent, MenuHandler& menu) {
-  int count = GameStat::instance ? GameStat::instance->totalLevels + 1 : 10;
-  if (count < 1) count = 1;
+  // One button per loaded level: the count the game state's totalLevels is made from
+  // (the state itself may not be claimed yet while the scene is being built).
+  int count = std::max(0, content::GameContent().totalLevels()) + 1;
   engine::Object* screenPtr = nullptr;
   world.Build("Levels", [&](engine::Object& screen) {
     screenPtr = &screen;

@@ -3,6 +3,7 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "game/frontend/frontend_scenes.h"
+#include "game/content/ride_scene.h"
 #include "game/scenes/test_track.h"
 
 namespace game {
@@ -20,6 +21,10 @@ void RegisterScenes(engine::World& world) {
   world.RegisterScene(kTestTrackScene, "test track", [](engine::World& w) {
     BuildPersistentObjects(w);
     BuildTestTrack(w);
+  });
+  world.RegisterScene(content::kRideScene, "ride", [](engine::World& w) {
+    BuildPersistentObjects(w);
+    content::BuildRideScene(w);
   });
 }
 

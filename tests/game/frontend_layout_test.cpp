@@ -3,6 +3,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
+#include "game/content/content_library.h"
 #include "game/frontend/menu_handler.h"
 #include "tests/game/frontend_fixture.h"
 
@@ -85,7 +86,8 @@ TEST_F(LayoutTest, LongestAmountsFitTheirLabelsWithoutShrinkingMuch) {
 }
 
 TEST_F(LayoutTest, LevelListKeepsTheCurrentLevelInViewAtEachAspect) {
-  for (int progress : {9, 5, 0}) {
+  const int last = std::max(0, content::GameContent().totalLevels());
+  for (int progress : {last, last / 2, 0}) {
     for (glm::vec2 s : kScreens) {
       ReturningPlayer();
       store().SetInt("Mode1Pref", progress);

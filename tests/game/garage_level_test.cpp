@@ -2,6 +2,7 @@
 
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_image.h"
+#include "game/content/content_library.h"
 #include "game/state/game_stat.h"
 #include "game/frontend/ui_effects.h"
 #include <sstream>
@@ -171,6 +172,8 @@ protected:
   }
   void Menu(const char* command) { MenuHandler::instance->ButtonActions(command); }
   LevelSelection& Levels() { return Get<LevelSelection>(kLevels); }
+  // The last level's index: one button per level.
+  static int Last() { return std::max(0, content::GameContent().totalLevels()); }
   std::string Tile(int i, const char* part) {
     return Label(std::string(kLevels) + "/Strip/List/Content/Level" + std::to_string(i + 1) + "/" + part);
   }
@@ -181,7 +184,7 @@ TEST_F(LevelTest, FreshGameHasTheFirstLevelSelectedAndTheRestLocked) {
   OpenLevels(0);
   EXPECT_EQ(Tile(0, "Status"), "Selected");
   EXPECT_EQ(Tile(0, "Number"), "1");
-  for (int i = 1; i < 10; ++i) EXPECT_EQ(Tile(i, "Status"), "Locked") << i;
+  for (int i = 1; i <= Last(); ++i) EXPECT_EQ(Tile(i, "Status"), "Locked") << i;
   EXPECT_TRUE(world().Find(TilePath(0))->GetComponent<PulseAnimation>()->enabled());
   EXPECT_FALSE(world().Find(TilePath(1))->GetComponent<PulseAnimation>()->enabled());
   EXPECT_EQ(GameStat::instance->levelId, 0);
@@ -233,24 +236,25 @@ TEST_F(LevelTest, VideoOpensTheNextLevel) {
 }
 
 TEST_F(LevelTest, AllLevelsOpenShowsEveryLevelWithoutAVideoOffer) {
-  for (int progress : {9, 8}) {
+  const int last = Last();
+  for (int progress : {last, last - 1}) {
     OpenLevels(progress);
-    if (progress == 8) {
+    if (progress == last - 1) {
       EXPECT_EQ(FireReward(world(), std::string(kLevels) + "/UnlockNext"), "");  // opens the last one
-      EXPECT_EQ(store().GetInt("Mode1Pref"), 9);
+      EXPECT_EQ(store().GetInt("Mode1Pref"), last);
     }
-    EXPECT_EQ(Tile(9, "Status"), "Selected");
-    EXPECT_EQ(Tile(8, "Status"), "Clear");
+    EXPECT_EQ(Tile(last, "Status"), "Selected");
+    EXPECT_EQ(Tile(last - 1, "Status"), "Clear");
     EXPECT_FALSE(Active(std::string(kLevels) + "/UnlockNext"));
     EXPECT_NE(FireReward(world(), std::string(kLevels) + "/UnlockNext"), "");
-    EXPECT_EQ(store().GetInt("Mode1Pref"), 9);
+    EXPECT_EQ(store().GetInt("Mode1Pref"), last);
   }
 }
 
 TEST_F(LevelTest, ProgressPastTheLastButtonIsDrawnAsTheLastLevel) {
   for (int bad : {57, -3}) {
     OpenLevels(bad);
-    int shown = bad < 0 ? 0 : 9;
+    int shown = bad < 0 ? 0 : Last();
     EXPECT_EQ(Tile(shown, "Status"), "Selected") << bad;
     EXPECT_EQ(GameStat::instance->levelId, shown);
     EXPECT_EQ(store().GetInt("Mode1Pref"), bad);  // nothing stored is changed
