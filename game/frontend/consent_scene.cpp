@@ -27,9 +27,7 @@ const FrontendSettings& DefaultFrontendSettings() {
   return settings;
 }
 
-namespace {
-
-const std::vector<std::string>& Tips() {
+const std::vector<std::string>& LoadingTips() {
   static const std::vector<std::string> tips = {
       "Lean back in the air to land on the rear wheel.",
       "Boost pads launch you into a stunt: every stunt pays coins.",
@@ -39,6 +37,8 @@ const std::vector<std::string>& Tips() {
   };
   return tips;
 }
+
+namespace {
 
 void Backdrop(engine::World& world, engine::Object& canvas) {
   engine::UiImage& sky = engine::CreateImage(world, canvas, "Backdrop", {UiAnchor::Stretch, {0, 0}, {0, 0}},
@@ -70,7 +70,7 @@ engine::Object& BuildLoadingPanel(engine::World& world, engine::Object& parent) 
     engine::Text& coins = look::CoinCounter(world, o, "Coins", {UiAnchor::TopRight, {-40, 30}, {220, 60}}, "0");
     coins.object().AddComponent<UpdateCoins>();
     auto& tips = o.AddComponent<TipText>();
-    tips.msgs = Tips();
+    tips.msgs = LoadingTips();
     tips.tipText = &tip;
     tips.loadingText = &pct;
     tips.loadingSlider = &bar;

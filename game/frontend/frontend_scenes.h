@@ -17,6 +17,8 @@ struct FrontendSettings {
   std::string storePage = "https://play.google.com/store/apps/details?id=com.example.stuntbike";
 };
 const FrontendSettings& DefaultFrontendSettings();
+// The tips the loading screens show.
+const std::vector<std::string>& LoadingTips();
 
 void BuildConsentScene(engine::World& world);
 void BuildMenuScene(engine::World& world);

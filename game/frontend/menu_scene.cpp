@@ -19,6 +19,7 @@
 #include "game/frontend/menu_scene_parts.h"
 #include "game/frontend/safe_area.h"
 #include "game/frontend/stand_placement.h"
+#include "game/frontend/tip_text.h"
 #include "game/frontend/ui_effects.h"
 #include "game/frontend/video_reward.h"
 #include "game/state/sound_manager.h"
@@ -148,8 +149,12 @@ void BuildShop(engine::World& world, engine::Object& parent, MenuHandler& menu) 
   look::Title(world, c, "Title", {UiAnchor::Top, {0, 22}, {560, 64}}, "SHOP", 48);
   engine::UiImage& tab = engine::CreatePanel(world, c, "CoinsTab", {UiAnchor::Top, {0, 100}, {240, 56}},
                                              {look::kGrey, {0.8f, 0.8f, 0.8f, 1}, 20, 0.3f, 6, {0, 3}});
-  engine::CreateLabel(world, tab.object(), "Label", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "COINS", 28, {1, 1, 1, 1},
-                      engine::FontStyle::Bold);
+  tab.color = {1, 1, 1, 1};
+  tab.bottomTint = {1, 1, 1, 1};
+  tab.sprite = look::Sprite(world, look::Picture::Tile);  // the highlight replaces it
+  tab.sliceScale = 0.6f;
+  look::Shadowed(engine::CreateLabel(world, tab.object(), "Label", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "COINS", 28,
+                                     {1, 1, 1, 1}, engine::FontStyle::Bold), 0.4f);
   menu.shopHighlight = look::Sprite(world, look::Picture::TileCurrent);
   menu.coinBtn = &tab;
   engine::Object& panel = engine::CreateWidget(world, c, "CoinPanel", {UiAnchor::Top, {0, 180}, {620, 170}});
@@ -174,7 +179,7 @@ void BuildMoreGames(engine::World& world, engine::Object& parent, MenuHandler& m
   engine::UiImage& card = look::Card(world, screen, "Card", {UiAnchor::Center, {0, 0}, {760, 440}});
   engine::Object& c = card.object();
   look::Title(world, c, "Title", {UiAnchor::Top, {0, 22}, {600, 64}}, "MORE GAMES", 46);
-  const char* games[] = {"Hill Climb Moto", "Truck Jumper", "Sky Ramps"};
+  const char* games[] = {"Canyon Rider", "Monster Leap", "Sky Ramps"};
   const engine::UiColor colors[] = {look::kOrange, look::kBlue, look::kPurple};
   engine::WeakRef<MenuHandler> m(&menu);
   for (int i = 0; i < 3; ++i) {
@@ -196,6 +201,9 @@ void BuildLoadingScreen(engine::World& world, engine::Object& parent, MenuHandle
   engine::Text& hint = engine::CreateLabel(world, screen, "Hint", {UiAnchor::Center, {0, 50}, {900, 50}},
                                            "Get ready to ride!", 30, {1, 1, 1, 0.9f});
   hint.overflow = engine::TextOverflow::Shrink;
+  auto& tips = screen.AddComponent<TipText>();
+  tips.msgs = LoadingTips();
+  tips.tipText = &hint;
   menu.loadingScreen = &screen;
   screen.SetActive(false);
 }
