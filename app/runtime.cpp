@@ -2,6 +2,9 @@
 
 #include <chrono>
 
+#include "engine/ads/ad_overlay.h"
+#include "engine/ads/admob_stand_in.h"
+#include "engine/ads/pulse_ads_stand_in.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics_components.h"
 #include "engine/render/null_render_device.h"
@@ -48,7 +51,9 @@ Runtime::Runtime(const RuntimeOptions& options)
   world.SetService<engine::SettingsStore>(store.get());
   world.SetService<engine::AnalyticsService>(&analytics);
   world.SetService<engine::LocalAnalytics>(&analytics);
-  world.SetService<game::FirebaseAnalytics>(&firebase);
+  world.SetService<engine::FirebaseSdk>(&firebase);
+  world.SetService<engine::FirebaseStandIn>(&firebase);
+  world.SetService<engine::Device>(&deviceInfo);
   world.SetService<engine::InputRig>(&input);
   world.SetService<engine::DeviceClock>(&deviceClock);
   world.SetService<engine::AudioSystem>(audio.get());
@@ -64,6 +69,18 @@ Runtime::Runtime(const RuntimeOptions& options)
   ui->SetScreenSize({1280, 720});  // headless runs lay out at the reference size
 
   world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
+  frameLoopQueue.Attach(world);
+  firebase.Attach(world);
+  adOverlay = std::make_unique<engine::AdOverlay>(world);
+  admob = std::make_unique<engine::AdMobStandIn>(world, &deviceInfo, adOverlay.get(), &adActivity);
+  pulseAds = std::make_unique<engine::PulseAdsStandIn>(world, &deviceInfo, adOverlay.get(), &adActivity);
+  world.SetService<engine::FrameLoopQueue>(&frameLoopQueue);
+  world.SetService<engine::AdActivity>(&adActivity);
+  world.SetService<engine::AdOverlay>(adOverlay.get());
+  world.SetService<engine::admob::MobileAds>(admob.get());
+  world.SetService<engine::AdMobStandIn>(admob.get());
+  world.SetService<engine::pulse::PulseAds>(pulseAds.get());
+  world.SetService<engine::PulseAdsStandIn>(pulseAds.get());
   world.AddHook(engine::Phase::LateFrame, [this](double) { audio->Update(static_cast<float>(world.clock().realDeltaTime)); });
 
   if (options.registerScenes) game::RegisterScenes(world);

@@ -8,10 +8,13 @@
 
 #include "engine/core/world.h"
 #include "engine/input/input_rig.h"
+#include "engine/ads/ad_activity.h"
+#include "engine/ads/frame_loop_queue.h"
 #include "engine/platform/analytics.h"
+#include "engine/platform/device.h"
+#include "engine/platform/firebase.h"
 #include "engine/platform/device_clock.h"
 #include "engine/store/settings_store.h"
-#include "game/ads/firebase_handler.h"
 #include "game/state/sound_mixers.h"
 
 namespace engine {
@@ -21,6 +24,9 @@ class RenderDevice;
 class RenderScene;
 class NullRenderDevice;
 class UiSystem;
+class AdOverlay;
+class AdMobStandIn;
+class PulseAdsStandIn;
 }  // namespace engine
 
 namespace app {
@@ -49,7 +55,14 @@ public:
   // Services first, the world last: the world (and every component) ends before them.
   std::unique_ptr<engine::SettingsStore> store;
   engine::LocalAnalytics analytics;
-  game::FirebaseAnalytics firebase;
+  engine::FirebaseStandIn firebase;  // the second analytics sink's SDK
+  engine::Device deviceInfo;  // model, API level, memory, connection (settings)
+  // The ad networks (stand-ins), what they draw, and the queue their callbacks use.
+  engine::FrameLoopQueue frameLoopQueue;
+  engine::AdActivity adActivity;
+  std::unique_ptr<engine::AdOverlay> adOverlay;
+  std::unique_ptr<engine::AdMobStandIn> admob;
+  std::unique_ptr<engine::PulseAdsStandIn> pulseAds;
   engine::InputRig input;
   engine::DeviceClock deviceClock;
   std::unique_ptr<engine::AudioSystem> audio;

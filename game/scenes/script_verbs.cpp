@@ -1,11 +1,14 @@
 #include "game/scenes/script_verbs.h"
 
+#include "game/ads/ads_script_verbs.h"
+
 namespace game {
 
 const std::vector<engine::ScriptVerb>& ScriptVerbs() {
   static const std::vector<engine::ScriptVerb> verbs = [] {
     std::vector<engine::ScriptVerb> v;
     // One line per subsystem that adds verbs, e.g. AppendPlayScriptVerbs(v);
+    AppendAdsScriptVerbs(v);
     return v;
   }();
   return verbs;

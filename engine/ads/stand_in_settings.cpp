@@ -1,0 +1,36 @@
+#include "engine/ads/stand_in_settings.h"
+
+#include <charconv>
+
+namespace engine::ad_settings {
+
+std::optional<double> Number(std::string_view text) {
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  return v;
+}
+
+std::optional<bool> OnOff(std::string_view text) {
+  if (text == "on" || text == "true" || text == "1") return true;
+  if (text == "off" || text == "false" || text == "0") return false;
+  return std::nullopt;
+}
+
+std::string NumberIn(std::string_view key, std::string_view value, double lo, double hi, double* out) {
+  auto v = Number(value);
+  if (!v || *v < lo || *v > hi)
+    return std::string(key) + " wants a number from " + std::to_string(lo).substr(0, std::to_string(lo).find('.') + 2) +
+           " to " + std::to_string(hi).substr(0, std::to_string(hi).find('.') + 2) + ", got '" + std::string(value) + "'";
+  if (out) *out = *v;
+  return "";
+}
+
+std::string Switch(std::string_view key, std::string_view value, bool* out) {
+  auto v = OnOff(value);
+  if (!v) return std::string(key) + " wants on or off, got '" + std::string(value) + "'";
+  if (out) *out = *v;
+  return "";
+}
+
+}  // namespace engine::ad_settings

@@ -1,0 +1,29 @@
+#pragma once
+// On a watch-video button: picks the network with a rewarded video ready (AdMob
+// first), makes the button's reward action the controller's reward event (replacing
+// whatever was there) and shows the video 3 s of real time later.
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/scene_event.h"
+#include "engine/core/weak_ref.h"
+#include "engine/ui/button.h"
+
+namespace game {
+
+class WatchVideo : public engine::Component {
+public:
+  engine::WeakRef<engine::Button> WatchVideoButton;  // unset: the button on this object
+  engine::SceneEvent RewadFunction;                  // the reward action, bound in the scene
+
+  void ShowWatchVideo();
+  engine::Routine DelayAd(std::string network);
+
+  void OnStart() override;
+  void OnDisable() override;
+
+private:
+  int pending_ = 0;  // show sequences waiting for their video
+};
+
+}  // namespace game
