@@ -101,7 +101,7 @@ TEST_F(AdsBannerTest, BannerPositionMovesTheBannerAndPicksTheSpacer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.to));
-    rt = std::make_unique<app::Runtime>(testing_support::TestOptions());
+    Fresh();
     AdsController& a = Started();
     ASSERT_TRUE(Shown(a._BannerSpaceTop));
     a.ChangeBannerPosition(c.to);
@@ -171,7 +171,7 @@ TEST_F(AdsBannerTest, BannerDisableEmptiesEveryPlaceAndBringsTheMediumRectangleB
   };
   for (Case c : {Case{"online", true}, Case{"offline", false}}) {
     SCOPED_TRACE(c.name);
-    rt = std::make_unique<app::Runtime>(testing_support::TestOptions());
+    Fresh();
     AdsController& a = Started();
     if (!c.online) device().reachability = engine::NetworkReachability::NotReachable;
     engine::Object& o = world().Build("NoBanners", [](engine::Object& obj) { obj.AddComponent<bannerDisable>(); });

@@ -37,6 +37,11 @@ protected:
     GameTest::TearDown();
   }
 
+  // A new runtime for the next case of a table (the log record starts over).
+  void Fresh() {
+    rt = std::make_unique<app::Runtime>(TestOptions());
+    ClearLines();
+  }
   game::AdsController& ads() { return *game::AdsController::Instance(world()); }
   engine::AdMobStandIn& admob() { return *rt->admob; }
   engine::PulseAdsStandIn& pulse() { return *rt->pulseAds; }

@@ -35,7 +35,7 @@ TEST_F(AdsStartupTest, DeviceExclusionOnlyOnApiLevel27ByModelOrMemory) {
   };
   for (const ExclusionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    rt = std::make_unique<app::Runtime>(testing_support::TestOptions());
+    Fresh();
     device().apiLevel = c.api;
     device().model = c.model;
     device().memoryMB = c.memoryMB;
