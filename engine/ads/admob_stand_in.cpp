@@ -158,6 +158,8 @@ public:
       return;
     }
     this->loaded_ = false;  // an ad is shown once
+    // The network holds an ad on screen until it closes, whoever else lets it go.
+    auto keep = this->shared_from_this();
     net_.Note(Kind(), "show", unit_);
     net_.PauseGame();
     net_.After(0, [self, this]() -> Calls {
@@ -174,23 +176,19 @@ public:
     ad.seconds = net_.settings.videoSeconds;
     ad.doneText = kRewarded ? "Reward earned" : "Ad finished";
     if constexpr (kRewarded) {
-      ad.onCountdownEnd = [this, self] {
-        if (self.expired()) return;
+      ad.onCountdownEnd = [this, keep] {
         net_.Note(Kind(), "reward", unit_);
-        net_.After(0, [self, this]() -> Calls {
-          if (self.expired()) return {};
+        net_.After(0, [keep, this]() -> Calls {
           Calls c;
           Add(c, this->OnUserEarnedReward, admob::Reward{"coins", net_.settings.rewardAmount});
           return c;
         });
       };
     }
-    ad.onClose = [this, self](bool finished) {
+    ad.onClose = [this, keep](bool finished) {
       net_.ResumeGame();
-      if (self.expired()) return;
       net_.Note(Kind(), finished ? "closed" : "closed early", unit_);
-      net_.After(0, [self, this]() -> Calls {
-        if (self.expired()) return {};
+      net_.After(0, [keep, this]() -> Calls {
         Calls c;
         Add(c, this->OnAdClosed);
         return c;
