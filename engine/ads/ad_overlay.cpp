@@ -115,6 +115,8 @@ void AdOverlay::OpenFullScreen(FullScreen ad) {
               {0.8f, 0.86f, 1, 1});
   countdown_ = &CreateLabel(world_, face.object(), "Countdown", {UiAnchor::Center, {0, 50}, {600, 120}},
                             CountdownText(ad.seconds), 96, {1, 0.85f, 0.3f, 1}, FontStyle::Bold);
+  CreateLabel(world_, face.object(), "Hint", {UiAnchor::Bottom, {0, -40}, {860, 40}}, ad.hint, 24,
+              {0.85f, 0.9f, 1, 1});
   ButtonLook closeLook;
   closeLook.face.color = {0.85f, 0.22f, 0.2f, 1};
   closeLook.fontSize = 26;

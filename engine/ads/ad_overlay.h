@@ -41,6 +41,7 @@ public:
     std::string unit;   // ad unit or placement shown under the title
     double seconds = 5;  // real seconds of the countdown
     std::string doneText = "Ad finished";
+    std::string hint;  // under the countdown
     std::function<void()> onCountdownEnd;    // the countdown reached 0
     std::function<void(bool finished)> onClose;  // closed; finished: after the countdown
   };

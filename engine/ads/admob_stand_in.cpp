@@ -175,6 +175,7 @@ public:
     ad.unit = unit_;
     ad.seconds = net_.settings.videoSeconds;
     ad.doneText = kRewarded ? "Reward earned" : "Ad finished";
+    ad.hint = kRewarded ? "Watch to the end for the reward; closing early pays nothing" : "Test interstitial";
     if constexpr (kRewarded) {
       ad.onCountdownEnd = [this, keep] {
         net_.Note(Kind(), "reward", unit_);

@@ -150,6 +150,7 @@ void PulseAdsStandIn::Show(const std::string& placementId, std::weak_ptr<ShowLis
   ad.title = "Pulse Ads test ad";
   ad.unit = "placement " + placementId;
   ad.seconds = settings.videoSeconds;
+  ad.hint = "Closing before the end skips the ad";
   ad.onClose = complete;
   overlay_->OpenFullScreen(std::move(ad));
 }

@@ -120,12 +120,12 @@ TEST_F(AdsStartupTest, SecondControllerDestroysItselfAndTheFirstKeepsItsAds) {
   AdsController& first = Started();
   auto banner = first.bannerView;
   ASSERT_TRUE(banner);
-  engine::Object& copy = world().Instantiate(AdsControllerTemplate());
+  engine::WeakRef<engine::Object> copy = &world().Instantiate(AdsControllerTemplate());
   Frames(1);
+  EXPECT_FALSE(copy);  // gone
   EXPECT_EQ(AdsController::instance.get(), &first);
   EXPECT_EQ(first.bannerView, banner);
   EXPECT_TRUE(first.object().keptAcrossLoads());
-  EXPECT_TRUE(copy.destroying() || world().Find("AdsController") == &first.object());
 }
 
 TEST_F(AdsStartupTest, InstanceMakesOneControllerFromTheTemplate) {
