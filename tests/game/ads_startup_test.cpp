@@ -120,9 +120,11 @@ TEST_F(AdsStartupTest, SecondControllerDestroysItselfAndTheFirstKeepsItsAds) {
   AdsController& first = Started();
   auto banner = first.bannerView;
   ASSERT_TRUE(banner);
-  engine::WeakRef<engine::Object> copy = &world().Instantiate(AdsControllerTemplate());
+  world().Instantiate(AdsControllerTemplate());  // its copy may be gone once this returns
   Frames(1);
-  EXPECT_FALSE(copy);  // gone
+  int controllers = 0;
+  for (engine::Object* r : world().roots()) controllers += r->name == "AdsController";
+  EXPECT_EQ(controllers, 1);
   EXPECT_EQ(AdsController::instance.get(), &first);
   EXPECT_EQ(first.bannerView, banner);
   EXPECT_TRUE(first.object().keptAcrossLoads());
