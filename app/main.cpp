@@ -15,6 +15,7 @@
 #include "app/windowed.h"
 #include "engine/core/log.h"
 #include "engine/render/null_render_device.h"
+#include "game/content/content_library.h"
 
 namespace {
 
@@ -23,7 +24,10 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
   app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
   options.renderDevice = &device;
   app::Runtime rt(options);
-  rt.world.LoadScene(cl.scene);
+  if (!app::LoadSceneChecked(rt.world, cl.scene)) {
+    std::cerr << app::NoSuchSceneMessage(cl.scene) << '\n';
+    return 2;
+  }
   app::ScriptRunner runner(rt, std::cout);
   // Pacing: the only place besides the windowed runner that reads the wall clock.
   auto next = std::chrono::steady_clock::now();
@@ -54,16 +58,16 @@ int main(int argc, char** argv) {
     std::cout << app::CommandLine::Usage();
     return 0;
   }
+  if (!cl.validatePath.empty()) return game::content::Validate(cl.validatePath, std::cout) == 0 ? 0 : 1;
+  game::content::SetContentOptions({{}, cl.contentDir, cl.contentOnly});
   app::ScriptParseResult script;
   if (!cl.scriptPath.empty()) {
-    std::ifstream in(cl.scriptPath);
-    if (!in) {
-      std::cerr << "cannot read script " << cl.scriptPath.string() << '\n';
+    std::string text, error;
+    if (!app::ReadScriptFile(cl.scriptPath, text, error)) {
+      std::cerr << error << '\n';
       return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    script = app::ParseScript(text.str());
+    script = app::ParseScript(text);
     if (!script.ok()) {
       std::cerr << cl.scriptPath.string() << ": " << script.error << '\n';
       return 2;
@@ -73,7 +77,8 @@ int main(int argc, char** argv) {
   if (cl.headless) return RunHeadless(cl, scriptPtr);
   int rc = app::RunWindowed(cl, scriptPtr);
   if (rc == app::kNoDisplay) {
-    std::cout << "No display could be opened: running the headless demo instead.\n";
+    std::cout << (scriptPtr ? "No display found: running the script headless instead.\n"
+                            : "No display found: running the headless demo instead.\n");
     return RunHeadless(cl, scriptPtr);
   }
   return rc;

@@ -6,13 +6,13 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/hook_handle.h"
 #include "engine/core/world.h"
 #include "engine/input/input_rig.h"
-#include "engine/ads/ad_activity.h"
-#include "engine/ads/frame_loop_queue.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/device.h"
 #include "engine/platform/firebase.h"
+#include "engine/platform/app_lifecycle.h"
 #include "engine/platform/device_clock.h"
 #include "engine/store/settings_store.h"
 #include "game/state/sound_mixers.h"
@@ -25,6 +25,7 @@ class RenderScene;
 class NullRenderDevice;
 class UiSystem;
 class AdOverlay;
+class AdActivity;
 class AdMobStandIn;
 class PulseAdsStandIn;
 }  // namespace engine
@@ -52,30 +53,34 @@ public:
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Services first, the world last: the world (and every component) ends before them.
-  std::unique_ptr<engine::SettingsStore> store;
-  engine::LocalAnalytics analytics;
-  engine::FirebaseStandIn firebase;  // the second analytics sink's SDK
-  engine::Device deviceInfo;  // model, API level, memory, connection (settings)
-  // The ad networks (stand-ins), what they draw, and the queue their callbacks use.
-  engine::FrameLoopQueue frameLoopQueue;
-  engine::AdActivity adActivity;
-  std::unique_ptr<engine::AdOverlay> adOverlay;
-  std::unique_ptr<engine::AdMobStandIn> admob;
-  std::unique_ptr<engine::PulseAdsStandIn> pulseAds;
-  engine::InputRig input;
-  engine::DeviceClock deviceClock;
-  std::unique_ptr<engine::AudioSystem> audio;
-  game::SoundMixers mixers;
-  std::unique_ptr<engine::NullRenderDevice> nullDevice;
-  std::unique_ptr<engine::RenderScene> render;
-  std::unique_ptr<engine::PhysicsScene> physics;
+  // The world first: it installs and owns every service below and ends them after its
+  // objects (newest first). The members are views of those services.
   engine::World world;
-  // After the world: the interface ends before the objects it lays out.
-  std::unique_ptr<engine::UiSystem> ui;
+  engine::SettingsStore* store = nullptr;
+  engine::LocalAnalytics& analytics;
+  engine::FirebaseStandIn& firebase;  // the second analytics sink's SDK
+  engine::Device& deviceInfo;          // model, API level, memory, connection (settings)
+  engine::InputRig& input;
+  engine::DeviceClock& deviceClock;
+  // Focus and minimise as the runner reports them; losing focus flushes the store.
+  engine::AppLifecycle& lifecycle;
+  engine::AudioSystem* audio = nullptr;
+  game::SoundMixers& mixers;
+  engine::NullRenderDevice* nullDevice = nullptr;  // when no render device was given
+  engine::RenderScene* render = nullptr;
+  engine::PhysicsScene* physics = nullptr;
+  engine::UiSystem* ui = nullptr;
+  // The ad networks (stand-ins), what they draw and what they did.
+  engine::AdActivity* adActivity = nullptr;
+  engine::AdOverlay* adOverlay = nullptr;
+  engine::AdMobStandIn* admob = nullptr;
+  engine::PulseAdsStandIn* pulseAds = nullptr;
 
   // Set when the store file was unusable and was set aside (shown by the runner).
   std::optional<std::string> storeMessage;
+
+private:
+  engine::HookHandle inputHook_, audioHook_;
 };
 
 }  // namespace app

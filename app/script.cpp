@@ -1,10 +1,12 @@
 #include "app/script.h"
 
-#include <charconv>
-#include <cstdlib>
-#include <map>
+#include <cfloat>
+#include <climits>
+#include <fstream>
 #include <sstream>
+#include <system_error>
 
+#include "engine/core/script_number.h"
 #include "game/scenes/script_verbs.h"
 
 namespace app {
@@ -30,43 +32,39 @@ std::vector<std::string> Words(const std::string& line, std::size_t maxWords) {
   return out;
 }
 
-bool IsNumber(const std::string& s) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  std::strtod(s.c_str(), &end);
-  return end && *end == '\0';
-}
-
-bool IsInt(const std::string& s) {
-  int v = 0;
-  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-
 // Checks one command; returns an error text or "".
 std::string Check(const ScriptCommand& c) {
+  namespace n = script_numbers;
   const auto& a = c.args;
-  auto need = [&](std::size_t n, const char* usage) -> std::string {
-    return a.size() == n ? "" : std::string("expected: ") + usage;
+  auto need = [&](std::size_t count, const char* usage) -> std::string {
+    return a.size() == count ? "" : std::string("expected: ") + usage;
   };
+  auto got = [](const std::string& word) { return ", got '" + word + "'"; };
+  const std::string seconds = "a number of seconds from 0 to " + std::to_string(static_cast<int>(n::kMaxWaitSeconds));
   if (c.verb == "wait") {
-    if (a.size() == 1) return IsNumber(a[0]) ? "" : "wait needs a number of game seconds";
+    if (a.size() == 1) return n::WaitSeconds(a[0]) ? "" : "wait needs " + seconds + got(a[0]);
     if (a.size() != 2) return "expected: wait [game|real|frames] N";
-    if (a[0] == "game" || a[0] == "real") return IsNumber(a[1]) ? "" : "wait needs a number of seconds";
-    if (a[0] == "frames") return IsInt(a[1]) ? "" : "wait frames needs a whole number";
+    if (a[0] == "game" || a[0] == "real") return n::WaitSeconds(a[1]) ? "" : "wait needs " + seconds + got(a[1]);
+    if (a[0] == "frames")
+      return n::WaitFrames(a[1]) ? ""
+                                 : "wait frames needs a whole number from 0 to " + std::to_string(n::kMaxWaitFrames) +
+                                       got(a[1]);
     return "unknown wait kind '" + a[0] + "' (game, real or frames)";
   }
   if (c.verb == "key") {
     if (a.size() != 2) return "expected: key down|up|press CODE";
     if (a[0] != "down" && a[0] != "up" && a[0] != "press") return "unknown key action '" + a[0] + "'";
-    return IsInt(a[1]) ? "" : "key code must be a whole number, got '" + a[1] + "'";
+    return n::KeyCode(a[1]) ? ""
+                            : "key code must be a whole number from 0 to " + std::to_string(n::kMaxKeyCode) + got(a[1]);
   }
   if (c.verb == "store") {
     if (a.empty()) return "expected: store set|get|delete ...";
     if (a[0] == "set") {
       if (a.size() < 3) return "expected: store set int|float|text KEY VALUE";
-      if (a[1] == "int") return a.size() == 4 && IsInt(a[3]) ? "" : "store set int needs KEY and a whole number";
-      if (a[1] == "float") return a.size() == 4 && IsNumber(a[3]) ? "" : "store set float needs KEY and a number";
+      if (a[1] == "int")
+        return a.size() == 4 && n::StoreInt(a[3]) ? "" : "store set int needs KEY and a whole number that fits an int";
+      if (a[1] == "float")
+        return a.size() == 4 && n::StoreFloat(a[3]) ? "" : "store set float needs KEY and a finite number that fits a float";
       if (a[1] == "text") return a.size() >= 3 ? "" : "store set text needs KEY [VALUE]";
       return "unknown store type '" + a[1] + "' (int, float or text)";
     }
@@ -75,11 +73,15 @@ std::string Check(const ScriptCommand& c) {
   }
   if (c.verb == "clock") {
     if (a.size() != 2 || a[0] != "advance") return "expected: clock advance SECONDS";
-    return IsNumber(a[1]) ? "" : "clock advance needs a number of seconds";
+    return n::ClockSeconds(a[1]) ? "" : "clock advance needs a number of seconds within 1e10 either way" + got(a[1]);
   }
   if (c.verb == "dump" || c.verb == "quit") return need(0, c.verb.c_str());
   if (c.verb == "trace") {
     if (a.size() != 1 || (a[0] != "on" && a[0] != "off")) return "expected: trace on|off";
+    return "";
+  }
+  if (c.verb == "focus") {
+    if (a.size() != 1 || (a[0] != "lost" && a[0] != "gained")) return "expected: focus lost|gained";
     return "";
   }
   if (c.verb == "watch" || c.verb == "tap" || c.verb == "press" || c.verb == "release")
@@ -87,11 +89,12 @@ std::string Check(const ScriptCommand& c) {
   if (c.verb == "drag") {
     if (a.size() != 5) return "expected: drag PATH X0 Y0 X1 Y1 (fractions of the widget, 0..1)";
     for (std::size_t i = 1; i < 5; ++i)
-      if (!IsNumber(a[i])) return "drag positions must be numbers";
+      if (!n::DragFraction(a[i])) return "drag positions must be numbers from -10 to 10" + got(a[i]);
     return "";
   }
-  if (c.verb == "scene") return a.size() == 1 && IsInt(a[0]) ? "" : "expected: scene INDEX";
-  if (c.verb == "timescale") return a.size() == 1 && IsNumber(a[0]) ? "" : "expected: timescale X";
+  if (c.verb == "scene") return a.size() == 1 && n::SceneIndex(a[0]) ? "" : "expected: scene INDEX (a whole number)";
+  if (c.verb == "timescale")
+    return a.size() == 1 && n::TimeScale(a[0]) ? "" : "expected: timescale X (a number from 0 to 100)";
   if (c.verb == "echo") return "";
   for (const engine::ScriptVerb& v : game::ScriptVerbs())
     if (v.name == c.verb) return v.check ? v.check(a) : "";
@@ -107,6 +110,61 @@ std::size_t MaxWords(const std::string& verb, const std::string& line) {
 }
 
 }  // namespace
+
+namespace script_numbers {
+std::optional<double> WaitSeconds(std::string_view w) { return engine::ScriptNumber(w, 0, kMaxWaitSeconds); }
+std::optional<int> WaitFrames(std::string_view w) {
+  auto v = engine::ScriptWholeNumber(w, 0, kMaxWaitFrames);
+  return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+}
+std::optional<int> KeyCode(std::string_view w) {
+  auto v = engine::ScriptWholeNumber(w, 0, kMaxKeyCode);
+  return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+}
+std::optional<int> StoreInt(std::string_view w) {
+  auto v = engine::ScriptWholeNumber(w, INT_MIN, INT_MAX);
+  return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+}
+std::optional<float> StoreFloat(std::string_view w) {
+  auto v = engine::ScriptNumber(w, -FLT_MAX, FLT_MAX);
+  return v ? std::optional<float>(static_cast<float>(*v)) : std::nullopt;
+}
+std::optional<double> ClockSeconds(std::string_view w) {
+  return engine::ScriptNumber(w, -kMaxClockSeconds, kMaxClockSeconds);
+}
+std::optional<float> DragFraction(std::string_view w) {
+  auto v = engine::ScriptNumber(w, -kMaxDragFraction, kMaxDragFraction);
+  return v ? std::optional<float>(static_cast<float>(*v)) : std::nullopt;
+}
+std::optional<int> SceneIndex(std::string_view w) {
+  auto v = engine::ScriptWholeNumber(w, 0, kMaxScene);
+  return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+}
+std::optional<double> TimeScale(std::string_view w) { return engine::ScriptNumber(w, 0, kMaxTimeScale); }
+}  // namespace script_numbers
+
+bool ReadScriptFile(const std::filesystem::path& path, std::string& text, std::string& error) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (!std::filesystem::exists(status)) {
+    error = "cannot read script " + path.string() + ": no such file";
+    return false;
+  }
+  if (!std::filesystem::is_regular_file(status)) {
+    error = "cannot read script " + path.string() +
+            (std::filesystem::is_directory(status) ? ": it is a directory" : ": not a plain file");
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream buffer;
+  if (in) buffer << in.rdbuf();
+  if (!in || in.bad()) {
+    error = "cannot read script " + path.string();
+    return false;
+  }
+  text = buffer.str();
+  return true;
+}
 
 ScriptParseResult ParseScript(const std::string& text) {
   ScriptParseResult result;

@@ -1,6 +1,8 @@
 #include "app/script_runner.h"
 
+#include <charconv>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -11,13 +13,19 @@
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
 #include "engine/physics/physics_wheel.h"
+#include "engine/physics/wheel_collider.h"
 #include "game/scenes/script_verbs.h"
 #include "game/vehicle/bike_control.h"
-#include "engine/physics/physics_components.h"
 
 namespace app {
 
 namespace {
+
+// JSON text of a value. Texts from the store, the log or the interface may hold any bytes:
+// invalid UTF-8 is written as U+FFFD rather than stopping the run.
+std::string JsonText(const nlohmann::json& j, int indent = -1) {
+  return j.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 std::string Stamp(double t) {
   char buf[32];
@@ -29,7 +37,12 @@ std::string Stamp(double t) {
 nlohmann::json ValueJson(const engine::SettingsStore& store, const engine::SettingsStore::Entry& e) {
   using T = engine::SettingsStore::ValueType;
   if (e.type == T::Int) return store.GetInt(e.key);
-  if (e.type == T::Float) return std::stod(e.value);
+  if (e.type == T::Float) {
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(e.value.data(), e.value.data() + e.value.size(), v);
+    if (ec != std::errc() || !std::isfinite(v)) return nullptr;  // NaN and infinities have no JSON form
+    return v;
+  }
   return store.GetString(e.key);
 }
 
@@ -57,6 +70,17 @@ void CollectActive(engine::Object& o, nlohmann::json& out) {
 
 }  // namespace
 
+// Asks for the load (it happens at the end of the next frame); false for no such scene.
+bool LoadSceneChecked(engine::World& world, int index) {
+  if (!world.hasScene(index)) return false;
+  world.LoadScene(index);
+  return true;
+}
+
+std::string NoSuchSceneMessage(int index) {
+  return "there is no scene " + std::to_string(index) + " (0 consent, 1 menu, 2 gameplay, 10 test track)";
+}
+
 ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), out_(out) {
   logListener_ = engine::log::AddListener([this](engine::log::Level, std::string_view line) {
     if (trace_) TraceLine("log", std::string(line));
@@ -69,19 +93,22 @@ ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), 
       if (!trace_) return;
       bool music = e.source == "Music";
       out_ << Stamp(rt_.world.clock().time) << (music ? " music " : " sfx ")
-           << nlohmann::json(std::string(e.clip)).dump() << " on " << nlohmann::json(std::string(e.source)).dump()
+           << JsonText(std::string(e.clip)) << " on " << JsonText(std::string(e.source))
            << '\n';
     });
   }
   if (rt_.ui) {
     driver_ = std::make_unique<engine::UiDriver>(*rt_.ui);
     engine::UiDriver& d = *driver_;
+    d.framesPerAction = 0;  // each command runs its frames through Frame()
     widgets.readText = [&d](const std::string& p) { return d.ReadText(p); };
     widgets.tap = [&d](const std::string& p) { return d.Tap(p); };
     widgets.press = [&d](const std::string& p) { return d.Press(p); };
     widgets.release = [&d](const std::string& p) { return d.Release(p); };
-    widgets.drag = [&d](const std::string& p, float x0, float y0, float x1, float y1) {
-      return d.Drag(p, {x0, y0}, {x1, y1});
+    widgets.drag = [this, &d](const std::string& p, float x0, float y0, float x1, float y1) {
+      std::string err = d.Drag(p, {x0, y0}, {x1, y1});
+      Frame();  // the widgets get the drag
+      return err;
     };
   }
   rt_.world.onSceneLoaded = [this](int index) {
@@ -99,7 +126,7 @@ ScriptRunner::~ScriptRunner() {
 void ScriptRunner::SetTrace(bool on) { trace_ = on; }
 
 void ScriptRunner::TraceLine(const std::string& kind, const std::string& text) {
-  out_ << Stamp(rt_.world.clock().time) << ' ' << kind << ' ' << nlohmann::json(text).dump() << '\n';
+  out_ << Stamp(rt_.world.clock().time) << ' ' << kind << ' ' << JsonText(text) << '\n';
 }
 
 void ScriptRunner::Frame() {
@@ -114,7 +141,7 @@ void ScriptRunner::CheckWatches() {
     auto now = widgets.readText(path);
     if (now != last) {
       out_ << Stamp(rt_.world.clock().time) << " watch " << path << ' '
-           << (now ? nlohmann::json(*now).dump() : std::string("(gone)")) << '\n';
+           << (now ? JsonText(*now) : std::string("(gone)")) << '\n';
       last = now;
     }
   }
@@ -159,36 +186,55 @@ void ScriptRunner::Dump() {
   for (const auto& e : rt_.analytics.events()) events.push_back({{"name", e.name}, {"t", e.gameTime}});
   j["events"] = events;
   j["log"] = engine::log::Tail(20);
-  out_ << j.dump(2) << '\n';
+  out_ << JsonText(j, 2) << '\n';
 }
 
 std::string ScriptRunner::Execute(const ScriptCommand& c) {
+  namespace n = script_numbers;
   const auto& a = c.args;
   auto& world = rt_.world;
+  // The reader checked every number; reading one again cannot fail unless a caller built
+  // commands by hand, which gets the same message instead of an exception.
+  auto bad = [&](const std::string& word) { return "'" + word + "' is not a number this command takes"; };
   if (c.verb == "wait") {
     std::string kind = a.size() == 1 ? "game" : a[0];
-    double amount = std::stod(a.back());
+    // Each wait ends: a frame always moves real time on, and a game-time wait stops with
+    // an error once the game stands still or after kMaxWaitFrames frames.
     if (kind == "frames") {
-      for (int i = 0; i < static_cast<int>(amount) && !quit_; ++i) Frame();
-    } else if (kind == "real") {
-      double until = world.clock().realTime + amount - 1e-9;
+      auto frames = n::WaitFrames(a.back());
+      if (!frames) return bad(a.back());
+      for (int i = 0; i < *frames && !quit_; ++i) Frame();
+      return "";
+    }
+    auto amount = n::WaitSeconds(a.back());
+    if (!amount) return bad(a.back());
+    if (kind == "real") {
+      double until = world.clock().realTime + *amount - 1e-9;
       while (!quit_ && world.clock().realTime < until) Frame();
-    } else {
-      if (world.timeScale() <= 0.0 && amount > 0)
-        return "wait game cannot end: the time scale is 0 (use wait real)";
-      double until = world.clock().time + amount - 1e-9;
-      while (!quit_ && world.clock().time < until) Frame();
+      return "";
+    }
+    double until = world.clock().time + *amount - 1e-9;
+    for (long long frames = 0; !quit_ && world.clock().time < until; ++frames) {
+      if (world.timeScale() <= 0.0)
+        return frames == 0 ? "wait game cannot end: the time scale is 0 (use wait real)"
+                           : "wait game cannot end: the game set the time scale to 0 at " +
+                                 Stamp(world.clock().time) + " (use wait real)";
+      if (frames >= n::kMaxWaitFrames)
+        return "wait game did not end within " + std::to_string(n::kMaxWaitFrames) + " frames (time scale " +
+               std::to_string(world.timeScale()) + ")";
+      Frame();
     }
     return "";
   }
   if (c.verb == "key") {
-    int code = std::stoi(a[1]);
-    if (a[0] == "down") rt_.input.KeyDown(code);
-    else if (a[0] == "up") rt_.input.KeyUp(code);
+    auto code = n::KeyCode(a[1]);
+    if (!code) return bad(a[1]);
+    if (a[0] == "down") rt_.input.KeyDown(*code);
+    else if (a[0] == "up") rt_.input.KeyUp(*code);
     else {
-      rt_.input.KeyDown(code);
+      rt_.input.KeyDown(*code);
       Frame();
-      rt_.input.KeyUp(code);
+      rt_.input.KeyUp(*code);
     }
     return "";
   }
@@ -196,9 +242,17 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
     auto& store = *rt_.store;
     if (a[0] == "set") {
       const std::string& key = a[2];
-      if (a[1] == "int") store.SetInt(key, std::stoi(a[3]));
-      else if (a[1] == "float") store.SetFloat(key, std::stof(a[3]));
-      else store.SetString(key, a.size() > 3 ? a[3] : "");
+      if (a[1] == "int") {
+        auto v = n::StoreInt(a[3]);
+        if (!v) return bad(a[3]);
+        store.SetInt(key, *v);
+      } else if (a[1] == "float") {
+        auto v = n::StoreFloat(a[3]);
+        if (!v) return bad(a[3]);
+        store.SetFloat(key, *v);
+      } else {
+        store.SetString(key, a.size() > 3 ? a[3] : "");
+      }
       return "";
     }
     if (a[0] == "delete") {
@@ -210,11 +264,17 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
     j["value"] = nullptr;
     for (const auto& e : store.All())
       if (e.key == a[1]) j["value"] = ValueJson(store, e);
-    out_ << j.dump() << '\n';
+    out_ << JsonText(j) << '\n';
     return "";
   }
   if (c.verb == "clock") {
-    rt_.deviceClock.Advance(std::chrono::seconds(static_cast<long long>(std::stod(a[1]))));
+    auto s = n::ClockSeconds(a[1]);
+    if (!s) return bad(a[1]);
+    rt_.deviceClock.Advance(std::chrono::seconds(static_cast<long long>(*s)));
+    return "";
+  }
+  if (c.verb == "focus") {
+    rt_.lifecycle.SetFocused(a[0] == "gained");
     return "";
   }
   if (c.verb == "dump") {
@@ -230,7 +290,7 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
     auto now = widgets.readText(a[0]);
     watches_[a[0]] = now;
     out_ << Stamp(world.clock().time) << " watch " << a[0] << ' '
-         << (now ? nlohmann::json(*now).dump() : std::string("(no label here)")) << '\n';
+         << (now ? JsonText(*now) : std::string("(no label here)")) << '\n';
     return "";
   }
   auto widgetCall = [&](const std::function<std::string(const std::string&)>& fn) -> std::string {
@@ -244,14 +304,25 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
   if (c.verb == "release") return widgetCall(widgets.release);
   if (c.verb == "drag") {
     if (!widgets.drag) return "drag needs the interface layer, which this build lacks";
-    return widgets.drag(a[0], std::stof(a[1]), std::stof(a[2]), std::stof(a[3]), std::stof(a[4]));
+    float f[4];
+    for (int i = 0; i < 4; ++i) {
+      auto v = n::DragFraction(a[static_cast<std::size_t>(i) + 1]);
+      if (!v) return bad(a[static_cast<std::size_t>(i) + 1]);
+      f[i] = *v;
+    }
+    return widgets.drag(a[0], f[0], f[1], f[2], f[3]);
   }
   if (c.verb == "scene") {
-    world.LoadScene(std::stoi(a[0]));
+    auto index = n::SceneIndex(a[0]);
+    if (!index) return bad(a[0]);
+    if (!LoadSceneChecked(world, *index)) return "there is no scene " + a[0];
+    Frame();  // a load happens at the end of a frame
     return "";
   }
   if (c.verb == "timescale") {
-    world.SetTimeScale(std::stod(a[0]));
+    auto scale = n::TimeScale(a[0]);
+    if (!scale) return bad(a[0]);
+    world.SetTimeScale(*scale);
     return "";
   }
   if (c.verb == "echo") {

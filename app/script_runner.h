@@ -12,11 +12,17 @@
 
 namespace engine {
 class UiDriver;
+class World;
 }
 
 namespace app {
 
 class Runtime;
+
+// Loads scene `index` now; false when there is no such scene (the world keeps the one it has).
+bool LoadSceneChecked(engine::World& world, int index);
+// The --scene option's refusal, naming the scenes there are.
+std::string NoSuchSceneMessage(int index);
 
 // Widget automation, filled in by the interface layer. Each returns an error text or "".
 struct WidgetHooks {

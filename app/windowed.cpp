@@ -9,9 +9,9 @@
 #include "app/script_runner.h"
 #include "engine/core/log.h"
 #include "engine/input/sdl_input.h"
-#include "engine/render/render_components.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
+#include "engine/render/render_scene.h"
 #include "engine/render/window.h"
 #include "engine/render/canvas_2d.h"
 #include "engine/ui/sdl_pointer.h"
@@ -30,6 +30,11 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
   std::string error;
   auto window = engine::Window::Create(wo, &error);
   if (!window) return kNoDisplay;
+  // With no display SDL falls back to a window nobody sees; that only makes sense for a
+  // screenshot or when asked for by name (SDL_VIDEODRIVER), else the run goes headless.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && cl.screenshot.empty() && !std::getenv("SDL_VIDEODRIVER"))
+    return kNoDisplay;
   auto renderer = engine::Renderer::Create({}, &error);
   if (!renderer) {
     engine::log::Error("cannot start the renderer: " + error);
@@ -43,7 +48,10 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
     RuntimeOptions options = cl.RuntimeOptionsFor(false);
     options.renderDevice = renderer.get();
     Runtime rt(options);
-    rt.world.LoadScene(cl.scene);
+    if (!LoadSceneChecked(rt.world, cl.scene)) {
+      std::cerr << NoSuchSceneMessage(cl.scene) << '\n';
+      return 2;
+    }
 
     engine::UiRenderBridge bridge(*renderer);
     engine::UiDrawList drawList;
@@ -51,6 +59,15 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
     auto pump = [&] {
       rt.ui->SetScreenSize(glm::vec2(window->DrawableSize()));
       window->PumpEvents([&](const SDL_Event& e) {
+        if (e.type == SDL_WINDOWEVENT) {
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED: rt.lifecycle.SetFocused(false); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED: rt.lifecycle.SetFocused(true); break;
+            default: break;
+          }
+        }
         engine::FeedSdlPointerEvent(*rt.ui, &e);
         engine::FeedSdlEvent(rt.input, &e);
       });

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "engine/core/hook_handle.h"
 #include "engine/core/weak_ref.h"
 
 namespace engine {
@@ -71,6 +72,7 @@ private:
   bool open_ = false;
   bool countdownDone_ = false;
   double left_ = 0;
+  HookHandle hook_;
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/ads/admob.h"
+#include "engine/core/hook_handle.h"
 #include "engine/core/random.h"
 #include "engine/platform/callback_thread.h"
 
@@ -86,6 +87,7 @@ private:
   std::vector<Step> steps_;
   long long order_ = 0;
   double pausedScale_ = -1;  // time scale before a full-screen ad; -1: not paused
+  HookHandle hook_;
   CallbackThread thread_;  // last: joined first
 };
 

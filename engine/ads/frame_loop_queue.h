@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/hook_handle.h"
+
 namespace engine {
 
 class World;
@@ -28,6 +30,7 @@ private:
   mutable std::mutex mutex_;
   std::vector<std::function<void()>> work_;
   std::thread::id loop_;
+  HookHandle hook_;
 };
 
 }  // namespace engine

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/ads/pulse_ads.h"
+#include "engine/core/hook_handle.h"
 #include "engine/core/random.h"
 
 namespace engine {
@@ -74,6 +75,7 @@ private:
   };
   std::vector<Step> steps_;
   long long order_ = 0;
+  HookHandle hook_;
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 // Game time and real time as the world sees them. Only the runner reads the wall
 // clock; the world is handed each frame's real elapsed time.
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -28,18 +29,25 @@ struct GameClock {
 class FrameStepper {
 public:
   double maxFrameTime = 0.25;  // real seconds
+  // Physics steps in one frame at most: at a high time scale the rest of the frame's game
+  // time passes without physics rather than stalling the frame.
+  int maxStepsPerFrame = 64;
 
   // Advances the clock by one frame of realElapsed seconds; returns the number of
   // physics steps due in this frame.
   int Advance(GameClock& c, double realElapsed) const {
-    double real = std::clamp(realElapsed, 0.0, maxFrameTime);
+    double real = std::isfinite(realElapsed) ? std::clamp(realElapsed, 0.0, maxFrameTime) : 0.0;
     c.realDeltaTime = real;
     c.realTime += real;
     c.deltaTime = real * std::max(0.0, c.timeScale);
     c.time += c.deltaTime;
-    int steps = 0;
-    while (c.fixedTime + steps * c.fixedDeltaTime + c.fixedDeltaTime <= c.time + 1e-9) ++steps;
-    return steps;
+    const double due = std::floor((c.time - c.fixedTime + 1e-9) / c.fixedDeltaTime);
+    if (!(due > 0)) return 0;
+    if (due > maxStepsPerFrame) {
+      c.fixedTime = c.time - maxStepsPerFrame * c.fixedDeltaTime;  // the backlog is dropped
+      return maxStepsPerFrame;
+    }
+    return static_cast<int>(due);
   }
 };
 

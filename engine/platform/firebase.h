@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/hook_handle.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/callback_thread.h"
 
@@ -82,6 +83,7 @@ private:
   std::function<void(std::optional<DependencyStatus>)> pending_;
   double due_ = 0.0;
   bool dueSet_ = false;
+  HookHandle hook_;
   CallbackThread thread_;  // last: joined before the rest goes
 };
 

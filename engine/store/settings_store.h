@@ -7,7 +7,7 @@
 // that was never written (0, 0.0f, "" or the default passed in).
 //
 // Every Set/Delete is durable when it returns: a process killed right afterwards has lost
-// nothing. Writes that fail (disk full, file gone read-only) are logged and return false;
+// nothing (Flush extends that to power loss). Writes that fail (disk full, file gone read-only) are logged and return false;
 // the value is then not stored.
 //
 // Not thread-safe: use one store from the main loop.
@@ -46,7 +46,8 @@ class SettingsStore {
 
   // Opens (or creates, with its parent directories) the store in `file`. Never fails:
   // - a file that is not a sound store of ours (not a database, damaged, wrong schema,
-  //   unreadable) is renamed to "<file>.corrupt-N", a read-only one to "<file>.readonly-N"
+  //   unreadable, not a plain file: a directory, FIFO, device or symbolic link; or beside a
+  //   side file that is damaged or not a plain file) is renamed to "<file>.corrupt-N", a read-only one to "<file>.readonly-N"
   //   (N not used before; -wal/-shm/-journal side files move along), and a fresh store is
   //   started, holding the old values when they could still be read;
   // - when no file can be used (directory not writable, file locked by another process),
@@ -75,6 +76,11 @@ class SettingsStore {
   bool HasKey(std::string_view key) const;
   bool DeleteKey(std::string_view key);
   bool DeleteAll();
+
+  // Makes every write so far survive power loss too, not only a killed process: the write-
+  // ahead log is copied into the main file, synced and emptied. Called when the player
+  // leaves the game (focus lost, minimised). False (and one log line) on failure.
+  bool Flush();
 
   // Every stored key, sorted by key (byte order).
   std::vector<Entry> All() const;

@@ -14,7 +14,7 @@ namespace game {
 
 namespace pulse = engine::pulse;
 
-engine::WeakRef<AdsController> AdsController::instance;
+engine::WorldInstance<AdsController> AdsController::instance;
 
 // The three Pulse Ads listener roles, forwarded to the controller while it lives.
 class AdsController::PulseListener : public pulse::InitializationListener,
@@ -55,17 +55,16 @@ std::weak_ptr<pulse::LoadListener> AdsController::loadListener() const { return 
 std::weak_ptr<pulse::ShowListener> AdsController::showListener() const { return pulseListener_; }
 
 AdsController* AdsController::Instance(engine::World& world) {
-  if (instance) return instance.get();
+  if (AdsController* c = instance.in(world)) return c;
   for (engine::Object* root : world.roots()) {
     if (root->destroying()) continue;
     if (auto* found = root->GetComponentInChildren<AdsController>()) {
-      instance = found;
+      instance.Set(world, found);
       return found;
     }
   }
-  engine::Object& made = world.Instantiate(AdsControllerTemplate());
-  if (!instance) instance = made.GetComponentInChildren<AdsController>(true);
-  return instance.get();
+  world.Instantiate(AdsControllerTemplate());  // its controller claims the instance
+  return instance.in(world);
 }
 
 AdsController* AdsController::Existing() {
@@ -75,8 +74,13 @@ AdsController* AdsController::Existing() {
 
 void AdsController::OnCreate() { engine::ClaimInstance(instance, this); }
 
+void AdsController::OnDestroy() {
+  // Screens closing after this (a world ending) find no controller.
+  if (instance.in(world()) == this) instance.Set(world(), nullptr);
+}
+
 void AdsController::OnStart() {
-  if (instance.get() != this) return;
+  if (instance.in(world()) != this) return;
   queue_ = world().service<engine::FrameLoopQueue>();
   admob_ = world().service<engine::admob::MobileAds>();
   pulse_ = world().service<pulse::PulseAds>();

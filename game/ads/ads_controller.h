@@ -20,6 +20,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene_event.h"
 #include "engine/core/weak_ref.h"
+#include "engine/core/world_instance.h"
 
 namespace engine {
 class Object;
@@ -33,7 +34,7 @@ using BannerPosition = engine::admob::AdPosition;
 
 class AdsController : public engine::Component, public engine::Inspectable {
 public:
-  static engine::WeakRef<AdsController> instance;
+  static engine::WorldInstance<AdsController> instance;  // one per world
   // The controller: the registered one, else one present in the loaded scenes, else a
   // new one from the "AdsController" template.
   static AdsController* Instance(engine::World& world);
@@ -145,6 +146,7 @@ public:
 
   void OnCreate() override;
   void OnStart() override;
+  void OnDestroy() override;
   std::string InspectName() const override { return "AdsController"; }
   void Inspect(nlohmann::json& out) const override;
 

@@ -11,7 +11,7 @@
 
 namespace game {
 
-engine::WeakRef<FirebaseHandler> FirebaseHandler::instance;
+engine::WorldInstance<FirebaseHandler> FirebaseHandler::instance;
 
 void FirebaseHandler::OnCreate() { claimed_ = engine::ClaimInstance(instance, this); }
 

@@ -10,12 +10,13 @@
 #include "engine/core/component.h"
 #include "engine/core/inspectable.h"
 #include "engine/core/weak_ref.h"
+#include "engine/core/world_instance.h"
 
 namespace game {
 
 class FirebaseHandler : public engine::Component, public engine::Inspectable {
 public:
-  static engine::WeakRef<FirebaseHandler> instance;
+  static engine::WorldInstance<FirebaseHandler> instance;  // one per world
 
   // Written once, false to true, by the dependency check's continuation. Shared with
   // it so that a late continuation never writes into a handler that has gone.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "app/runtime.h"
@@ -11,6 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/platform/app_lifecycle.h"
 
 namespace {
 
@@ -43,6 +45,39 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
       {"trace maybe\n", "trace on|off"},
       {"drag A 0 0 1\n", "drag PATH"},
       {"dump now\n", "expected"},
+  };
+  for (const Case& c : cases) {
+    auto r = app::ParseScript(c.text);
+    EXPECT_FALSE(r.ok()) << c.text;
+    EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.text << " -> " << r.error;
+    EXPECT_TRUE(r.commands.empty());
+  }
+}
+
+// Numbers are read once, the same way when a line is read and when it runs: a number out
+// of what its command takes (or not wholly a number) stops the script before it starts.
+TEST(ScriptParse, NumbersOutOfRangeOrMalformedAreRefusedAtRead) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    const char* fragment;
+  };
+  const Case cases[] = {
+      {"store set float K 1e40\n", "line 1: store set float"},
+      {"wait 1\nwait 1e400\n", "line 2: wait needs a number of seconds"},
+      {"timescale 1e999\n", "line 1: expected: timescale X"},
+      {"clock advance 1e400\n", "line 1: clock advance"},
+      {"drag P 1e40 0 0 0\n", "line 1: drag positions"},
+      {"wait \0\n"s, "line 1: wait needs"},
+      {"wait 1\0\n"s, "line 1: wait needs"},
+      {"key down 99999\n", "line 1: key code must be a whole number from 0 to 511"},
+      {"wait -3\n", "line 1: wait needs"},
+      {"wait frames -1\n", "line 1: wait frames"},
+      {"timescale -5\n", "line 1: expected: timescale"},
+      {"timescale nan\n", "line 1: expected: timescale"},
+      {"wait inf\n", "line 1: wait needs"},
+      {"store set int K 99999999999\n", "fits an int"},
+      {"scene 99999\n", "line 1: expected: scene"},
   };
   for (const Case& c : cases) {
     auto r = app::ParseScript(c.text);
@@ -85,6 +120,56 @@ TEST_F(ScriptRun, GameWaitWhilePausedStopsTheRunWithItsLine) {
   EXPECT_NE(out.str().find("script stopped at line 2"), std::string::npos) << out.str();
 }
 
+TEST_F(ScriptRun, GameWaitEndsWhenTheGameStopsTime) {
+  // The game pausing itself (time scale 0) mid-wait must not leave the run spinning.
+  engine::HookHandle pauser = rt->world.AddHook(engine::Phase::FrameStart, [this](double) {
+    if (rt->world.clock().time > 0.5) rt->world.SetTimeScale(0);
+  });
+  EXPECT_EQ(Run("wait 2\n"), 2);
+  EXPECT_NE(out.str().find("the game set the time scale to 0"), std::string::npos) << out.str();
+}
+
+TEST_F(ScriptRun, HugeTimeScaleStillStepsFrames) {
+  EXPECT_EQ(Run("timescale 100\nwait frames 2\nwait 10\n"), 0);
+  EXPECT_EQ(rt->world.clock().frame, 2 + 6);  // 10 s at 100 x 1/60 s a frame
+}
+
+TEST_F(ScriptRun, UnknownSceneStopsTheRun) {
+  EXPECT_EQ(Run("scene 99\n"), 2);
+  EXPECT_NE(out.str().find("there is no scene 99"), std::string::npos) << out.str();
+}
+
+// Keys, stored texts and log lines may hold any bytes; the output stays valid JSON lines.
+TEST_F(ScriptRun, InvalidUtf8IsWrittenAsReplacementCharacters) {
+  using namespace std::string_literals;
+  EXPECT_EQ(Run("trace on\nstore set text Name \xC3\x28\nstore get \xff\necho x\n"), 0);
+  engine::log::SetQuiet(true);
+  {
+    app::ScriptRunner runner(*rt, out);
+    runner.SetTrace(true);
+    engine::log::Info("bad \xfe byte");
+    auto parsed = app::ParseScript("store get Name\ndump\n");
+    ASSERT_TRUE(parsed.ok());
+    EXPECT_EQ(runner.Run(parsed.commands), 0);
+  }
+  const std::string s = out.str();
+  EXPECT_NE(s.find("{\"key\":\"\xEF\xBF\xBD\",\"value\":null}"), std::string::npos) << s;
+  EXPECT_NE(s.find("log \"bad \xEF\xBF\xBD byte\""), std::string::npos) << s;
+  EXPECT_NE(s.find("{\"key\":\"Name\",\"value\":\"\xEF\xBF\xBD(\"}"), std::string::npos) << s;
+  auto dumpAt = s.find("{\n");
+  ASSERT_NE(dumpAt, std::string::npos) << s;
+  auto j = nlohmann::json::parse(s.substr(dumpAt));
+  EXPECT_EQ(j["store"]["Name"], "\xEF\xBF\xBD(");
+}
+
+TEST(ScriptFile, DirectoryOrMissingFileIsRefused) {
+  std::string text, error;
+  EXPECT_FALSE(app::ReadScriptFile(std::filesystem::temp_directory_path(), text, error));
+  EXPECT_NE(error.find("is a directory"), std::string::npos) << error;
+  EXPECT_FALSE(app::ReadScriptFile("/nonexistent/script.txt", text, error));
+  EXPECT_NE(error.find("no such file"), std::string::npos) << error;
+}
+
 TEST_F(ScriptRun, StoreClockAndDump) {
   auto before = rt->deviceClock.Now();
   EXPECT_EQ(Run("scene 1\nstore set int TotalCoins 350\nstore set text Name a b\nstore get TotalCoins\n"
@@ -103,7 +188,7 @@ TEST_F(ScriptRun, TraceStampsLogLinesEventsAndSceneLoads) {
   EXPECT_EQ(Run("trace on\nscene 1\nwait 1\n"), 0);
   engine::log::Info("after the run");  // the runner is gone: no trace
   const std::string s = out.str();
-  EXPECT_NE(s.find("t=0.000 scene \"1 menu\""), std::string::npos) << s;
+  EXPECT_NE(s.find("t=0.017 scene \"1 menu\""), std::string::npos) << s;  // at the end of the first frame
   EXPECT_EQ(s.find("after the run"), std::string::npos);
 }
 
@@ -123,6 +208,45 @@ TEST_F(ScriptRun, DumpShowsInspectableState) {
   auto j = nlohmann::json::parse(out.str());
   EXPECT_EQ(j["state"]["gauge"]["value"], 3) << out.str();
   EXPECT_EQ(j["state"]["gauge#2"]["value"], 4);
+}
+
+}  // namespace
+
+namespace {
+
+// Leaving the game (focus lost, minimised) flushes the store: the write-ahead log is
+// copied into the main file and emptied. Listeners hear each change once.
+TEST(FocusLoss, FlushesTheStoreOnceAndTellsListeners) {
+  engine::log::SetQuiet(true);
+  std::string tmpl = (std::filesystem::temp_directory_path() / "focus_test.XXXXXX").string();
+  const std::filesystem::path dir = mkdtemp(tmpl.data());
+  {
+    app::RuntimeOptions o;
+    o.dataDir = dir;
+    o.audio = app::AudioOutput::None;
+    o.writeLogFile = false;
+    o.registerScenes = false;
+    app::Runtime rt(o);
+    std::vector<bool> heard;
+    rt.world.service<engine::AppLifecycle>()->AddListener([&](bool focused) { heard.push_back(focused); });
+    const auto wal = dir / "settings.db-wal";
+    std::ostringstream out;
+    app::ScriptRunner runner(rt, out);
+    auto run = [&](const char* text) {
+      auto parsed = app::ParseScript(text);
+      EXPECT_TRUE(parsed.ok()) << parsed.error;
+      return runner.Run(parsed.commands);
+    };
+    EXPECT_EQ(run("store set int TotalCoins 350\n"), 0);
+    ASSERT_GT(std::filesystem::file_size(wal), 0u);
+    EXPECT_EQ(run("focus lost\nfocus lost\n"), 0);
+    EXPECT_EQ(std::filesystem::file_size(wal), 0u);
+    EXPECT_EQ(run("focus gained\nstore set int TotalCoins 400\n"), 0);
+    EXPECT_EQ(rt.store->GetInt("TotalCoins"), 400);
+    EXPECT_EQ(heard, (std::vector<bool>{false, true}));
+  }
+  std::filesystem::remove_all(dir);
+  engine::log::SetQuiet(false);
 }
 
 }  // namespace

@@ -10,14 +10,14 @@ namespace {
 
 class AdsFullScreenTest : public AdsTest {
 protected:
-  int Activity(const std::string& key) { return rt->adActivity.Count(key); }
+  int Activity(const std::string& key) { return rt->adActivity->Count(key); }
   int rewards = 0;
   AdsController& StartedWithReward() {
     AdsController& a = Started();
     a.OnUserEarnedRewardEvent.Replace([this] { ++rewards; });
     return a;
   }
-  std::string OnScreen() { return rt->adActivity.onScreen; }
+  std::string OnScreen() { return rt->adActivity->onScreen; }
 };
 
 TEST_F(AdsFullScreenTest, InterstitialComesFromAdmobFirstAndIsRequestedAgainAfterClosing) {

@@ -51,8 +51,8 @@ protected:
   void Until(double start, double t, double dt) {
     while (world().clock().realTime - start < t - 1e-9) Frames(1, dt);
   }
-  std::string OnScreen() { return rt->adActivity.onScreen; }
-  int Activity(const std::string& key) { return rt->adActivity.Count(key); }
+  std::string OnScreen() { return rt->adActivity->onScreen; }
+  int Activity(const std::string& key) { return rt->adActivity->Count(key); }
   // A watch-video button whose reward action counts into `paid`.
   WatchVideo& MakeWatchButton(const std::string& name, int& paid) {
     WatchVideo* w = nullptr;

@@ -11,7 +11,7 @@ namespace {
 
 class AdsStartupTest : public AdsTest {
 protected:
-  int Activity(const std::string& key) { return rt->adActivity.Count(key); }
+  int Activity(const std::string& key) { return rt->adActivity->Count(key); }
 };
 
 struct ExclusionCase {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
 #include "game/scenes/scenes.h"
+#include "game/state/sound_mixers.h"
 #include "game/vehicle/bike_control.h"
 #include "tests/game/game_fixture.h"
 
@@ -58,6 +61,16 @@ TEST_F(TestTrackTest, PauseStopsGameTimeAndShowsTheSettings) {
   // Hidden now: a tap where it was does nothing.
   EXPECT_EQ(driver.Tap("Canvas/PausePanel/Settings/QualityNext"), "");
   EXPECT_EQ(store().GetInt("Quality"), 0);
+}
+
+// The track starts its music at the stored volumes, set through the settings panel's
+// own operations (the panel's sliders already stand at the first-run values).
+TEST_F(TestTrackTest, MixersStartAtTheStoredVolumes) {
+  float music = 1234, sfx = 1234;
+  ASSERT_TRUE(rt->mixers.music->GetFloat("MusicVol", music));
+  ASSERT_TRUE(rt->mixers.sfx->GetFloat("SFXVol", sfx));
+  EXPECT_NEAR(music, 20 * std::log10(0.2f), 1e-3);
+  EXPECT_NEAR(sfx, -6.0206f, 1e-3);
 }
 
 }  // namespace
