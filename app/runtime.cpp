@@ -14,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/core/log.h"
 #include "engine/store/data_dir.h"
+#include "game/ads/stand_in_setup.h"
 #include "game/scenes/scenes.h"
 
 namespace app {
@@ -82,6 +83,7 @@ Runtime::Runtime(const RuntimeOptions& options)
   world.Alias<engine::admob::MobileAds>(*admob);
   pulseAds = &world.Install<engine::PulseAdsStandIn>(world, &deviceInfo, adOverlay, adActivity);
   world.Alias<engine::pulse::PulseAds>(*pulseAds);
+  game::ApplyStandInSettings(world);  // the settings file's "standIns" section
 
   inputHook_ = world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
   audioHook_ = world.AddHook(engine::Phase::LateFrame,

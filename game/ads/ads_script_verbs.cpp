@@ -4,11 +4,8 @@
 #include <map>
 #include <string>
 
-#include "engine/ads/admob_stand_in.h"
-#include "engine/ads/pulse_ads_stand_in.h"
+#include "engine/ads/stand_in_settings.h"
 #include "engine/core/world.h"
-#include "engine/platform/device.h"
-#include "engine/platform/firebase.h"
 #include "game/ads/ads_controller.h"
 
 namespace game {
@@ -24,19 +21,16 @@ std::string Value(const Args& a) {
   return v;
 }
 
-template <class T>
-engine::ScriptVerb SettingVerb(const char* name, const char* usage) {
+engine::ScriptVerb SettingVerb(const char* section, const char* usage) {
   engine::ScriptVerb v;
-  v.name = name;
+  v.name = section;
   v.usage = usage;
-  v.check = [usage](const Args& a) -> std::string {
+  v.check = [section, usage](const Args& a) -> std::string {
     if (a.size() < 2) return std::string("expected: ") + usage;
-    return T::Check(a[0], Value(a));
+    return engine::ad_settings::Check(section, a[0], Value(a));
   };
-  v.run = [name](engine::World& world, const Args& a, std::ostream&) -> std::string {
-    T* target = world.service<T>();
-    if (!target) return std::string(name) + ": this run has no such service";
-    return target->Set(a[0], Value(a));
+  v.run = [section](engine::World& world, const Args& a, std::ostream&) -> std::string {
+    return engine::ad_settings::Apply(world, section, a[0], Value(a));
   };
   return v;
 }
@@ -100,10 +94,10 @@ engine::ScriptVerb AdsVerb() {
 }  // namespace
 
 void AppendAdsScriptVerbs(std::vector<engine::ScriptVerb>& verbs) {
-  verbs.push_back(SettingVerb<engine::Device>("device", "device model|api|memory|network VALUE"));
-  verbs.push_back(SettingVerb<engine::AdMobStandIn>("admob", "admob KEY VALUE"));
-  verbs.push_back(SettingVerb<engine::PulseAdsStandIn>("pulse", "pulse KEY VALUE"));
-  verbs.push_back(SettingVerb<engine::FirebaseStandIn>("firebase", "firebase status|check|latency VALUE"));
+  verbs.push_back(SettingVerb("device", "device model|api|memory|network VALUE"));
+  verbs.push_back(SettingVerb("admob", "admob KEY VALUE"));
+  verbs.push_back(SettingVerb("pulse", "pulse KEY VALUE"));
+  verbs.push_back(SettingVerb("firebase", "firebase status|check|latency VALUE"));
   verbs.push_back(AdsVerb());
 }
 

@@ -8,6 +8,7 @@
 #include "game/ads/ads_controller.h"
 #include "game/ads/banner_cp.h"
 #include "game/ads/banner_random.h"
+#include "game/content/content_library.h"
 
 namespace game {
 
@@ -67,6 +68,16 @@ void Build(engine::Object& root) {
   ads.PulseRewardedID = "Rewarded_Android";
   ads._BannerPostions = BannerPosition::Top;
   ads._NativeBannerPostions = BannerPosition::BottomLeft;
+  // The deployment's ad units come from the game's settings file when it has them.
+  if (const auto& settings = content::GameContent().settings) {
+    ads.BannerID = settings->bannerId;
+    ads.NativeBannerID = settings->mediumRectangleId;
+    ads.InterstitialID = settings->interstitialId;
+    ads.RewardedVideoID = settings->rewardedId;
+    ads.PulseID = settings->pulseGameId;
+    ads.PulseIntersialID = settings->pulseInterstitial;
+    ads.PulseRewardedID = settings->pulseRewarded;
+  }
   ads.ExculdeDevicesList = {"SM-J260G", "SM-J250F", "Redmi Go", "Nokia 1", "moto e5 play"};
 
   // Spacers: the strip a banner covers (2 canvas units per dp of the banner).
