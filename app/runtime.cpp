@@ -73,6 +73,7 @@ Runtime::Runtime(const RuntimeOptions& options)
   render = &world.Install<engine::RenderScene>(world, *device);
   physics = &world.Install<engine::PhysicsScene>(world);
   ui = &world.Install<engine::UiSystem>(world);
+  screenEffects = &world.Install<engine::ScreenEffects>(world);
   ui->SetScreenSize({1280, 720});  // headless runs lay out at the reference size
 
   // The ad networks call back through the frame-loop queue and draw over the interface.

@@ -8,6 +8,7 @@
 
 #include "engine/core/hook_handle.h"
 #include "engine/core/world.h"
+#include "engine/fx/screen_effects.h"
 #include "engine/input/input_rig.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/device.h"
@@ -70,6 +71,7 @@ public:
   engine::RenderScene* render = nullptr;
   engine::PhysicsScene* physics = nullptr;
   engine::UiSystem* ui = nullptr;
+  engine::ScreenEffects* screenEffects = nullptr;  // full-screen filters the renderer applies
   // The ad networks (stand-ins), what they draw and what they did.
   engine::AdActivity* adActivity = nullptr;
   engine::AdOverlay* adOverlay = nullptr;

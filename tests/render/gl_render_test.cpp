@@ -227,6 +227,26 @@ TEST_F(GlRenderTest, TextureOffsetAndTilingMoveTheImage) {
   renderer_->DestroyMesh(box);
 }
 
+TEST_F(GlRenderTest, ScreenFiltersBlendLinearLightAndBlurTowardTheCentre) {
+  list_.filters.linearLight = {true, {0.75f, 0.5f, 0.25f, 1.0f}, 1.0f};
+  Image img = Draw();
+  EXPECT_THAT(At(img, 0.1f, 0.1f), NearColor(glm::ivec3(255, 128, 0), 2));  // 0.5 + 2 * blend - 1
+  list_.filters = {};
+
+  const MeshHandle box = renderer_->UploadMesh(MakeBox());
+  AddItem(box, Unlit({1, 0, 0}), glm::translate(glm::mat4(1.0f), {0, 0, 5}));
+  img = Draw();
+  const glm::ivec4 sharp = At(img, 0.62f, 0.5f);  // just right of the box
+  EXPECT_THAT(sharp, NearColor(kSkyGrey, 2));
+  list_.filters.radialBlur = {true, 1.0f, {0.5f, 0.5f}, 8};
+  img = Draw();
+  const glm::ivec4 blurred = At(img, 0.62f, 0.5f);
+  EXPECT_GT(blurred.r, sharp.r + 20);  // samples toward the centre reach the red box
+  EXPECT_LT(blurred.g, sharp.g - 20);
+  EXPECT_THAT(At(img, 0.5f, 0.5f), NearColor(glm::ivec3(255, 0, 0), 2));  // the centre stays
+  renderer_->DestroyMesh(box);
+}
+
 TEST_F(GlRenderTest, TransparentItemsBlendOverTheScene) {
   const MeshHandle box = renderer_->UploadMesh(MakeBox());
   list_.sky.horizonColor = list_.sky.zenithColor = glm::vec3(0.0f);
