@@ -237,6 +237,44 @@ TEST_F(AdsHooksTest, NoVideoReadyShowsNothing) {
   EXPECT_EQ(a.OnUserEarnedRewardEvent.size(), 0u);  // untouched
 }
 
+// A revive offer as the gameplay scene makes one: 5.5 s of game time to watch a video.
+class ReviveOffer : public engine::Component {
+public:
+  bool revived = false, failed = false;
+  void OnStart() override { StartRoutine(Countdown()); }
+  engine::Routine Countdown() {
+    co_await engine::WaitSeconds{5.5};
+    if (!revived) failed = true;
+  }
+};
+
+TEST_F(AdsHooksTest, VideoFromTheReviveOfferRevivesBeforeTheOfferRunsOut) {
+  for (const char* network : {"admob", "pulse"}) {
+    SCOPED_TRACE(network);
+    Fresh();
+    if (std::string(network) == "pulse") admob().settings.loadError = "nofill";
+    Started();
+    ReviveOffer* offer = nullptr;
+    world().Build("RevivePanel", [&](engine::Object& o) { offer = &o.AddComponent<ReviveOffer>(); });
+    int paid = 0;
+    WatchVideo& w = MakeWatchButton("WatchVideo", paid);
+    w.RewadFunction.Replace([offer, &paid] {
+      offer->revived = true;
+      ++paid;
+    });
+    Seconds(1);
+    Press(w);
+    Seconds(3.1);
+    ASSERT_EQ(OnScreen(), network);
+    Seconds(5.5);  // the whole video: game time stands still behind it
+    overlay().CloseFullScreen();
+    Seconds(3);
+    EXPECT_EQ(paid, 1);
+    EXPECT_TRUE(offer->revived);
+    EXPECT_FALSE(offer->failed);
+  }
+}
+
 TEST_F(AdsHooksTest, CpBannerRotatesEveryThreeSecondsAndOpensTheAppOnShow) {
   AdsController& a = Started();
   engine::Object* strip = a._CPBannerAd.get();
