@@ -38,8 +38,16 @@ Runtime::Runtime(const RuntimeOptions& options)
       deviceInfo(world.Install<engine::Device>()),
       input(world.Install<engine::InputRig>()),
       deviceClock(world.Install<engine::DeviceClock>()),
+      recordedDevices(world.Install<engine::RecordingDeviceServices>()),
       lifecycle(world.Install<engine::AppLifecycle>()),
       mixers(world.Install<game::SoundMixers>()) {
+  devices = &recordedDevices;
+  if (options.devices) {
+    devices = options.devices;
+    devicesHandle_ = world.Provide<engine::DeviceServices>(devices);
+  } else {
+    world.Alias<engine::DeviceServices>(recordedDevices);
+  }
   world.Alias<engine::AnalyticsService>(analytics);
   world.Alias<engine::FirebaseSdk>(firebase);
   firebase.Attach(world);

@@ -1,5 +1,6 @@
 #include "game/scenes/script_verbs.h"
 
+#include "game/frontend/frontend_script_verbs.h"
 #include "game/vehicle/rider_script_verbs.h"
 #include "game/content/content_script_verbs.h"
 #include "game/ads/ads_script_verbs.h"
@@ -13,6 +14,7 @@ const std::vector<engine::ScriptVerb>& ScriptVerbs() {
     AppendRiderScriptVerbs(v);
     content::AppendContentScriptVerbs(v);
     AppendAdsScriptVerbs(v);
+    AppendFrontendScriptVerbs(v);
     return v;
   }();
   return verbs;
