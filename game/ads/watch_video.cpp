@@ -5,6 +5,12 @@
 
 namespace game {
 
+WatchVideo& AddWatchVideo(engine::Object& button, engine::SceneEvent::Action reward) {
+  auto& hook = button.AddComponent<WatchVideo>();
+  hook.RewadFunction.AddListener(std::move(reward));
+  return hook;
+}
+
 void WatchVideo::OnStart() {
   if (!WatchVideoButton) WatchVideoButton = object().GetComponent<engine::Button>();
   if (engine::Button* b = WatchVideoButton.get()) {

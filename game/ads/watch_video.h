@@ -26,4 +26,7 @@ private:
   int pending_ = 0;  // show sequences waiting for their video
 };
 
+// Puts the hook on a watch-video button (in a scene builder) with this reward action.
+WatchVideo& AddWatchVideo(engine::Object& button, engine::SceneEvent::Action reward);
+
 }  // namespace game

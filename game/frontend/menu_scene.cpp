@@ -13,6 +13,7 @@
 #include "engine/ui/message_popup.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_factory.h"
+#include "game/ads/watch_video.h"
 #include "game/frontend/frontend_look.h"
 #include "game/frontend/frontend_scenes.h"
 #include "game/frontend/menu_handler.h"
@@ -166,6 +167,7 @@ void BuildShop(engine::World& world, engine::Object& parent, MenuHandler& menu) 
                                            look::kPurple, look::Sprite(world, look::Picture::Video), 26);
   engine::WeakRef<MenuHandler> m(&menu);
   video.object().AddComponent<VideoReward>().reward.AddListener([m] { if (m) m->AddRewardCoins(); });
+  AddWatchVideo(video.object(), [m] { if (m) m->AddRewardCoins(); });
   menu.coinPanel = &panel;
   panel.SetActive(false);
   SendsCommand(look::MenuButton(world, c, "Close", {UiAnchor::Bottom, {0, -30}, {240, 72}}, "CLOSE", look::kRed, 30).object(),
@@ -239,6 +241,7 @@ void BuildMenuScreen(engine::World& world, engine::Object& parent, MenuHandler& 
                                           look::kPurple, look::Sprite(world, look::Picture::Video), 24);
   engine::WeakRef<MenuHandler> m(&menu);
   free.object().AddComponent<VideoReward>().reward.AddListener([m] { if (m) m->AddRewardCoins(); });
+  AddWatchVideo(free.object(), [m] { if (m) m->AddRewardCoins(); });
   // Hold to hide the interface and look at the bike.
   engine::Button& view = look::MenuButton(world, screen, "View", {UiAnchor::BottomRight, {0, -84}, {150, 64}}, "VIEW",
                                           look::kGrey, 24);
