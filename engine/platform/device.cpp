@@ -65,11 +65,6 @@ int Device::ApiLevel() const {
   return *apiLevel;
 }
 
-void Device::OpenUrl(std::string_view address) {
-  openedUrls_.emplace_back(address);
-  log::Info("open address: " + std::string(address));
-}
-
 void Device::ShareText(std::string_view subject, std::string_view text) {
   shares_.push_back({std::string(subject), std::string(text)});
   std::string line = "share: " + std::string(subject) + " | " + std::string(text);

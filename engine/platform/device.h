@@ -1,9 +1,9 @@
 #pragma once
 // The device the game runs on, as the phone's services would report it: model name,
-// Android API level, memory, network reachability, opening an address and sharing a
-// text. On the desktop every reading is a setting (defaults below) so that tests,
-// players and scenario scripts can play any device; addresses and shares are logged
-// and recorded, and a share also goes to the clipboard when a window is open.
+// Android API level, memory, network reachability and sharing a text. On the desktop
+// every reading is a setting (defaults below) so that tests, players and scenario
+// scripts can play any device; a share is logged, recorded and, when a window is open,
+// put on the clipboard. (Opening addresses is DeviceServices' business.)
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -40,12 +40,9 @@ public:
   int ApiLevel() const;
   bool online() const { return reachability != NetworkReachability::NotReachable; }
 
-  // Opens an address in the browser or store app (desktop: logged and recorded).
-  void OpenUrl(std::string_view address);
   // Shares a text with a subject through the system share sheet (desktop: clipboard
   // through SDL when its video part is running, the log, and the record).
   void ShareText(std::string_view subject, std::string_view text);
-  const std::vector<std::string>& openedUrls() const { return openedUrls_; }
   const std::vector<SharedText>& shares() const { return shares_; }
 
   // Settings by name: "model" TEXT, "api" N or "none", "memory" MB,
@@ -54,7 +51,6 @@ public:
   static std::string Check(std::string_view key, std::string_view value);
 
 private:
-  std::vector<std::string> openedUrls_;
   std::vector<SharedText> shares_;
 };
 

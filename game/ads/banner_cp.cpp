@@ -2,7 +2,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/platform/device.h"
+#include "engine/platform/device_services.h"
 
 namespace game {
 
@@ -32,8 +32,8 @@ engine::Routine BannerCp::CpBannerActive() {
 
 void BannerCp::GameOpenLink() {
   if (cpcount < 0 || cpcount >= static_cast<int>(banner.size())) return;
-  if (auto* device = world().service<engine::Device>())
-    device->OpenUrl(storePage + banner[static_cast<std::size_t>(cpcount)].packageName);
+  // Only a web address is handed to the system (the services refuse anything else).
+  if (auto* services = world().service<engine::DeviceServices>()) services->OpenURL(storePage + banner[static_cast<std::size_t>(cpcount)].packageName);
 }
 
 }  // namespace game

@@ -2,7 +2,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/platform/device.h"
+#include "engine/platform/device_services.h"
 
 namespace game {
 
@@ -26,8 +26,8 @@ engine::Routine BannerRandom::ChangeBanner() {
 
 void BannerRandom::RateLinks() {
   if (rand < 0 || rand >= static_cast<int>(Ads.size())) return;
-  if (auto* device = world().service<engine::Device>())
-    device->OpenUrl(storePage + Ads[static_cast<std::size_t>(rand)].ADPackageName);
+  // Only a web address is handed to the system (the services refuse anything else).
+  if (auto* services = world().service<engine::DeviceServices>()) services->OpenURL(storePage + Ads[static_cast<std::size_t>(rand)].ADPackageName);
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include "engine/ads/ad_activity.h"
 #include "engine/platform/device.h"
+#include "engine/platform/device_services.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/ads/ads_template.h"
@@ -294,8 +295,8 @@ TEST_F(AdsHooksTest, CpBannerRotatesEveryThreeSecondsAndOpensTheAppOnShow) {
   EXPECT_EQ(titles[0], titles[3]);
   EXPECT_NE(titles[0], titles[1]);
   strip->GetComponent<engine::Button>()->onClick.Invoke();
-  ASSERT_FALSE(device().openedUrls().empty());
-  EXPECT_EQ(device().openedUrls().back(), std::string(kStorePageAddress) + cp->banner[1].packageName);
+  ASSERT_FALSE(rt->recordedDevices.opened.empty());
+  EXPECT_EQ(rt->recordedDevices.opened.back(), std::string(kStorePageAddress) + cp->banner[1].packageName);
   strip->SetActive(false);
   strip->SetActive(true);
   EXPECT_EQ(cp->cpcount, 0);  // starts over
@@ -307,7 +308,7 @@ TEST_F(AdsHooksTest, RandomPictureWithoutRepeatPicksOnceAndEmptyListsShowNothing
     o.AddComponent<engine::UiImage>();
     auto& r = o.AddComponent<BannerRandom>();
     r.randFlag = false;
-    r.storePage = "https://store/?id=";
+    r.storePage = "https://store.example.org/?id=";
     for (int i = 0; i < 50; ++i) r.Ads.push_back({{{0.01f * static_cast<float>(i), 0, 0, 1}, ""}, "app" + std::to_string(i)});
   });
   auto* r = world().Find("Promo")->GetComponent<BannerRandom>();
@@ -320,7 +321,7 @@ TEST_F(AdsHooksTest, RandomPictureWithoutRepeatPicksOnceAndEmptyListsShowNothing
   }
   EXPECT_EQ(picks, 0);
   r->RateLinks();
-  EXPECT_EQ(device().openedUrls().back(), "https://store/?id=app" + std::to_string(r->rand));
+  EXPECT_EQ(rt->recordedDevices.opened.back(), "https://store.example.org/?id=app" + std::to_string(r->rand));
 
   world().Build("Empty", [](engine::Object& o) {
     o.AddComponent<engine::UiImage>();
@@ -330,7 +331,7 @@ TEST_F(AdsHooksTest, RandomPictureWithoutRepeatPicksOnceAndEmptyListsShowNothing
   Seconds(4);
   world().Find("Empty")->GetComponent<BannerCp>()->GameOpenLink();
   world().Find("Empty")->GetComponent<BannerRandom>()->RateLinks();
-  EXPECT_EQ(device().openedUrls().size(), 1u);
+  EXPECT_EQ(rt->recordedDevices.opened.size(), 1u);
 }
 
 TEST_F(AdsHooksTest, SharingHandsSubjectAndLinkToThePlatform) {
