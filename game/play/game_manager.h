@@ -71,7 +71,7 @@ struct PlayerBikeData {
 
 class GameManager : public engine::Component, public engine::Inspectable {
 public:
-  static engine::WeakRef<GameManager> instance;
+  static engine::WorldInstance<GameManager> instance;  // one per world
 
   std::vector<engine::Template> levels;  // by levelId
   ObjectRef startObj;

@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "game/frontend/frontend_scenes.h"
 #include "game/content/ride_scene.h"
+#include "game/play/gameplay_scene.h"
 #include "game/scenes/test_track.h"
 
 namespace game {
@@ -17,7 +18,10 @@ void RegisterScenes(engine::World& world) {
     BuildPersistentObjects(w);
     BuildMenuScene(w);
   });
-  world.RegisterScene(kGameplayScene, "gameplay", [](engine::World& w) { BuildPersistentObjects(w); });
+  world.RegisterScene(kGameplayScene, "gameplay", [](engine::World& w) {
+    BuildPersistentObjects(w);
+    BuildGameplayScene(w);
+  });
   world.RegisterScene(kTestTrackScene, "test track", [](engine::World& w) {
     BuildPersistentObjects(w);
     BuildTestTrack(w);
