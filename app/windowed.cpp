@@ -50,7 +50,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
     engine::DesktopDeviceServices devices;
     options.devices = &devices;
     Runtime rt(options);
-    if (!LoadSceneChecked(rt.world, cl.scene)) {
+    if (!cl.StartFirstScene(rt.world)) {
       std::cerr << NoSuchSceneMessage(cl.scene) << '\n';
       return 2;
     }

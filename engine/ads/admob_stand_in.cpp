@@ -161,7 +161,8 @@ public:
     // The network holds an ad on screen until it closes, whoever else lets it go.
     auto keep = this->shared_from_this();
     net_.Note(Kind(), "show", unit_);
-    net_.PauseGame();
+    net_.SetOnScreen(true);
+    if (kRewarded) net_.PauseGame();
     net_.After(0, [self, this]() -> Calls {
       if (self.expired()) return {};
       Calls c;
@@ -187,6 +188,7 @@ public:
       };
     }
     ad.onClose = [this, keep](bool finished) {
+      net_.SetOnScreen(false);
       net_.ResumeGame();
       net_.Note(Kind(), finished ? "closed" : "closed early", unit_);
       net_.After(0, [keep, this]() -> Calls {
@@ -272,11 +274,13 @@ void AdMobStandIn::PauseGame() {
   if (!settings.pausesGame || pausedScale_ >= 0) return;
   pausedScale_ = world_.timeScale();
   world_.SetTimeScale(0);
-  if (activity_) activity_->onScreen = "admob";
+}
+
+void AdMobStandIn::SetOnScreen(bool shown) {
+  if (activity_) activity_->onScreen = shown ? "admob" : "";
 }
 
 void AdMobStandIn::ResumeGame() {
-  if (activity_) activity_->onScreen.clear();
   if (pausedScale_ < 0) return;
   world_.SetTimeScale(pausedScale_);
   pausedScale_ = -1;

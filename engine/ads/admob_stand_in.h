@@ -4,8 +4,9 @@
 // own thread (engine::CallbackThread), a loaded flag is set when a load completes,
 // banners draw as labelled placeholders and full-screen ads as test ads with a
 // countdown and a close button (AdOverlay). Closing a rewarded ad before its countdown
-// ends pays nothing. While a full-screen ad is up the game behind it is paused, as an
-// app covered by the ad's own screen is on the phone.
+// ends pays nothing. While a rewarded video is up the game behind it is paused, as an
+// app covered by the ad's own screen is on the phone (a revive offer's countdown waits
+// for the video); interstitials leave the game running.
 //
 // Settings (Set): fill 0..1, init ok|never, initlatency S, loadlatency S,
 // loaderror none|nofill|network|internal|invalid, showerror on|off, video S,
@@ -67,8 +68,9 @@ public:
   Device* device() { return device_; }
   AdOverlay* overlay() { return overlay_; }
   void Note(std::string_view kind, std::string_view what, std::string_view detail = {});
-  // Pauses the game behind a full-screen ad; Resume puts the time scale back.
+  // Pauses the game behind a rewarded video; Resume puts the time scale back.
   void PauseGame();
+  void SetOnScreen(bool shown);  // what the activity record says is on screen
   void ResumeGame();
 
 private:

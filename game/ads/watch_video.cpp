@@ -1,9 +1,27 @@
 #include "game/ads/watch_video.h"
 
+#include "engine/ads/ad_overlay.h"
 #include "engine/core/object.h"
+#include "engine/core/world.h"
 #include "game/ads/ads_controller.h"
 
 namespace game {
+
+void WatchVideo::CancelPending() {
+  StopAllRoutines();
+  pending_ = 0;
+}
+
+void DropRewardedShow(engine::World& world) {
+  std::vector<WatchVideo*> buttons;
+  for (engine::Object* root : world.roots()) root->GetComponentsInChildren(buttons, true);
+  for (WatchVideo* b : buttons) b->CancelPending();
+  if (auto* overlay = world.service<engine::AdOverlay>(); overlay && overlay->fullScreenOpen()) overlay->CloseFullScreen();
+  if (AdsController* ads = AdsController::Existing()) {
+    ads->OnUserEarnedRewardEvent.RemoveAllListeners();
+    AdsController::SetShown(ads->_RewardedLoading, false);
+  }
+}
 
 WatchVideo& AddWatchVideo(engine::Object& button, engine::SceneEvent::Action reward) {
   auto& hook = button.AddComponent<WatchVideo>();

@@ -19,12 +19,21 @@ public:
   void ShowWatchVideo();
   engine::Routine DelayAd(std::string network);
 
+  // Stops this button's show sequences that wait for their video.
+  void CancelPending();
+
   void OnStart() override;
   void OnDisable() override;
 
 private:
   int pending_ = 0;  // show sequences waiting for their video
 };
+
+// Drops a rewarded show in progress without paying: every watch-video button's waiting
+// sequence stops, a test ad on screen closes (so it pays nothing), the reward event is
+// cleared and the rewarded loading panel comes down. For shortcuts that pay the reward
+// themselves (a script's 'reward fire', the F9 key).
+void DropRewardedShow(engine::World& world);
 
 // Puts the hook on a watch-video button (in a scene builder) with this reward action.
 WatchVideo& AddWatchVideo(engine::Object& button, engine::SceneEvent::Action reward);

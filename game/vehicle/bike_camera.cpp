@@ -122,15 +122,15 @@ void BikeCamera::PickUpTarget() {
   }
 }
 
+bool BikeCamera::HasView(int view) const {
+  return view > 0 && view <= static_cast<int>(cameraSwitchView.size()) && cameraSwitchView[view - 1];
+}
+
 const char* BikeCamera::ViewName() const {
+  static const char* const kStunt[] = {"stunt 1", "stunt 2", "stunt 3", "stunt 4", "stunt 5", "stunt 6"};
   if (crashView_) return "crash";
-  switch (Switch) {
-    case 0: return "follow";
-    case 1: return "stunt 1";
-    case 2: return "stunt 2";
-    case 3: return "stunt 3";
-    default: return "stunt";
-  }
+  if (!HasView(Switch)) return "follow";
+  return Switch <= 6 ? kStunt[Switch - 1] : "stunt";
 }
 
 void BikeCamera::ShowBikeUI() {
@@ -195,7 +195,7 @@ void BikeCamera::OnLateFrame() {
     return;
   }
   // A view the vehicle does not have keeps the follow view.
-  if (Switch > 0 && Switch <= static_cast<int>(cameraSwitchView.size()) && cameraSwitchView[Switch - 1]) {
+  if (HasView(Switch)) {
     StartRoutine(CamSwitch());
     return;
   }

@@ -30,7 +30,7 @@ TEST_F(AdsFullScreenTest, InterstitialComesFromAdmobFirstAndIsRequestedAgainAfte
   EXPECT_TRUE(a.PulseIntersialHandler);
   EXPECT_EQ(Count("Interstitial ad opening."), 1);
   EXPECT_EQ(Count("Interstitial ad received a paid event. (currency: USD, value: 1500"), 1);
-  EXPECT_EQ(world().timeScale(), 0.0);  // the game waits behind the ad
+  EXPECT_EQ(world().timeScale(), 1.0);  // an interstitial leaves the game running
   Seconds(1);
   overlay().CloseFullScreen();
   Frames(2);
