@@ -217,6 +217,12 @@ struct GameSettingsData {
   // Rewards
   std::vector<int> dailyRewards;  // seven days
   int videoCoins = 100;
+  // Settings of the desktop stand-ins (section "device", "admob", "pulse" or "firebase",
+  // key, value as text), applied when the runtime starts; each stands on its own.
+  struct StandInSetting {
+    std::string section, key, value;
+  };
+  std::vector<StandInSetting> standIns;
 };
 
 }  // namespace game::content

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/ads/stand_in_settings.h"
 #include "game/content/course_geometry.h"
 
 namespace game::content {
@@ -495,6 +496,25 @@ GameSettingsData ParseSettings(const Json& json, ErrorList& errors) {
   if (!r.Has("dailyRewards")) errors.Add("dailyRewards", "a list of 7 numbers", "nothing");
   for (float d : days) s.dailyRewards.push_back(static_cast<int>(d));
   s.videoCoins = r.Integer("videoCoins", 100, 0, 1000000);
+  // Optional: how the desktop's stand-in ad networks, device and analytics SDK behave.
+  r.Skip("standIns");  // read below: its keys belong to the stand-ins
+  if (auto it = json.find("standIns"); it != json.end()) {
+    if (!it->is_object()) errors.Add("standIns", "an object of sections", Shown(&*it));
+    else
+      for (const auto& [section, values] : it->items()) {
+        if (!values.is_object()) {
+          errors.Add("standIns." + section, "an object of settings", Shown(&values));
+          continue;
+        }
+        for (const auto& [key, v] : values.items()) {
+          std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+          if (std::string err = engine::ad_settings::Check(section, key, text); !err.empty())
+            errors.Add("standIns." + section + "." + key, err, Shown(&v));
+          else
+            s.standIns.push_back({section, key, text});
+        }
+      }
+  }
   return s;
 }
 

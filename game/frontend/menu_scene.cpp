@@ -13,6 +13,7 @@
 #include "engine/ui/message_popup.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_factory.h"
+#include "game/ads/watch_video.h"
 #include "game/frontend/frontend_look.h"
 #include "game/frontend/frontend_scenes.h"
 #include "game/frontend/menu_handler.h"
@@ -57,9 +58,10 @@ const std::vector<GarageVehicle>& GarageVehicles() {
 
 void OffersVideo(engine::Object& button, std::string name, std::function<void()> action) {
   auto& video = button.AddComponent<VideoReward>();
-  video.reward.AddListener(std::move(action));
-  // Until the ad network shows the video, a tap hands the reward to the stand-in that
-  // pays it when the video would have ended ("reward fire", F9).
+  video.reward.AddListener(action);
+  // The ad hook shows a rewarded video and makes this the reward it pays.
+  AddWatchVideo(button, action);
+  // The shortcut beside the video ("reward fire", F9) pays the same action at once.
   if (auto* b = button.GetComponent<engine::Button>()) {
     engine::WeakRef<VideoReward> v(&video);
     b->onClick.AddListener([v, name] {
