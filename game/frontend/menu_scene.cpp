@@ -13,6 +13,7 @@
 #include "engine/ui/message_popup.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_factory.h"
+#include "game/ads/ads_controller.h"
 #include "game/ads/watch_video.h"
 #include "game/frontend/frontend_look.h"
 #include "game/frontend/frontend_scenes.h"
@@ -332,7 +333,16 @@ void BuildMenuScene(engine::World& world) {
     engine::Object& canvas = engine::CreateCanvas(world, "Canvas");
     menu->canvas = &canvas.AddComponent<engine::FadeGroup>();
     engine::Object& safeRoot = engine::CreateStretched(world, canvas, "Safe");
-    safeRoot.AddComponent<SafeArea>();
+    // A banner along the top covers a strip of the screen: the screens start below it.
+    safeRoot.AddComponent<SafeArea>().coveredTop = [] {
+      AdsController* ads = AdsController::Existing();
+      if (!ads) return 0.0f;
+      float covered = 0;
+      for (engine::Object* band : {ads->_BannerSpaceTop.get(), ads->_BannerSpaceLeft.get()})
+        if (band && band->activeInHierarchy())
+          if (auto* rt = band->GetComponent<engine::RectTransform>()) covered = std::max(covered, rt->sizeDelta.y);
+      return covered;
+    };
     engine::Object& safe = engine::CreateStretched(world, safeRoot, "Area");
     menu->totalCoinText = &look::CoinCounter(world, safe, "Coins", {UiAnchor::TopRight, {0, 0}, {260, 68}}, "0");
     BuildMenuScreen(world, safe, *menu);
