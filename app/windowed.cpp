@@ -48,7 +48,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
     RuntimeOptions options = cl.RuntimeOptionsFor(false);
     options.renderDevice = renderer.get();
     Runtime rt(options);
-    if (!LoadSceneChecked(rt.world, cl.scene)) {
+    if (!cl.StartFirstScene(rt.world)) {
       std::cerr << NoSuchSceneMessage(cl.scene) << '\n';
       return 2;
     }
