@@ -446,7 +446,9 @@ VehicleData ParseVehicle(const Json& json, ErrorList& errors) {
       v.footR = g.Vec3("footR", v.footR, true);
     }, true);
     m.Each("cameraViews", [&](Reader& c, std::size_t) {
-      v.cameraViews.push_back({c.Vec3("position", {}, true), c.Vec3("rotation", {})});
+      CameraViewData view{c.Vec3("position", {}, true), c.Vec3("rotation", {}), std::nullopt};
+      if (c.Has("lookAt")) view.lookAt = c.Vec3("lookAt", {});
+      v.cameraViews.push_back(view);
     });
     if (m.Has("lightBar")) {
       m.Object("lightBar", [&](Reader& b) {
@@ -458,7 +460,7 @@ VehicleData ParseVehicle(const Json& json, ErrorList& errors) {
       ModelPart part;
       part.piece = ReadPiece(p, kModelTypes);
       part.piece.solid = false;
-      part.parent = p.OneOf("parent", {"root", "body", "steer", "rider"}, "body");
+      part.parent = p.OneOf("parent", {"root", "body", "steer"}, "body");
       part.color = p.Color("color", v.bodyColor);
       part.unlit = p.Bool("unlit", false);
       v.parts.push_back(part);
