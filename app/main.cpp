@@ -75,7 +75,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!cl.validatePath.empty()) return game::content::Validate(cl.validatePath, std::cout) == 0 ? 0 : 1;
-  game::content::SetContentOptions({{}, cl.contentDir, cl.contentOnly});
   if (cl.rideLevel >= 0) game::content::SetRideChoice(cl.rideLevel, cl.rideVehicle);
   app::ScriptParseResult script;
   if (!cl.scriptPath.empty()) {

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+#include "engine/core/object.h"
+#include "game/content/autopilot.h"
+#include "game/content/content_library.h"
+#include "game/content/gameplay_content.h"
+#include "game/content/level_builder.h"
+#include "game/play/game_manager.h"
+#include "game/play/level_stat.h"
+#include "game/scenes/scenes.h"
+#include "game/state/game_stat.h"
+#include "game/vehicle/bike_control.h"
+#include "game/world/player_general_script.h"
+#include "tests/game/game_fixture.h"
+
+using namespace game;
+using namespace game::content;
+using testing_support::GameTest;
+
+namespace {
+
+const ContentSet& Shipped() {
+  static const ContentSet set = LoadContent({});
+  return set;
+}
+
+// The player's own folder on top of the shipped content (its broken level refused).
+const ContentSet& WithOwn() {
+  static const ContentSet set = LoadContent({{}, ShippedContentDir().parent_path() / "tests/app/own_content", false});
+  return set;
+}
+
+class ContentInPlay : public GameTest {
+protected:
+  void Play(const ContentSet& set, std::size_t index, int vehicle);
+};
+
+class CampaignInPlay : public ContentInPlay, public ::testing::WithParamInterface<int> {};
+
+// A level of the content played in the gameplay scene on the real course rules: the
+// autopilot takes the controls when the countdown has ended and rides to the finish;
+// the finish pays 350 × the level number plus the stunts, and nothing is left unpaid.
+TEST_P(CampaignInPlay, TheAutopilotPlaysTheLevelToItsFinish) { Play(Shipped(), static_cast<std::size_t>(GetParam()), 0); }
+
+INSTANTIATE_TEST_SUITE_P(Campaign, CampaignInPlay, ::testing::Range(0, 12));
+
+// The player's own level and vehicle, given with --content, load and play.
+TEST_F(ContentInPlay, ThePlayersOwnLevelAndVehiclePlay) {
+  ASSERT_EQ(WithOwn().levels.size(), Shipped().levels.size() + 1);
+  ASSERT_EQ(WithOwn().refused.size(), 1u);
+  EXPECT_EQ(WithOwn().vehicles[3]->name, "My Green Bike");
+  Play(WithOwn(), WithOwn().levels.size() - 1, 3);
+}
+
+void ContentInPlay::Play(const ContentSet& set, std::size_t index, int vehicle) {
+  ASSERT_LT(index, set.levels.size());
+  const LevelData& level = set.levels[index];
+  store().SetInt("TotalCoins", 0);
+  world().LoadScene(kGameplayScene);
+  Frames(1);
+  GameManager* gm = GameManager::instance.get();
+  ASSERT_NE(gm, nullptr);
+  // The scene's level and vehicle lists, as the scene file would hold them.
+  gm->levels = GameplayLevels(set);
+  gm->playerBikeData.bikePrafabs = GameplayVehicles(set);
+  gm->playerBikeData.finishBikes.assign(gm->playerBikeData.bikePrafabs.size(),
+                                        gm->playerBikeData.finishBikes.front());
+  gm->playerBikeData.startPos->node().SetPosition(level.start);
+  GameStat::instance->levelId = static_cast<int>(index);
+  GameStat::instance->vehicleId = vehicle;
+  Frames(1);
+  ASSERT_TRUE(gm->activeLevel);
+  ASSERT_TRUE(gm->activePlayer);
+  EXPECT_EQ(gm->activeLevel->object().GetComponent<LevelContent>()->data.name, level.name);
+  Frames(60 * 9 + 5);  // the countdown
+  engine::Object& bike = gm->activePlayer->object();
+  auto& pilot = bike.AddComponent<Autopilot>();
+  pilot.waypoints = gm->activeLevel->object().GetComponent<LevelContent>()->Waypoints();
+  pilot.plan = level.autopilot;
+  pilot.Resync();
+  const int health = bike.GetComponent<PlayerGeneralScript>()->health;
+  double t = 0;
+  while (!gm->gameOver && t < level.timeLimit * 2) {
+    Frames(1);
+    t += 1.0 / 60.0;
+    if (gm->inWater) pilot.Resync();  // put back at a checkpoint: ride on from there
+  }
+  Frames(60 * 8);  // the finish sequence pays
+  const int falls = health - bike.GetComponent<PlayerGeneralScript>()->health;
+  std::cout << level.name << ": " << (gm->gameOver ? "finished" : "NOT FINISHED") << " in " << t << " s, falls "
+            << falls << ", stunt coins " << gm->stuntReward << ", coins " << store().GetInt("TotalCoins") << "\n";
+  EXPECT_TRUE(gm->gameOver) << level.name;
+  EXPECT_EQ(store().GetInt("TotalCoins"), 350 * static_cast<int>(index + 1) + gm->stuntReward) << level.name;
+}
+
+}  // namespace
