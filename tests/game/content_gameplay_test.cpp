@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <set>
 
+#include "engine/anim/animator.h"
 #include "engine/core/object.h"
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
@@ -34,7 +36,11 @@ const ContentSet& WithOwn() {
 
 class ContentInPlay : public GameTest {
 protected:
-  void Play(const ContentSet& set, std::size_t index, int vehicle);
+  // Plays the level; returns the stunt poses the rider was given.
+  std::set<int> Play(const ContentSet& set, std::size_t index, int vehicle);
+
+private:
+  void PlayInto(const ContentSet& set, std::size_t index, int vehicle, std::set<int>& poses);
 };
 
 class CampaignInPlay : public ContentInPlay, public ::testing::WithParamInterface<int> {};
@@ -46,6 +52,15 @@ TEST_P(CampaignInPlay, TheAutopilotPlaysTheLevelToItsFinish) { Play(Shipped(), s
 
 INSTANTIATE_TEST_SUITE_P(Campaign, CampaignInPlay, ::testing::Range(0, 12));
 
+// The stunt pose is drawn from 1 to 3: one seeded run through the campaign's stunt
+// levels, one after the other, shows all three.
+TEST_F(ContentInPlay, TheCampaignsStuntsShowEveryPose) {
+  std::set<int> poses;
+  for (std::size_t level : {1u, 2u, 8u, 9u, 10u, 11u})
+    for (int p : Play(Shipped(), level, 0)) poses.insert(p);
+  EXPECT_EQ(poses, (std::set<int>{1, 2, 3}));
+}
+
 // The player's own level and vehicle, given with --content, load and play.
 TEST_F(ContentInPlay, ThePlayersOwnLevelAndVehiclePlay) {
   ASSERT_EQ(WithOwn().levels.size(), Shipped().levels.size() + 1);
@@ -54,7 +69,13 @@ TEST_F(ContentInPlay, ThePlayersOwnLevelAndVehiclePlay) {
   Play(WithOwn(), WithOwn().levels.size() - 1, 3);
 }
 
-void ContentInPlay::Play(const ContentSet& set, std::size_t index, int vehicle) {
+std::set<int> ContentInPlay::Play(const ContentSet& set, std::size_t index, int vehicle) {
+  std::set<int> poses;
+  [&] { PlayInto(set, index, vehicle, poses); }();
+  return poses;
+}
+
+void ContentInPlay::PlayInto(const ContentSet& set, std::size_t index, int vehicle, std::set<int>& poses) {
   ASSERT_LT(index, set.levels.size());
   const LevelData& level = set.levels[index];
   store().SetInt("TotalCoins", 0);
@@ -86,6 +107,9 @@ void ContentInPlay::Play(const ContentSet& set, std::size_t index, int vehicle) 
     Frames(1);
     t += 1.0 / 60.0;
     if (gm->inWater) pilot.Resync();  // put back at a checkpoint: ride on from there
+    if (gm->activeCharacter)
+      if (auto* animator = gm->activeCharacter->GetComponent<engine::Animator>())
+        if (int pose = animator->GetInteger("Stunt"); pose > 0) poses.insert(pose);
   }
   Frames(60 * 8);  // the finish sequence pays
   const int falls = health - bike.GetComponent<PlayerGeneralScript>()->health;
