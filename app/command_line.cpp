@@ -63,12 +63,12 @@ std::string CommandLine::Parse(int argc, char** argv) {
       const char* v = value(argv[i]);
       std::string_view sv = v ? v : "";
       const auto colon = sv.find(':');
-      long long rideL = 0, rideV = 0;
-      if (!v || !ToInt(sv.substr(0, colon), rideL) || rideL < 0 ||
-          (colon != std::string_view::npos && (!ToInt(sv.substr(colon + 1), rideV) || rideV < 0 || rideV > 6)))
+      long long rl = 0, rv = 0;
+      if (!v || !ToInt(sv.substr(0, colon), rl) || rl < 0 ||
+          (colon != std::string_view::npos && (!ToInt(sv.substr(colon + 1), rv) || rv < 0 || rv > 6)))
         return "--ride wants LEVEL or LEVEL:VEHICLE (vehicle 0 to 6), got '" + std::string(sv) + "'";
-      rideLevel = static_cast<int>(rideL);
-      rideVehicle = static_cast<int>(rideV);
+      rideLevel = static_cast<int>(rl);
+      rideVehicle = static_cast<int>(rv);
       scene = 11;
     } else if (a == "--script" || a == "--data-dir" || a == "--screenshot" || a == "--scene" || a == "--seed" ||
              a == "--frames" || a == "--size" || a == "--level" || a == "--vehicle") {

@@ -183,10 +183,9 @@ void Animator::FireEvents(const AnimState& s, float from, float to) {
 
 void Animator::SendEvent(const std::string& function) {
   bool handled = false;
-  for (auto& c : object().components()) {
-    if (!c->alive() || !c->isActiveAndEnabled()) continue;
-    if (auto* r = dynamic_cast<AnimationEventReceiver*>(c.get())) handled = r->OnAnimationEvent(function) || handled;
-  }
+  // Over a snapshot: a receiver may add components to this object.
+  object().ForEachActive<AnimationEventReceiver>(
+      [&](AnimationEventReceiver& r) { handled = r.OnAnimationEvent(function) || handled; });
   if (!handled) log::Warning("Animation event \"" + function + "\" on " + object().name + " has no receiver");
 }
 
@@ -332,10 +331,7 @@ void Animator::RunIK() {
       g.rotation = end->rotation();
     }
   }
-  for (auto& c : object().components()) {
-    if (!c->alive() || !c->isActiveAndEnabled()) continue;
-    if (auto* r = dynamic_cast<AnimatorIKReceiver*>(c.get())) r->OnAnimatorIK(*this);
-  }
+  object().ForEachActive<AnimatorIKReceiver>([&](AnimatorIKReceiver& r) { r.OnAnimatorIK(*this); });
   for (std::size_t i = 0; i < chains_.size(); ++i) {
     const IKChain& ch = chains_[i];
     const Goal& g = goals_[i];

@@ -14,11 +14,13 @@
 #include "engine/render/light_component.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
+#include "game/play/content_level.h"
 #include "game/play/game_manager.h"
 #include "game/play/level_stat.h"
 #include "game/world/player_general_script.h"
 #include "game/world/water_script.h"
 #include "game/vehicle/bike_template.h"
+#include "game/world/player_general_script.h"
 #include "game/world/course_pieces.h"
 
 namespace game {
@@ -62,7 +64,7 @@ engine::Object& AddTriggerBox(engine::World& world, engine::Object* parent, cons
                               glm::vec3 position, glm::vec3 size, const std::string& tag) {
   return world.Build(name, [&](engine::Object& o) {
     o.tag = tag;
-    o.node().SetPosition(position);
+    o.node().localPosition = position;
     auto& c = o.AddComponent<engine::BoxCollider>();
     c.size = size;
     c.isTrigger = true;
@@ -75,6 +77,13 @@ engine::Template BuiltInLevel() {
             auto& stat = root.AddComponent<LevelStat>();
             engine::Object& finishPos = w.CreateObject("FinishPos", &root);  // child 0
             finishPos.node().SetPosition({0, 0, kBuiltInFinishZ});
+            // The finish line and its arch.
+            AddTriggerBox(w, &finishPos, "FinishLine", {0, 2, 0}, {20, 6, 1}, "Finish");
+            for (float x : {-5.0f, 5.0f})
+              AddBox(w, &finishPos, x < 0 ? "PillarL" : "PillarR", {x, 2.5f, 0}, {0.6f, 5, 0.6f},
+                     {{0.15f, 0.15f, 0.18f, 1}}, PieceCollider::None);
+            AddBox(w, &finishPos, "Banner", {0, 5.2f, 0}, {10.6f, 1.0f, 0.3f}, {{1, 1, 1, 1}, "checker", {8, 1}},
+                   PieceCollider::None);
             engine::Object& stunts = w.CreateObject("Stunts", &root);  // child 1
             // The ground, cut by the water pit; the road down its middle.
             float aLen = kBuiltInPitStart + 20.0f, bLen = 220.0f - kBuiltInPitEnd;
@@ -122,6 +131,7 @@ engine::Template BuiltInLevel() {
             }, &root);
             cut.SetActive(false);
             stat.initialCutscene = &cut;
+            HandFinishParts(finishPos);
           }};
 }
 

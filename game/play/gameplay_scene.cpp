@@ -13,7 +13,10 @@
 #include "engine/render/render_scene.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
+#include "game/content/content_library.h"
+#include "game/content/level_builder.h"
 #include "game/play/builtin_level.h"
+#include "game/play/content_level.h"
 #include "game/play/game_manager.h"
 #include "game/play/reward_relay.h"
 #include "game/play/play_controls.h"
@@ -21,6 +24,7 @@
 #include "game/state/sound_manager.h"
 #include "game/state/sound_mixers.h"
 #include "game/vehicle/bike_camera.h"
+#include "game/vehicle/dashboard.h"
 #include "game/world/finish_obj_script.h"
 #include "game/world/total_distance.h"
 #include "game/vehicle/driving_controls.h"
@@ -122,13 +126,14 @@ struct Course {
   engine::Object* startPos = nullptr;
   engine::Object* startGate = nullptr;
   engine::Object* finish = nullptr;
-  engine::Object* finishBike = nullptr;
+  std::vector<ObjectRef> finishBikes;
 };
 
-Course BuildCourseObjects(engine::World& world) {
+Course BuildCourseObjects(engine::World& world, glm::vec3 start, glm::quat heading) {
   Course c;
   c.startPos = &world.CreateObject("StartPos");
-  c.startPos->node().SetPosition(kBuiltInStart);
+  c.startPos->node().SetPosition(start);
+  c.startPos->node().SetRotation(heading);
   // The start gate.
   c.startGate = &world.CreateObject("StartGate");
   const PieceLook red{{0.9f, 0.15f, 0.12f, 1}, "stripes", {6, 1}};
@@ -136,23 +141,18 @@ Course BuildCourseObjects(engine::World& world) {
     AddCylinder(world, c.startGate, x < 0 ? "PostL" : "PostR", {x, 2, 4}, 0.18f, 4, {{0.95f, 0.95f, 0.95f, 1}},
                 PieceCollider::None);
   AddBox(world, c.startGate, "Banner", {0, 4.1f, 4}, {9.4f, 0.7f, 0.2f}, red, PieceCollider::None);
+  c.startGate->node().SetPosition(start - glm::vec3(0, start.y, 0));
+  c.startGate->node().SetRotation(heading);
   c.startGate->SetActive(false);
   // The finish: an arch with the "Finish" volume, its celebration and the podium bike.
+  // The finish record with its celebration and the podium bikes; the level brings the
+  // finish gate and line, and its root hands the gate's parts to the record.
   c.finish = &world.Build("Finish", [&](engine::Object& f) {
     auto& record = f.AddComponent<FinishObjScript>();
-    const PieceLook chequer{{1, 1, 1, 1}, "checker", {8, 1}};
-    for (float x : {-5.0f, 5.0f})
-      record.containers.push_back(AddBox(world, &f, x < 0 ? "PillarL" : "PillarR", {x, 2.5f, 0}, {0.6f, 5, 0.6f},
-                                         {{0.15f, 0.15f, 0.18f, 1}}, PieceCollider::None)
-                                      .GetComponent<engine::MeshRenderer>());
-    record.containers.push_back(
-        AddBox(world, &f, "Banner", {0, 5.2f, 0}, {10.6f, 1.0f, 0.3f}, chequer, PieceCollider::None)
-            .GetComponent<engine::MeshRenderer>());
-    // At the finish the arch turns gold.
     engine::Material gold = MaterialFor(world, {{1.0f, 0.82f, 0.15f, 1}});
     gold.emissive = {0.35f, 0.25f, 0.0f};
     record.mats = {gold};
-    AddTriggerBox(world, &f, "FinishVolume", {0, 2, 0}, {20, 6, 1}, "Finish");
+    record.completePos = &f;
     engine::Object& confetti = world.CreateObject("Confetti", &f);
     for (int i = 0; i < 10; ++i) {
       float a = static_cast<float>(i) * 0.628f;
@@ -172,14 +172,21 @@ Course BuildCourseObjects(engine::World& world) {
     }
     fireworks.SetActive(false);
     record.celebration = &fireworks;
-    c.finishBike = &world.CreateObject("FinishBike0", &f);
-    c.finishBike->node().localPosition = {0, 0, 34};
-    AddBox(world, c.finishBike, "Podium", {0, 0.3f, 0}, {3, 0.6f, 3}, {{0.95f, 0.8f, 0.25f, 1}}, PieceCollider::None);
-    AddBox(world, c.finishBike, "Body", {0, 1.1f, 0}, {0.4f, 0.5f, 1.4f}, {{0.85f, 0.12f, 0.1f, 1}}, PieceCollider::None);
-    for (float z : {-0.65f, 0.65f})
-      AddCylinder(world, c.finishBike, z < 0 ? "WheelB" : "WheelF", {0, 0.95f, z}, 0.33f, 0.14f,
-                  {{0.12f, 0.12f, 0.14f, 1}}, PieceCollider::None, m::Euler(0, 0, 90));
-    c.finishBike->SetActive(false);
+    // One podium model per garage vehicle, in the colours of the garage's line-up.
+    const glm::vec4 colours[] = {{0.85f, 0.12f, 0.1f, 1}, {0.1f, 0.45f, 0.9f, 1}, {0.15f, 0.7f, 0.25f, 1},
+                                 {0.95f, 0.6f, 0.1f, 1},  {0.55f, 0.2f, 0.75f, 1}, {0.9f, 0.9f, 0.9f, 1},
+                                 {0.15f, 0.15f, 0.15f, 1}};
+    for (int v = 0; v < 7; ++v) {
+      engine::Object& bike = world.CreateObject("FinishBike" + std::to_string(v), &f);
+      bike.node().localPosition = {0, 0, 34};
+      AddBox(world, &bike, "Podium", {0, 0.3f, 0}, {3, 0.6f, 3}, {{0.95f, 0.8f, 0.25f, 1}}, PieceCollider::None);
+      AddBox(world, &bike, "Body", {0, 1.15f, 0}, {0.4f, 0.4f, 1.3f}, {colours[v]}, PieceCollider::None);
+      for (float z : {-0.65f, 0.65f})
+        AddCylinder(world, &bike, z < 0 ? "WheelB" : "WheelF", {0, 0.93f, z}, 0.33f, 0.14f, {{0.12f, 0.12f, 0.14f, 1}},
+                    PieceCollider::None, m::Euler(0, 0, 90));
+      bike.SetActive(false);
+      c.finishBikes.push_back(&bike);
+    }
   });
   c.finish->SetActive(false);
   return c;
@@ -187,8 +194,11 @@ Course BuildCourseObjects(engine::World& world) {
 
 }  // namespace
 
-int GameplayLevelCount() { return 1; }
-int GameplayVehicleCount() { return 1; }
+int GameplayLevelCount() {
+  const auto& levels = content::GameContent().levels;
+  return levels.empty() ? 1 : static_cast<int>(levels.size());
+}
+int GameplayVehicleCount() { return content::GameContent().levels.empty() ? 1 : 7; }
 
 namespace {
 struct StartChoice {
@@ -214,18 +224,43 @@ void ChooseLevelAndVehicle(engine::World& world, int levelId, int vehicleId) {
 
 void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& options) {
   ApplyStartChoice(world);
-  if (auto* render = engine::RenderOf(world)) {
-    render->fog = {engine::FogMode::Linear, {0.78f, 0.85f, 0.92f}, 70.0f, 340.0f, 0.01f};
-    render->sky = engine::Sky{};
+  // The levels and vehicles: the game's content, or the built-in level and bike when
+  // there is none (or the options ask for them).
+  const content::ContentSet& content = content::GameContent();
+  const bool fromContent = !options.builtInCourse && !content.levels.empty();
+  std::vector<engine::Template> levels;
+  std::vector<engine::Template> vehicles;
+  if (fromContent) {
+    for (const content::LevelData& l : content.levels) levels.push_back(GameplayLevel(l));
+    for (const auto& v : content.vehicles) vehicles.push_back(v ? GameplayVehicle(*v) : engine::Template{});
+  } else {
+    levels = {BuiltInLevel()};
+    vehicles = {BuiltInVehicle()};
   }
-  engine::Object& sun = world.CreateObject("Sun");
-  auto& light = sun.AddComponent<engine::LightComponent>();
-  light.kind = engine::LightComponent::Kind::Directional;
-  light.color = {1.0f, 0.96f, 0.88f};
-  light.intensity = 1.1f;
-  sun.node().SetRotation(engine::LookRotation(glm::vec3(0.4f, -1.0f, 0.6f)));
+  GameStat* stat = GameStat::instance.in(world);
+  const int levelId = stat ? stat->levelId : 0;
+  glm::vec3 start = kBuiltInStart;
+  glm::quat heading{1, 0, 0, 0};
+  const bool levelKnown = levelId >= 0 && static_cast<std::size_t>(levelId) < levels.size();
+  if (fromContent && levelKnown) {
+    const content::LevelData& l = content.levels[static_cast<std::size_t>(levelId)];
+    start = l.start;
+    heading = m::Euler(0, l.startHeading, 0);
+    content::BuildEnvironment(world, l);
+  } else {
+    if (auto* render = engine::RenderOf(world)) {
+      render->fog = {engine::FogMode::Linear, {0.78f, 0.85f, 0.92f}, 70.0f, 340.0f, 0.01f};
+      render->sky = engine::Sky{};
+    }
+    engine::Object& sun = world.CreateObject("Sun");
+    auto& light = sun.AddComponent<engine::LightComponent>();
+    light.kind = engine::LightComponent::Kind::Directional;
+    light.color = {1.0f, 0.96f, 0.88f};
+    light.intensity = 1.1f;
+    sun.node().SetRotation(engine::LookRotation(glm::vec3(0.4f, -1.0f, 0.6f)));
+  }
 
-  Course course = BuildCourseObjects(world);
+  Course course = BuildCourseObjects(world, start, heading);
 
   // Cameras: the follow camera (with the finish camera as its child 2) and the
   // starting camera that watches the bike during the countdown.
@@ -244,14 +279,14 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     finishCam.AddComponent<engine::CameraComponent>().fieldOfView = 50.0f;
     finishCam.SetActive(false);
   });
-  followCam.node().SetPosition(kBuiltInStart + glm::vec3(0, 2.2f, -6));
+  followCam.node().SetPosition(start + heading * glm::vec3(0, 2.2f, -6));
   engine::Object& camList = world.CreateObject("CameraList");
   engine::Object& startCam = world.Build("StartingCamera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 50.0f;
   }, &camList);
-  glm::vec3 camAt = kBuiltInStart + glm::vec3(-2.6f, 0.7f, 7.5f);  // in front, through the start gate
+  glm::vec3 camAt = start + heading * glm::vec3(-2.6f, 0.7f, 7.5f);  // in front, through the start gate
   startCam.node().SetPosition(camAt);
-  startCam.node().SetRotation(engine::LookRotation(kBuiltInStart + glm::vec3(0, 0.2f, 0) - camAt));
+  startCam.node().SetRotation(engine::LookRotation(start + glm::vec3(0, 0.2f, 0) - camAt));
   camList.SetActive(false);
 
   world.Build("RewardRelay", [](engine::Object& o) { o.AddComponent<RewardRelay>(); });
@@ -276,15 +311,9 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     fill.raycastTarget = false;
     engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "NITRO  (X)", 18, kWhite,
                         engine::FontStyle::Bold);
-    // The dashboard the follow camera fills, bottom centre.
-    engine::PanelLook dashLook;
-    dashLook.color = {0.08f, 0.1f, 0.14f, 0.75f};
-    engine::Object& dash = engine::CreatePanel(world, hud, "Dashboard", {UiAnchor::Bottom, {0, -40}, {220, 100}}, dashLook)
-                               .object();
-    bikeCamera->BikeUI.speedText = &engine::CreateLabel(world, dash, "Speed", {UiAnchor::Center, {-30, -4}, {140, 70}},
-                                                         "0", 52, kWhite, engine::FontStyle::Bold);
-    bikeCamera->BikeUI.GearText = &engine::CreateLabel(world, dash, "Gear", {UiAnchor::Center, {70, -4}, {60, 70}}, "N",
-                                                        40, {0.4f, 1, 0.5f, 1}, engine::FontStyle::Bold);
+    // The dashboard the follow camera fills (tachometer, speed, gear, nitro bar), under
+    // the nitro gauge: the bike rides low in the middle of the view.
+    bikeCamera->BikeUI = BuildDashboard(world, hud, {UiAnchor::TopLeft, {36, 150}, {}});
     // The way to the finish, top centre under the level label.
     engine::Slider& progress = engine::CreateSlider(world, hud, "Progress", {UiAnchor::Top, {0, 96}, {360, 18}}, 0, 1, 0,
                                                     {1, 0.82f, 0.2f, 1});
@@ -458,8 +487,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   ui.loadingScreen = &loading;
 
   bikeData.startPos = course.startPos;
-  bikeData.bikePrafabs = {BuiltInVehicle()};
-  bikeData.finishBikes = {course.finishBike};
+  bikeData.bikePrafabs = vehicles;
+  bikeData.finishBikes = course.finishBikes;
   bikeData.bikeCamera = &followCam;
   bikeData.celebtarionVO = &world.CreateObject("CelebrationVO");
   bikeData.celebtarionVO->SetActive(false);
@@ -474,7 +503,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   });
   engine::Object& gmObject = world.Build("GameManager", [&](engine::Object& o) {
     auto& gm = o.AddComponent<GameManager>();
-    gm.levels = {BuiltInLevel()};
+    gm.levels = levels;
     gm.startObj = course.startGate;
     gm.finishObj = course.finish;
     gm.lastCheckPoint = course.startPos;

@@ -20,6 +20,7 @@ namespace game {
 
 struct GameplaySceneOptions {
   bool showCutscene = false;  // play the level's opening fly-by before the bike appears
+  bool builtInCourse = false; // the built-in level and bike instead of the game's content
 };
 
 void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& options = {});

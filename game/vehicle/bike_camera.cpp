@@ -17,6 +17,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/camera_component.h"
+#include "engine/render/render_scene.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/play/game_manager.h"
@@ -121,15 +122,15 @@ void BikeCamera::PickUpTarget() {
   }
 }
 
+bool BikeCamera::HasView(int view) const {
+  return view > 0 && view <= static_cast<int>(cameraSwitchView.size()) && cameraSwitchView[view - 1];
+}
+
 const char* BikeCamera::ViewName() const {
+  static const char* const kStunt[] = {"stunt 1", "stunt 2", "stunt 3", "stunt 4", "stunt 5", "stunt 6"};
   if (crashView_) return "crash";
-  switch (Switch) {
-    case 0: return "follow";
-    case 1: return "stunt 1";
-    case 2: return "stunt 2";
-    case 3: return "stunt 3";
-    default: return "stunt";
-  }
+  if (!HasView(Switch)) return "follow";
+  return Switch <= 6 ? kStunt[Switch - 1] : "stunt";
 }
 
 void BikeCamera::ShowBikeUI() {
@@ -194,7 +195,7 @@ void BikeCamera::OnLateFrame() {
     return;
   }
   // A view the vehicle does not have keeps the follow view.
-  if (Switch > 0 && Switch <= static_cast<int>(cameraSwitchView.size()) && cameraSwitchView[Switch - 1]) {
+  if (HasView(Switch)) {
     StartRoutine(CamSwitch());
     return;
   }
@@ -258,6 +259,10 @@ void BikeCamera::Inspect(nlohmann::json& out) const {
   if (engine::Text* g = BikeUI.GearText.get()) out["gearText"] = g->text;
   if (engine::UiImage* bar = BikeUI.barShiftGUI.get()) out["nitroBar"] = bar->node().localScale.x;
   out["target"] = target ? target->Path() : "";
+  engine::RenderScene* render = engine::RenderOf(world());
+  engine::CameraComponent* drawn = render ? render->mainCamera() : nullptr;
+  out["cameraInUse"] = drawn ? drawn->object().Path() : "";
+  if (drawn) out["cameraInUseFieldOfView"] = drawn->fieldOfView;
   out["PLValue"] = PLValue;
 }
 

@@ -79,8 +79,10 @@ public:
   // Puts the camera at the second stunt view.
   void Rot();
 
-  // The view in use: "follow", "stunt N" or "crash".
+  // The view in use: "follow", "stunt N" or "crash". A Switch naming a view the vehicle
+  // does not have keeps the follow view.
   const char* ViewName() const;
+  bool HasView(int view) const;
 
   void OnCreate() override;
   void OnLateFrame() override;

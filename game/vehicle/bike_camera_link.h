@@ -14,9 +14,9 @@ class BikeCamera;
 class BikeCameraLink : public engine::Component, public FollowCameraLink {
 public:
   // The flash's filter settings while the filters are on.
-  float blurStrength = 0.35f;                        // 0..1
-  glm::vec4 linearLightColor{0.62f, 0.6f, 0.5f, 1};  // 0.5 grey leaves the picture as is
-  float linearLightAmount = 0.45f;                   // 0..1
+  float blurStrength = 0.35f;                         // 0..1
+  glm::vec4 linearLightColor{0.56f, 0.55f, 0.52f, 1};  // 0.5 grey leaves the picture as is
+  float linearLightAmount = 0.3f;                     // 0..1
 
   void SetTargets(engine::Object* target, engine::Object* target2) override;
   float maximumFOV() const override;

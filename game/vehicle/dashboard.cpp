@@ -35,10 +35,10 @@ engine::Object& Pivot(engine::World& world, engine::Object& parent, const std::s
 
 }  // namespace
 
-BikeUIClass BuildDashboard(engine::World& world, engine::Object& parent) {
+BikeUIClass BuildDashboard(engine::World& world, engine::Object& parent, const engine::UiPlacement& place) {
   BikeUIClass ui;
   world.Build("Dashboard", [&](engine::Object& root) {
-    engine::RectOf(root).Place(UiAnchor::TopLeft, {24, 20}, {kDial, kDial + 30});
+    engine::RectOf(root).Place(place.anchor, place.position, {kDial, kDial + 30});
     engine::UiSystem* sys = world.service<engine::UiSystem>();
     auto sprite = [sys](auto make) { return sys ? make(sys->sprites()) : engine::UiSprite{}; };
 

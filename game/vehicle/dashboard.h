@@ -6,6 +6,7 @@
 //
 // Objects under `parent`: Dashboard/Dial/NeedleFrame/Needle (the image the camera turns),
 // Dashboard/Dial/Speed, Dashboard/Dial/Gear, Dashboard/Nitro/Bar (scaled along x).
+#include "engine/ui/ui_factory.h"
 #include "game/vehicle/bike_camera.h"
 
 namespace engine {
@@ -15,6 +16,8 @@ class World;
 
 namespace game {
 
-BikeUIClass BuildDashboard(engine::World& world, engine::Object& parent);
+// The default place is the top-left corner; `place.size` is ignored (the dial has its own).
+BikeUIClass BuildDashboard(engine::World& world, engine::Object& parent,
+                           const engine::UiPlacement& place = {engine::UiAnchor::TopLeft, {24, 20}, {}});
 
 }  // namespace game

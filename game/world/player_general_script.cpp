@@ -75,10 +75,18 @@ void PlayerGeneralScript::OnCreate() {
   if (!object().GetComponent<PlayerRulesLink>()) object().AddComponent<PlayerRulesLink>();
 }
 
+// Whichever handler ends the stunt, the camera goes back to the follow view and the
+// level's stunt flags clear (else a stunt ended by a paying handler would leave the
+// camera on the stunt view for the rest of the run).
 void PlayerGeneralScript::StuntDoneNow() {
   GameManager* gm = gameManager.get();
   if (gm && !gm->gameOver) SetShown(gm->ui.rePos, true);
   SetShown(sparkleParticle, false);
+  if (gm && !gm->gameOver) {
+    SetSwitch(0);
+    gm->stunt = false;
+    gm->stunt2 = false;
+  }
 }
 
 // --- small steps -----------------------------------------------------------------------------

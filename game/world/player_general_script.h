@@ -42,7 +42,8 @@ public:
   engine::WeakRef<engine::Object> nitro;
   bool temp = false;  // busy: while a booster runs, and for good once the finish is reached
 
-  // End of a stunt: the reposition button back unless the run is over; the sparkle hidden.
+  // End of a stunt: the reposition button back unless the run is over; the sparkle
+  // hidden; while the run goes on, the follow view back and the stunt flags cleared.
   void StuntDoneNow() override;
   // Eases the follow camera's Angle from startVal to endVal over `seconds`, landing on
   // endVal exactly.

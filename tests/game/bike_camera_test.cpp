@@ -192,7 +192,7 @@ TEST_F(BikeCameraTest, StuntViewWithoutAStuntEasesOverToTheView) {
   // A view the vehicle lacks keeps the follow view.
   camera->Switch = 7;
   Frames(1);
-  EXPECT_EQ(std::string(camera->ViewName()), "stunt");
+  EXPECT_EQ(std::string(camera->ViewName()), "follow");
   glm::vec3 aim = bikeObject->Find("CameraTarget")->node().position() + glm::vec3(0, camera->height, 0);
   EXPECT_NEAR(glm::length(camera->node().position() - aim), camera->distance, 1e-3f);
 }

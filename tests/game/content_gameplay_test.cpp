@@ -7,8 +7,8 @@
 #include "engine/core/object.h"
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
-#include "game/content/gameplay_content.h"
 #include "game/content/level_builder.h"
+#include "game/play/content_level.h"
 #include "game/play/game_manager.h"
 #include "game/play/level_stat.h"
 #include "game/scenes/scenes.h"
@@ -84,8 +84,10 @@ void ContentInPlay::PlayInto(const ContentSet& set, std::size_t index, int vehic
   GameManager* gm = GameManager::instance.get();
   ASSERT_NE(gm, nullptr);
   // The scene's level and vehicle lists, as the scene file would hold them.
-  gm->levels = GameplayLevels(set);
-  gm->playerBikeData.bikePrafabs = GameplayVehicles(set);
+  gm->levels.clear();
+  for (const LevelData& l : set.levels) gm->levels.push_back(GameplayLevel(l));
+  gm->playerBikeData.bikePrafabs.clear();
+  for (const auto& v : set.vehicles) gm->playerBikeData.bikePrafabs.push_back(GameplayVehicle(*v));
   gm->playerBikeData.finishBikes.assign(gm->playerBikeData.bikePrafabs.size(),
                                         gm->playerBikeData.finishBikes.front());
   gm->playerBikeData.startPos->node().SetPosition(level.start);

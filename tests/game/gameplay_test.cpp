@@ -17,6 +17,7 @@
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_system.h"
+#include "game/content/content_library.h"
 #include "game/play/builtin_level.h"
 #include "game/play/game_manager.h"
 #include "game/play/gameplay_scene.h"
@@ -25,6 +26,7 @@
 #include "engine/fx/screen_effects.h"
 #include "game/scenes/scenes.h"
 #include "game/state/game_stat.h"
+#include "game/world/finish_obj_script.h"
 #include "game/state/sound_handler.h"
 #include "game/vehicle/bike_control.h"
 #include "tests/game/game_fixture.h"
@@ -50,12 +52,13 @@ protected:
   }
 
   // Loads the gameplay scene; `before` runs between the build and the scene start.
-  void Start(const std::function<void(GameManager&)>& before = nullptr, const GameplaySceneOptions& options = {}) {
-    if (options.showCutscene)
-      world().RegisterScene(kGameplayScene, "gameplay", [options](engine::World& w) {
-        BuildPersistentObjects(w);
-        BuildGameplayScene(w, options);
-      });
+  // The built-in course unless `options` say otherwise: its geometry is what the
+  // tests below measure against.
+  void Start(const std::function<void(GameManager&)>& before = nullptr, GameplaySceneOptions options = BuiltIn()) {
+    world().RegisterScene(kGameplayScene, "gameplay", [options](engine::World& w) {
+      BuildPersistentObjects(w);
+      BuildGameplayScene(w, options);
+    });
     world().LoadScene(kGameplayScene);
     Frames(1);  // the load happens at the frame's end; the scene starts in the next
     gm = GameManager::instance.get();
@@ -99,6 +102,13 @@ protected:
   }
   float Listener() const { return rt->audio ? rt->audio->ListenerVolume() : -1; }
 
+  // The index of the last level (totalLevels), as the game state takes it from the content.
+  static int LastLevel() { return std::max(2, content::GameContent().totalLevels()); }
+  static GameplaySceneOptions BuiltIn() {
+    GameplaySceneOptions o;
+    o.builtInCourse = true;
+    return o;
+  }
   GameManager* gm = nullptr;
   double t0 = 0;
   std::vector<std::string> timeline;  // analytics events and sounds, in order
@@ -119,6 +129,7 @@ TEST_F(GameplayTest, CountdownRunsTwoFiveSevenAndNineSecondsAfterTheBike) {
   EXPECT_TRUE(Shown("Finish"));
   EXPECT_TRUE(Shown("StartGate"));
   EXPECT_NEAR(world().Find("Finish")->node().position().z, kBuiltInFinishZ, 1e-4);
+  EXPECT_EQ(world().Find("Finish")->GetComponent<FinishObjScript>()->containers.size(), 3u);  // the arch
 
   struct Step {
     double at;
@@ -158,7 +169,7 @@ TEST_F(GameplayTest, CountdownStandsStillWhilePaused) {
 }
 
 TEST_F(GameplayTest, CutscenePathShowsSkipAfterTwoSecondsAndSkipSpawnsTheBikeWithoutCountdown) {
-  GameplaySceneOptions options;
+  GameplaySceneOptions options = BuiltIn();
   options.showCutscene = true;
   Start(nullptr, options);
   EXPECT_EQ(gm->activePlayer.get(), nullptr);
@@ -258,11 +269,11 @@ TEST_F(GameplayTest, NextAdvancesAndWrapsTheLevelAndNamesTheNewId) {
     int from, to;
     const char* event;
   };
-  for (const Case& c : {Case{2, 3, "event NextMission3"}, Case{9, 0, "event NextMission0"}}) {
+  const int last = LastLevel();
+  for (const Case& c : {Case{2, 3, "event NextMission3"}, Case{last, 0, "event NextMission0"}}) {
     SCOPED_TRACE(c.from);
     Start([&](GameManager& g) {
-      g.levels.assign(10, BuiltInLevel());
-      GameStat::instance->totalLevels = 9;  // the ten levels of this test
+      g.levels.assign(static_cast<std::size_t>(last + 1), BuiltInLevel());
       GameStat::instance->levelId = c.from;
     });
     std::size_t mark = timeline.size();
@@ -365,11 +376,11 @@ TEST_F(GameplayTest, ReplayingAnEarlierLevelOpensNothingAndTheLastLevelStaysLast
   struct Case {
     int level, progress, after;
   };
-  for (const Case& c : {Case{2, 5, 5}, Case{9, 9, 9}, Case{8, 8, 9}}) {
+  const int last = LastLevel();
+  for (const Case& c : {Case{2, 5, 5}, Case{last, last, last}, Case{last - 1, last - 1, last}}) {
     SCOPED_TRACE(c.level);
     Start([&](GameManager& g) {
-      g.levels.assign(10, BuiltInLevel());
-      GameStat::instance->totalLevels = 9;  // the ten levels of this test
+      g.levels.assign(static_cast<std::size_t>(last + 1), BuiltInLevel());
       GameStat::instance->levelId = c.level;
     });
     store().SetInt("Mode1Pref", c.progress);

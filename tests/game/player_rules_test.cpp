@@ -416,17 +416,24 @@ TEST_F(PlayerRulesTest, TrackEventsAndFalls) {
   EXPECT_EQ(rules->lastAction(), "fall");
 }
 
-TEST_F(PlayerRulesTest, StuntDoneShowsThePutBackButtonUnlessTheRunIsOver) {
+TEST_F(PlayerRulesTest, StuntDoneGivesBackTheButtonAndTheFollowViewUnlessTheRunIsOver) {
   engine::Object& sparkle = world().CreateObject("Sparkle", bike);
   rules->sparkleParticle = &sparkle;
   gm->ui.rePos->SetActive(false);
+  camera->Switch = 1;
+  gm->stunt = gm->stunt2 = true;
   rules->StuntDoneNow();
   EXPECT_TRUE(gm->ui.rePos->activeSelf());
   EXPECT_FALSE(sparkle.activeSelf());
+  EXPECT_EQ(camera->Switch, 0) << "back to the follow view";
+  EXPECT_FALSE(gm->stunt || gm->stunt2);
+  // After the finish the finish views stay.
   gm->ui.rePos->SetActive(false);
   gm->gameOver = true;
+  camera->Switch = 3;
   rules->StuntDoneNow();
   EXPECT_FALSE(gm->ui.rePos->activeSelf());
+  EXPECT_EQ(camera->Switch, 3);
 }
 
 }  // namespace

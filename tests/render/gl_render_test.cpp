@@ -16,6 +16,13 @@
 #include "engine/render/screenshot.h"
 #include "engine/render/window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer, Mesa's software driver leaks a few bytes from a library it
+// unloads before the leak check runs, so the checker can neither name nor be told to
+// suppress them: this binary runs without the leak check; every other check stays on.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace engine {
 namespace {
 
