@@ -1,5 +1,6 @@
 #include "game/content/content_parse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -356,7 +357,8 @@ void CheckLevel(const LevelData& l, ErrorList& errors) {
   }
   const glm::vec2 lo = glm::vec2(course.lo.x, course.lo.z) - kMargin;
   const glm::vec2 hi = glm::vec2(course.hi.x, course.hi.z) + kMargin;
-  constexpr float kStep = 2.0f;
+  // A 2 m grid, coarser on a course so large that it would take long to check.
+  const float kStep = std::max(2.0f, std::max(hi.x - lo.x, hi.y - lo.y) / 400.0f);
   for (float x = lo.x; x <= hi.x; x += kStep) {
     for (float z = lo.y; z <= hi.y; z += kStep) {
       bool caught = false;
