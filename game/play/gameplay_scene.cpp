@@ -242,8 +242,10 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   glm::vec3 start = kBuiltInStart;
   glm::quat heading{1, 0, 0, 0};
   const bool levelKnown = levelId >= 0 && static_cast<std::size_t>(levelId) < levels.size();
+  bool levelHasCutscene = false;  // the chosen level's data decides whether the fly-by plays
   if (fromContent && levelKnown) {
     const content::LevelData& l = content.levels[static_cast<std::size_t>(levelId)];
+    levelHasCutscene = l.cutscene.has_value();
     start = l.start;
     heading = m::Euler(0, l.startHeading, 0);
     content::BuildEnvironment(world, l);
@@ -507,7 +509,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     gm.startObj = course.startGate;
     gm.finishObj = course.finish;
     gm.lastCheckPoint = course.startPos;
-    gm.showCutscene = options.showCutscene;
+    gm.showCutscene = options.showCutscene || levelHasCutscene;
     gm.nosImg = nitroFill;
     gm.totalDistance = distanceObj.GetComponent<TotalDistanceHandler>();
     gm.ui = ui;

@@ -79,6 +79,13 @@ void ContentInPlay::PlayInto(const ContentSet& set, std::size_t index, int vehic
   ASSERT_LT(index, set.levels.size());
   const LevelData& level = set.levels[index];
   store().SetInt("TotalCoins", 0);
+  // The level and vehicle are chosen before the scene is built, as the menu does.
+  if (!GameStat::instance) {
+    world().LoadScene(kGameplayScene);
+    Frames(1);
+  }
+  GameStat::instance->levelId = static_cast<int>(index);
+  GameStat::instance->vehicleId = vehicle;
   world().LoadScene(kGameplayScene);
   Frames(1);
   GameManager* gm = GameManager::instance.get();
@@ -91,13 +98,13 @@ void ContentInPlay::PlayInto(const ContentSet& set, std::size_t index, int vehic
   gm->playerBikeData.finishBikes.assign(gm->playerBikeData.bikePrafabs.size(),
                                         gm->playerBikeData.finishBikes.front());
   gm->playerBikeData.startPos->node().SetPosition(level.start);
-  GameStat::instance->levelId = static_cast<int>(index);
-  GameStat::instance->vehicleId = vehicle;
   Frames(1);
   ASSERT_TRUE(gm->activeLevel);
-  ASSERT_TRUE(gm->activePlayer);
   EXPECT_EQ(gm->activeLevel->object().GetComponent<LevelContent>()->data.name, level.name);
-  Frames(60 * 9 + 5);  // the countdown
+  // The vehicle comes at once, or when the opening fly-by ends.
+  for (int i = 0; i < 60 * 30 && !gm->activePlayer; ++i) Frames(1);
+  ASSERT_TRUE(gm->activePlayer);
+  if (!gm->showCutscene) Frames(60 * 9 + 5);  // the countdown
   engine::Object& bike = gm->activePlayer->object();
   auto& pilot = bike.AddComponent<Autopilot>();
   pilot.waypoints = gm->activeLevel->object().GetComponent<LevelContent>()->Waypoints();
@@ -119,6 +126,36 @@ void ContentInPlay::PlayInto(const ContentSet& set, std::size_t index, int vehic
             << falls << ", stunt coins " << gm->stuntReward << ", coins " << store().GetInt("TotalCoins") << "\n";
   EXPECT_TRUE(gm->gameOver) << level.name;
   EXPECT_EQ(store().GetInt("TotalCoins"), 350 * static_cast<int>(index + 1) + gm->stuntReward) << level.name;
+}
+
+}  // namespace
+
+namespace {
+
+// The chosen level's data decides the opening cutscene: a level with one plays it first
+// and the vehicle comes when it ends; a level without one starts the countdown.
+using ContentCutscene = GameTest;
+
+TEST_F(ContentCutscene, TheChosenLevelsDataDecidesTheOpeningCutscene) {
+  for (const bool withCutscene : {true, false}) {
+    SCOPED_TRACE(withCutscene);
+    std::size_t index = 0;
+    while (index < Shipped().levels.size() && Shipped().levels[index].cutscene.has_value() != withCutscene) ++index;
+    ASSERT_LT(index, Shipped().levels.size());
+    rt = std::make_unique<app::Runtime>(testing_support::TestOptions());
+    world().LoadScene(kGameplayScene);
+    Frames(1);
+    GameStat::instance->levelId = static_cast<int>(index);
+    world().LoadScene(kGameplayScene);  // built again for the chosen level
+    Frames(2);
+    GameManager* gm = GameManager::instance.get();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->showCutscene, withCutscene);
+    EXPECT_EQ(static_cast<bool>(gm->activePlayer), !withCutscene);
+    if (!withCutscene) continue;
+    Frames(static_cast<int>(60 * Shipped().levels[index].cutscene->duration) + 5);
+    EXPECT_TRUE(gm->activePlayer);  // the fly-by's end created the vehicle
+  }
 }
 
 }  // namespace
