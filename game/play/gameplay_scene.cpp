@@ -465,7 +465,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
         .preserveAspect = true;
     ui.totalCoinText = &engine::CreateLabel(world, coinBar, "Coins", {UiAnchor::Left, {150, 0}, {170, 48}}, "0", 34,
                                             kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
-    auto& spark = engine::CreateImage(world, coinBar, "CoinSpark", {UiAnchor::Right, {10, 0}, {70, 70}}, {1, 0.9f, 0.4f, 0.8f},
+    auto& spark = engine::CreateImage(world, coinBar, "CoinSpark", {UiAnchor::Right, {64, 0}, {70, 70}}, {1, 0.9f, 0.4f, 0.8f},
                                       Sprite(world, HudIcon::Coin));
     spark.preserveAspect = true;
     spark.raycastTarget = false;

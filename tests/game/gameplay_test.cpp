@@ -3,6 +3,7 @@
 // interface driver.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,11 @@
 #include "game/play/game_manager.h"
 #include "game/play/gameplay_scene.h"
 #include "game/play/play_links.h"
+#include "game/play/revive_game.h"
 #include "game/play/reward_relay.h"
 #include "engine/fx/screen_effects.h"
+#include "engine/render/camera_component.h"
+#include "game/vehicle/bike_camera.h"
 #include "game/scenes/scenes.h"
 #include "game/state/game_stat.h"
 #include "game/world/finish_obj_script.h"
@@ -315,6 +319,74 @@ TEST_F(GameplayTest, RestartBuildsAFreshRunAndKeepsCoinsPaid) {
   EXPECT_EQ(driver.ReadText("Canvas/CoinBar/Coins").value_or(""), "500");
 }
 
+TEST_F(GameplayTest, LeavingCommandsPlayTheirSoundSendTheirEventAndLoadTheirScene) {
+  struct Case {
+    const char* command;
+    std::vector<std::string> timeline;
+    int scene;
+  };
+  const std::vector<Case> cases = {
+      {"Restart", {"sfx sfxClips[3]", "event RestartMission1"}, kGameplayScene},
+      {"Menu", {"sfx sfxClips[4]", "event MenuMission1"}, kMenuScene},
+      {"MenuSelection", {"sfx sfxClips[4]", "event MenuFromCharacterSelectionGamePlay"}, kMenuScene},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Start();
+    Drive();
+    gm->ButtonActions("Pause");
+    std::size_t mark = timeline.size();
+    gm->ButtonActions(c.command);
+    EXPECT_EQ(Since(mark), c.timeline);
+    EXPECT_EQ(Listener(), 1.0f);
+    EXPECT_FALSE(Shown("Canvas/PausePanel"));
+    EXPECT_TRUE(Shown("Canvas/LoadingPanel"));
+    RunReal(2.1);
+    EXPECT_EQ(world().activeSceneIndex(), c.scene);
+  }
+}
+
+TEST_F(GameplayTest, ReloadKeyAndLoadLevelStartTheSceneAgainAtOnce) {
+  Start();
+  Drive();
+  engine::WeakRef<GameManager> old(gm);
+  rt->input.KeyDown('r');
+  Frames(1);
+  rt->input.KeyUp('r');
+  EXPECT_FALSE(old);  // reloaded at the end of that frame, without the loading panel
+  Frames(1);
+  GameManager* fresh = GameManager::instance.get();
+  ASSERT_NE(fresh, nullptr);
+  old = fresh;
+  fresh->LoadLevel(0);
+  Frames(1);
+  EXPECT_FALSE(old);
+  EXPECT_EQ(GameStat::instance->levelId, 0);
+  EXPECT_EQ(world().activeSceneIndex(), kGameplayScene);
+}
+
+TEST_F(GameplayTest, FinishDrawsEachOfTheThreeCameraEndings) {
+  std::set<std::string> seen;
+  for (std::uint64_t seed = 1; seed <= 40 && seen.size() < 3; ++seed) {
+    world().random().Seed(seed);
+    Start();
+    Drive();
+    auto* camera = gm->playerBikeData.bikeCamera.get();
+    gm->ButtonActions("Finish");
+    auto* follow = camera->GetComponent<BikeCamera>();
+    bool finishCam = camera->child(2)->activeSelf();
+    bool ownCamOff = !camera->GetComponent<engine::CameraComponent>()->enabled();
+    if (finishCam) {
+      EXPECT_TRUE(ownCamOff);
+      seen.insert("finish camera");
+    } else {
+      EXPECT_TRUE(follow->Switch == 1 || follow->Switch == 3) << follow->Switch;
+      seen.insert("switch " + std::to_string(follow->Switch));
+    }
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"finish camera", "switch 1", "switch 3"}));
+}
+
 // --- completion -------------------------------------------------------------------------
 
 TEST_F(GameplayTest, FirstLevelWithSixtyStuntCoinsPaysFourHundredTenWithExactCounters) {
@@ -487,7 +559,9 @@ TEST_F(GameplayTest, RevivalDuringTheCountdownPutsTheBikeBackAndTheRunGoesOn) {
   Run(3);
   ASSERT_EQ(driver.Tap("Canvas/RevivePanel/Card/WatchVideo"), "");
   EXPECT_TRUE(Shown("Canvas/RevivePanel"));  // the video has not paid yet
-  ASSERT_TRUE(RewardRelay::instance->Fire());
+  rt->input.KeyDown(RewardRelay::kFireKey);  // F9 in the window, as the network's reward
+  Frames(1);
+  rt->input.KeyUp(RewardRelay::kFireKey);
   EXPECT_FALSE(Shown("Canvas/RevivePanel"));
   EXPECT_FALSE(SoundHandler::instance->bgSource->Mute());
   EXPECT_EQ(Rules()->health(), 0);  // the revival's unit is spent by the put-back
@@ -550,6 +624,30 @@ TEST_F(GameplayTest, CourseTriggersSaveTheCheckpointAndCountTheFall) {
   Run(1.5);
   EXPECT_EQ(Rules()->health(), 2);
   EXPECT_NEAR(gm->playerObject()->node().position().z, kBuiltInCheckPoint.z, 2.0);
+}
+
+TEST_F(GameplayTest, StandAloneReviveCountdownEndsTheRunUnlessHiddenFirst) {
+  for (bool hideEarly : {false, true}) {
+    SCOPED_TRACE(hideEarly);
+    Start();
+    Drive();
+    engine::Text* seconds = nullptr;
+    engine::Object& holder = world().Build("ReviveGame", [&](engine::Object& o) {
+      seconds = &o.AddComponent<engine::Text>();
+      auto& r = o.AddComponent<ReviveGame>();
+      r.reviveText = seconds;
+    });
+    holder.SetActive(false);
+    Frames(1);
+    holder.SetActive(true);
+    Frames(1);
+    EXPECT_EQ(seconds->text, "5");
+    EXPECT_FALSE(Shown("Canvas/RevivePanel"));  // it shows no panel
+    Run(3);
+    if (hideEarly) holder.SetActive(false);
+    Run(3);
+    EXPECT_EQ(Shown("Canvas/LevelFail"), !hideEarly);
+  }
 }
 
 // --- nitro ------------------------------------------------------------------------------
