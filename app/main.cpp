@@ -53,6 +53,19 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
       }
     }
   }
+  if (cl.scene == 2) {
+    // The gameplay scene: the autopilot plays the level once the countdown is over.
+    auto& demo = game::content::StartAutopilotDemo(rt.world);
+    engine::WeakRef<game::content::AutopilotDemo> keep = &demo;
+    std::cout << "Headless demo: the autopilot plays the level.\n";
+    runner.SetTrace(true);
+    for (int i = 0; i < 60 * 300 && keep && !keep->done; ++i) runner.Frame();
+    for (int i = 0; i < 60 * 6; ++i) runner.Frame();  // the finish sequence pays
+    runner.SetTrace(false);
+    if (keep) std::cout << keep->report.Line() << '\n';
+    runner.Dump();
+    return keep && keep->report.finished ? 0 : 1;
+  }
   // No script: a short demo run, then the state.
   std::cout << "Headless demo: running 10 s of game time.\n";
   runner.SetTrace(true);

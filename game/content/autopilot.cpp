@@ -254,3 +254,60 @@ RideReport RideLevel(engine::World& world, const LevelData& level, const Vehicle
 }
 
 }  // namespace game::content
+
+namespace game::content {
+
+namespace {
+template <class T>
+T* FindInScene(engine::World& world) {
+  for (engine::Object* root : world.roots())
+    if (T* t = root->GetComponentInChildren<T>()) return t;
+  return nullptr;
+}
+}  // namespace
+
+void AutopilotDemo::OnFrame() {
+  if (done) return;
+  const float dt = static_cast<float>(world().clock().deltaTime);
+  LevelContent* level = FindInScene<LevelContent>(world());
+  BikeControl* bike = FindInScene<BikeControl>(world());
+  if (!level || !bike || !bike->activeControl) return;
+  if (vehicle_.get() != &bike->object()) {
+    vehicle_ = &bike->object();
+    waited_ = 0.0f;
+    driving_ = false;
+    report = RideReport{};
+    report.level = level->data.name;
+  }
+  waited_ += dt;
+  if (!driving_) {
+    if (waited_ < countdown) return;
+    auto& pilot = bike->object().AddComponent<Autopilot>();
+    pilot.waypoints = level->Waypoints();
+    pilot.plan = level->data.autopilot;
+    pilot.Resync();
+    driving_ = true;
+  }
+  report.time += dt;
+  report.topSpeed = std::max(report.topSpeed, bike->speed / kDisplayUnits * kKmh);
+  const glm::vec3 p = bike->object().node().position();
+  const LevelData& d = level->data;
+  const glm::vec3 local = glm::inverse(m::Euler(0, d.finishHeading, 0)) *
+                          (p - d.finish - glm::vec3(0, d.finishSize.y * 0.5f, 0));
+  if (std::fabs(local.x) <= d.finishSize.x * 0.5f && std::fabs(local.y) <= d.finishSize.y * 0.5f &&
+      std::fabs(local.z) <= d.finishSize.z * 0.5f + 1.0f) {
+    report.finished = true;
+    done = true;
+  }
+  // Put back after a fall: ride on from the nearest waypoint.
+  if (auto* pilot = bike->object().GetComponent<Autopilot>(); pilot && p.y < -5.0f) pilot->Resync();
+}
+
+AutopilotDemo& StartAutopilotDemo(engine::World& world) {
+  AutopilotDemo* demo = nullptr;
+  engine::Object& o = world.Build("AutopilotDemo", [&](engine::Object& obj) { demo = &obj.AddComponent<AutopilotDemo>(); });
+  o.KeepAcrossLoads();
+  return *demo;
+}
+
+}  // namespace game::content

@@ -90,3 +90,26 @@ LevelRide& StartRide(engine::World& world, const LevelData& level, const Vehicle
 RideReport RideLevel(engine::World& world, const LevelData& level, const VehicleData& vehicle);
 
 }  // namespace game::content
+
+namespace game::content {
+
+// The headless demo of the gameplay scene: waits for the scene's vehicle and the
+// countdown (9 s), hands the vehicle to the autopilot on the level's waypoints, and
+// keeps the score until the vehicle crosses the finish line (the gameplay controller
+// does the rest: falls, put-backs, payment). Lives across the scene's own reloads.
+class AutopilotDemo : public engine::Component {
+public:
+  float countdown = 9.2f;  // seconds after the vehicle appears
+  RideReport report;
+  bool done = false;
+  void OnFrame() override;
+
+private:
+  engine::WeakRef<engine::Object> vehicle_;
+  float waited_ = 0.0f;
+  bool driving_ = false;
+};
+
+AutopilotDemo& StartAutopilotDemo(engine::World& world);
+
+}  // namespace game::content
