@@ -206,9 +206,17 @@ struct StartChoice {
 };
 
 // Hands a pending command-line choice to the game state, once.
+// The game state of the scene being built: the surviving one, or, when this is the first
+// scene, the one just built beside it (it claims the instance only when the build ends).
+GameStat* SceneGameStat(engine::World& world) {
+  if (GameStat* stat = GameStat::instance.in(world)) return stat;
+  engine::Object* o = world.Find("GameStat");
+  return o ? o->GetComponent<GameStat>() : nullptr;
+}
+
 void ApplyStartChoice(engine::World& world) {
   auto* choice = world.service<StartChoice>();
-  GameStat* stat = GameStat::instance.in(world);
+  GameStat* stat = SceneGameStat(world);
   if (!choice || !stat) return;
   if (choice->levelId >= 0) stat->levelId = choice->levelId;
   if (choice->vehicleId >= 0) stat->vehicleId = choice->vehicleId;
@@ -237,7 +245,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     levels = {BuiltInLevel()};
     vehicles = {BuiltInVehicle()};
   }
-  GameStat* stat = GameStat::instance.in(world);
+  GameStat* stat = SceneGameStat(world);
   const int levelId = stat ? stat->levelId : 0;
   glm::vec3 start = kBuiltInStart;
   glm::quat heading{1, 0, 0, 0};
