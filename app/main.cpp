@@ -62,7 +62,10 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
     for (int i = 0; i < 60 * 300 && keep && !keep->done; ++i) runner.Frame();
     for (int i = 0; i < 60 * 6; ++i) runner.Frame();  // the finish sequence pays
     runner.SetTrace(false);
-    if (keep) std::cout << keep->report.Line() << '\n';
+    if (keep) {
+      keep->Settle();
+      std::cout << keep->report.Line() << '\n';
+    }
     runner.Dump();
     return keep && keep->report.finished ? 0 : 1;
   }

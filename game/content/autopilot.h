@@ -51,8 +51,9 @@ struct RideReport {
   float time = 0.0f;  // seconds from the start to the finish (or to giving up)
   int falls = 0;
   int checkpoints = 0;
-  int stunts = 0;
-  int stuntCoins = 0;
+  int stunts = -1;      // stunt poses started; -1 where no course rules run
+  int stuntCoins = -1;  // coins the stunts paid; -1 where unknown
+  int coins = -1;       // coins the finish paid in all; -1 where unknown
   float topSpeed = 0.0f;  // km/h
   float nitroSeconds = 0.0f;  // time the nitro fired
   std::vector<glm::vec3> fallPlaces;
@@ -103,9 +104,13 @@ public:
   RideReport report;
   bool done = false;
   void OnFrame() override;
+  // After the finish has paid: the stunts and coins of the run.
+  void Settle();
 
 private:
   engine::WeakRef<engine::Object> vehicle_;
+  int coinsAtStart_ = 0;
+  int healthAtStart_ = 0;
   float waited_ = 0.0f;
   bool driving_ = false;
 };
