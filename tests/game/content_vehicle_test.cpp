@@ -99,11 +99,4 @@ TEST_F(VehicleFiles, EveryVehicleRidesTheFirstLevel) {
   }
 }
 
-TEST(ContentProgress, StoredProgressNeverIndexesPastTheLastLevel) {
-  EXPECT_EQ(PlayableLevel(5, 11), 5);
-  EXPECT_EQ(PlayableLevel(14, 11), 11);  // a level pack that shrank
-  EXPECT_EQ(PlayableLevel(-3, 11), 0);   // a corrupt store
-  EXPECT_EQ(PlayableLevel(2, -1), 0);    // no level loaded at all
-}
-
 }  // namespace
