@@ -13,6 +13,8 @@
 #include "engine/render/render_scene.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/show_ads_on_pannels.h"
+#include "game/ads/watch_video.h"
 #include "game/content/content_library.h"
 #include "game/content/level_builder.h"
 #include "game/play/builtin_level.h"
@@ -251,8 +253,10 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   glm::vec3 start = kBuiltInStart;
   glm::quat heading{1, 0, 0, 0};
   const bool levelKnown = levelId >= 0 && static_cast<std::size_t>(levelId) < levels.size();
+  bool levelHasCutscene = false;  // the chosen level's data decides whether the fly-by plays
   if (fromContent && levelKnown) {
     const content::LevelData& l = content.levels[static_cast<std::size_t>(levelId)];
+    levelHasCutscene = l.cutscene.has_value();
     start = l.start;
     heading = m::Euler(0, l.startHeading, 0);
     content::BuildEnvironment(world, l);
@@ -526,7 +530,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     gm.startObj = course.startGate;
     gm.finishObj = course.finish;
     gm.lastCheckPoint = course.startPos;
-    gm.showCutscene = options.showCutscene;
+    gm.showCutscene = options.showCutscene || levelHasCutscene;
     gm.nosImg = nitroFill;
     gm.totalDistance = distanceObj.GetComponent<TotalDistanceHandler>();
     gm.ui = ui;
@@ -542,6 +546,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     engine::Button& b = engine::CreateButton(world, card, button, {UiAnchor::Bottom, at, {190, 70}}, label,
                                              ButtonColour(colour, 28));
     b.onClick.AddListener(std::move(action));
+    return &b;
   };
   auto command = [g](const char* name) {
     return [g, name] {
@@ -553,24 +558,31 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   bind(pause, "Resume", "RESUME", green, {0, -40}, command("Resume"));
   bind(pause, "Restart", "RESTART", blue, {-205, -40}, command("Restart"));
   bind(pause, "Menu", "MENU", grey, {205, -40}, command("Menu"));
-  bind(complete, "Next", "NEXT", green, {0, -40}, command("Next"));
-  bind(complete, "Restart", "RESTART", blue, {-205, -40}, command("Restart"));
-  bind(complete, "Menu", "MENU", grey, {205, -40}, command("Menu"));
-  bind(fail, "Restart", "RESTART", blue, {-105, -40}, command("Restart"));
-  bind(fail, "Menu", "MENU", grey, {105, -40}, command("Menu"));
-  // The watch-video buttons bind their reward action; the video's reward pays it.
-  bind(complete, "DoubleReward", "x2 VIDEO", gold, {0, -130}, [g] {
-    if (RewardRelay* relay = RewardRelay::instance.get())
-      relay->Bind("DoubleReward", [g] {
-        if (g) g->ButtonActions("DoubleReward");
-      });
+  engine::Button* next = bind(complete, "Next", "NEXT", green, {0, -40}, command("Next"));
+  engine::Button* again = bind(complete, "Restart", "RESTART", blue, {-205, -40}, command("Restart"));
+  engine::Button* menu = bind(complete, "Menu", "MENU", grey, {205, -40}, command("Menu"));
+  engine::Button* failAgain = bind(fail, "Restart", "RESTART", blue, {-105, -40}, command("Restart"));
+  engine::Button* failMenu = bind(fail, "Menu", "MENU", grey, {105, -40}, command("Menu"));
+  // The watch-video buttons carry the ad hook with their reward action; the relay keeps
+  // the same action for the 'reward fire' command and F9.
+  auto doubleReward = [g] {
+    if (g) g->ButtonActions("DoubleReward");
+  };
+  auto revival = [g] {
+    if (g) g->ReviveVideoCompleted();
+  };
+  engine::Button* x2 = bind(complete, "DoubleReward", "x2 VIDEO", gold, {0, -130}, [doubleReward] {
+    if (RewardRelay* relay = RewardRelay::instance.get()) relay->Bind("DoubleReward", doubleReward);
   });
-  bind(revive, "WatchVideo", "WATCH VIDEO", gold, {0, -40}, [g] {
-    if (RewardRelay* relay = RewardRelay::instance.get())
-      relay->Bind("ReviveVideoCompleted", [g] {
-        if (g) g->ReviveVideoCompleted();
-      });
+  AddWatchVideo(x2->object(), doubleReward);
+  engine::Button* watch = bind(revive, "WatchVideo", "WATCH VIDEO", gold, {0, -40}, [revival] {
+    if (RewardRelay* relay = RewardRelay::instance.get()) relay->Bind("ReviveVideoCompleted", revival);
   });
+  AddWatchVideo(watch->object(), revival);
+  // The result panels carry the panel ad hook: buttons locked, an interstitial, the CP
+  // banner, then the buttons again.
+  complete.AddComponent<ShowAdsOnPannels>()._buttons = {next, again, menu, x2};
+  fail.AddComponent<ShowAdsOnPannels>()._buttons = {failAgain, failMenu};
   skip.onClick.AddListener([g] {
     if (g) g->CutsceneCompleted();
   });

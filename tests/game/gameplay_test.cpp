@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ads/ad_overlay.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -496,6 +497,11 @@ TEST_F(GameplayTest, DoubleRewardCreditsTwiceTheTotalMoreThroughTheBoundRewardAc
   ASSERT_TRUE(Shown("Canvas/LevelComplete"));
   EXPECT_EQ(store().GetInt("TotalCoins"), 700);
   Run(4);  // the first counters end
+  // The panel's ad hook: an interstitial (if one is loaded) 5 s after opening, the
+  // buttons back at 9.5 s.
+  Run(5.5);
+  if (rt->adOverlay->fullScreenOpen()) rt->adOverlay->CloseFullScreen();
+  Frames(1);
   ASSERT_EQ(driver.Tap("Canvas/LevelComplete/Card/DoubleReward"), "");
   EXPECT_EQ(store().GetInt("TotalCoins"), 700);  // nothing until the video pays
   std::size_t mark = timeline.size();
