@@ -13,6 +13,7 @@
 #include "engine/render/render_scene.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/banner_strip.h"
 #include "game/ads/show_ads_on_pannels.h"
 #include "game/ads/watch_video.h"
 #include "game/content/content_library.h"
@@ -310,7 +311,10 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   UIPortion ui;
   PlayerBikeData bikeData;
 
+  // The banner's strip along the top: the top row of the interface sits below it.
+  canvas.AddComponent<BelowBannerStrip>();
   engine::Object& hud = engine::CreateStretched(world, canvas, "HUD");
+  hud.AddComponent<BelowBannerStrip>();
   engine::Slider* progressSlider = nullptr;
   {
     engine::PanelLook back;
@@ -348,6 +352,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   }
 
   DrivingControls& controls = BuildDrivingControls(world, canvas, controlsRelay);
+  controls.object().AddComponent<BelowBannerStrip>();
   controls.SetTarget(controlsRelay, controlsRelay->lifeToken());
   {
     engine::Object& root = controls.object();
