@@ -1,0 +1,284 @@
+#include "engine/ui/font_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+// Reads big-endian fields, refusing any read past the end of the data.
+class Bytes {
+public:
+  Bytes(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
+  std::size_t size() const { return size_; }
+  bool Has(std::size_t offset, std::size_t count) const { return offset <= size_ && count <= size_ - offset; }
+  bool U8(std::size_t offset, unsigned& out) const {
+    if (!Has(offset, 1)) return false;
+    out = data_[offset];
+    return true;
+  }
+  bool U16(std::size_t offset, unsigned& out) const {
+    if (!Has(offset, 2)) return false;
+    out = static_cast<unsigned>(data_[offset] << 8 | data_[offset + 1]);
+    return true;
+  }
+  bool U32(std::size_t offset, std::uint32_t& out) const {
+    if (!Has(offset, 4)) return false;
+    out = static_cast<std::uint32_t>(data_[offset]) << 24 | static_cast<std::uint32_t>(data_[offset + 1]) << 16 |
+          static_cast<std::uint32_t>(data_[offset + 2]) << 8 | data_[offset + 3];
+    return true;
+  }
+  bool Tag(std::size_t offset, std::string_view tag) const {
+    return Has(offset, 4) && std::memcmp(data_ + offset, tag.data(), 4) == 0;
+  }
+
+private:
+  const unsigned char* data_;
+  std::size_t size_;
+};
+
+struct Table {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+  bool found = false;
+};
+
+struct Font {
+  const Bytes& b;
+  Table cmap, head, hhea, hmtx, loca, glyf, maxp, kern;
+  unsigned numGlyphs = 0;
+  unsigned locaFormat = 0;
+  std::vector<std::uint32_t> glyphStart;  // numGlyphs + 1 offsets into glyf
+};
+
+std::string CheckDirectory(Font& f) {
+  const Bytes& b = f.b;
+  std::uint32_t version = 0;
+  unsigned numTables = 0;
+  if (!b.U32(0, version) || !b.U16(4, numTables)) return "is too short to be a font";
+  if (version != 0x00010000 && !b.Tag(0, "true"))
+    return b.Tag(0, "OTTO") ? "holds PostScript outlines, not TrueType" : "is not a TrueType font";
+  if (!b.Has(12, std::size_t{16} * numTables)) return "is cut short (its table directory is incomplete)";
+  const std::array<std::pair<const char*, Table*>, 8> wanted{{{"cmap", &f.cmap}, {"head", &f.head},
+                                                              {"hhea", &f.hhea}, {"hmtx", &f.hmtx},
+                                                              {"loca", &f.loca}, {"glyf", &f.glyf},
+                                                              {"maxp", &f.maxp}, {"kern", &f.kern}}};
+  for (unsigned i = 0; i < numTables; ++i) {
+    const std::size_t rec = 12 + std::size_t{16} * i;
+    std::uint32_t offset = 0, length = 0;
+    b.U32(rec + 8, offset);
+    b.U32(rec + 12, length);
+    for (auto& [tag, table] : wanted) {
+      if (!b.Tag(rec, tag) || table->found) continue;
+      if (!b.Has(offset, length)) return std::string("is cut short (its ") + tag + " table lies past the end)";
+      *table = {offset, length, true};
+    }
+  }
+  for (auto& [tag, table] : wanted)
+    if (!table->found && std::string_view(tag) != "kern") return std::string("has no ") + tag + " table";
+  return {};
+}
+
+std::string CheckHeaders(Font& f) {
+  const Bytes& b = f.b;
+  unsigned unitsPerEm = 0, locaFormat = 0, numGlyphs = 0, numMetrics = 0;
+  if (f.head.length < 54 || !b.U16(f.head.offset + 18, unitsPerEm) || !b.U16(f.head.offset + 50, locaFormat))
+    return "has a damaged head table";
+  if (unitsPerEm < 16 || unitsPerEm > 16384 || locaFormat > 1) return "has a damaged head table";
+  if (f.maxp.length < 6 || !b.U16(f.maxp.offset + 4, numGlyphs) || numGlyphs == 0) return "has a damaged maxp table";
+  if (f.hhea.length < 36 || !b.U16(f.hhea.offset + 34, numMetrics) || numMetrics == 0 || numMetrics > numGlyphs)
+    return "has a damaged hhea table";
+  if (f.hmtx.length < std::size_t{4} * numMetrics + std::size_t{2} * (numGlyphs - numMetrics))
+    return "has a damaged hmtx table";
+  f.numGlyphs = numGlyphs;
+  f.locaFormat = locaFormat;
+  const std::size_t entry = locaFormat ? 4 : 2;
+  if (f.loca.length < entry * (numGlyphs + std::size_t{1})) return "has a damaged loca table";
+  f.glyphStart.resize(numGlyphs + std::size_t{1});
+  for (std::size_t i = 0; i <= numGlyphs; ++i) {
+    std::uint32_t v = 0;
+    unsigned short16 = 0;
+    if (locaFormat) b.U32(f.loca.offset + 4 * i, v);
+    else if (b.U16(f.loca.offset + 2 * i, short16)) v = 2 * static_cast<std::uint32_t>(short16);
+    if (v > f.glyf.length || (i > 0 && v < f.glyphStart[i - 1])) return "has a damaged loca table";
+    f.glyphStart[i] = v;
+  }
+  return {};
+}
+
+// A simple glyph: its contour ends, instructions, flags and coordinates all lie inside it.
+bool SimpleGlyphFits(const Bytes& b, std::size_t at, std::size_t end, unsigned contours) {
+  unsigned lastPoint = 0;
+  for (unsigned c = 0; c < contours; ++c) {
+    unsigned p = 0;
+    if (!b.U16(at + 10 + 2 * c, p) || (c > 0 && p < lastPoint)) return false;
+    lastPoint = p;
+  }
+  std::size_t pos = at + 10 + std::size_t{2} * contours;
+  unsigned instructions = 0;
+  if (!b.U16(pos, instructions)) return false;
+  pos += 2 + instructions;
+  const std::size_t points = contours == 0 ? 0 : lastPoint + std::size_t{1};
+  std::size_t xBytes = 0, yBytes = 0;
+  for (std::size_t n = 0; n < points;) {
+    unsigned flag = 0;
+    if (pos >= end || !b.U8(pos++, flag)) return false;
+    std::size_t repeat = 1;
+    if (flag & 8) {
+      unsigned r = 0;
+      if (pos >= end || !b.U8(pos++, r)) return false;
+      repeat += r;
+    }
+    repeat = std::min(repeat, points - n);
+    xBytes += repeat * ((flag & 2) ? 1 : (flag & 16) ? 0 : 2);
+    yBytes += repeat * ((flag & 4) ? 1 : (flag & 32) ? 0 : 2);
+    n += repeat;
+  }
+  return pos + xBytes + yBytes <= end;
+}
+
+// Glyphs and, for composite ones, their parts (with no part leading back to itself).
+std::string CheckGlyph(const Font& f, unsigned glyph, std::vector<char>& state, int depth) {
+  if (state[glyph] == 2) return {};
+  if (state[glyph] == 1 || depth > 16) return "has a composite glyph that contains itself";
+  const Bytes& b = f.b;
+  const std::size_t start = f.glyf.offset + f.glyphStart[glyph];
+  const std::size_t end = f.glyf.offset + f.glyphStart[glyph + 1];
+  if (end == start) {
+    state[glyph] = 2;
+    return {};
+  }
+  unsigned contours = 0;
+  if (end - start < 10 || !b.U16(start, contours)) return "has a damaged glyph";
+  if (contours < 0x8000) {
+    if (!SimpleGlyphFits(b, start, end, contours)) return "has a damaged glyph";
+    state[glyph] = 2;
+    return {};
+  }
+  state[glyph] = 1;
+  std::size_t pos = start + 10;
+  for (unsigned more = 0x20; more & 0x20;) {
+    unsigned flags = 0, part = 0;
+    if (!b.U16(pos, flags) || !b.U16(pos + 2, part) || part >= f.numGlyphs) return "has a damaged composite glyph";
+    pos += 4 + ((flags & 1) ? 4 : 2);
+    pos += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+    if (pos > end) return "has a damaged composite glyph";
+    if (std::string err = CheckGlyph(f, part, state, depth + 1); !err.empty()) return err;
+    more = flags;
+  }
+  state[glyph] = 2;
+  return {};
+}
+
+// Every character-map subtable fits in the table, and every glyph it names exists.
+std::string CheckCmap(const Font& f) {
+  const Bytes& b = f.b;
+  const std::size_t base = f.cmap.offset;
+  const std::size_t tableEnd = base + f.cmap.length;
+  unsigned count = 0;
+  if (!b.U16(base + 2, count) || 4 + std::size_t{8} * count > f.cmap.length) return "has a damaged cmap table";
+  const std::string bad = "has a damaged cmap table";
+  for (unsigned i = 0; i < count; ++i) {
+    std::uint32_t sub = 0;
+    b.U32(base + 4 + 8 * i + 4, sub);
+    const std::size_t at = base + sub;
+    unsigned format = 0;
+    if (sub >= f.cmap.length || !b.U16(at, format) || at + 4 > tableEnd) return bad;
+    if (format == 0) {
+      if (at + 262 > tableEnd) return bad;
+      for (std::size_t k = 0; k < 256; ++k) {
+        unsigned g = 0;
+        b.U8(at + 6 + k, g);
+        if (g >= f.numGlyphs) return bad;
+      }
+    } else if (format == 4) {
+      unsigned length = 0, segX2 = 0, searchRange = 0, rangeShift = 0;
+      b.U16(at + 2, length);
+      b.U16(at + 6, segX2);
+      b.U16(at + 8, searchRange);
+      b.U16(at + 12, rangeShift);
+      const std::size_t end = at + length;
+      if (end > tableEnd || segX2 == 0 || segX2 % 2 || searchRange > segX2 || rangeShift > segX2 ||
+          at + 16 + std::size_t{4} * segX2 > end)
+        return bad;
+      const unsigned segs = segX2 / 2;
+      for (unsigned s = 0; s < segs; ++s) {
+        unsigned endCode = 0, startCode = 0, delta = 0, rangeOffset = 0;
+        b.U16(at + 14 + 2 * s, endCode);
+        b.U16(at + 16 + segX2 + 2 * s, startCode);
+        b.U16(at + 16 + 2 * segX2 + 2 * s, delta);
+        const std::size_t rangePos = at + 16 + 3 * std::size_t{segX2} + 2 * s;
+        b.U16(rangePos, rangeOffset);
+        if (startCode > endCode) continue;  // never matched
+        for (unsigned c = startCode; c <= endCode; ++c) {
+          unsigned g = 0;
+          if (rangeOffset == 0) {
+            g = (c + delta) & 0xffff;
+          } else {
+            const std::size_t gPos = rangePos + rangeOffset + 2 * std::size_t{c - startCode};
+            if (gPos + 2 > end || !b.U16(gPos, g)) return bad;
+          }
+          if (g >= f.numGlyphs) return bad;
+        }
+      }
+    } else if (format == 6) {
+      unsigned length = 0, entries = 0;
+      b.U16(at + 2, length);
+      b.U16(at + 8, entries);
+      if (at + length > tableEnd || 10 + std::size_t{2} * entries > length) return bad;
+      for (unsigned k = 0; k < entries; ++k) {
+        unsigned g = 0;
+        b.U16(at + 10 + 2 * k, g);
+        if (g >= f.numGlyphs) return bad;
+      }
+    } else if (format == 12 || format == 13) {
+      std::uint32_t length = 0, groups = 0;
+      b.U32(at + 4, length);
+      b.U32(at + 12, groups);
+      if (length > f.cmap.length || at + length > tableEnd || groups > (length - 16) / 12 || length < 16) return bad;
+      for (std::uint32_t k = 0; k < groups; ++k) {
+        std::uint32_t first = 0, last = 0, glyph = 0;
+        b.U32(at + 16 + 12 * k, first);
+        b.U32(at + 20 + 12 * k, last);
+        b.U32(at + 24 + 12 * k, glyph);
+        if (last < first || glyph >= f.numGlyphs ||
+            (format == 12 && std::uint64_t{glyph} + (last - first) >= f.numGlyphs))
+          return bad;
+      }
+    }
+  }
+  return {};
+}
+
+std::string CheckKern(const Font& f) {
+  if (!f.kern.found) return {};
+  const Bytes& b = f.b;
+  unsigned pairs = 0;
+  // The first subtable, as it is read: version, count, subtable header, pair count.
+  if (f.kern.length < 18 || !b.U16(f.kern.offset + 10, pairs) || 18 + std::size_t{6} * pairs > f.kern.length)
+    return "has a damaged kern table";
+  return {};
+}
+
+}  // namespace
+
+std::string CheckTrueType(const unsigned char* data, std::size_t size) {
+  const Bytes bytes(data, size);
+  Font f{bytes, {}, {}, {}, {}, {}, {}, {}, {}, 0, 0, {}};
+  std::string err = CheckDirectory(f);
+  if (err.empty()) err = CheckHeaders(f);
+  if (err.empty()) err = CheckCmap(f);
+  if (err.empty()) err = CheckKern(f);
+  if (!err.empty()) return err;
+  std::vector<char> state(f.numGlyphs, 0);
+  for (unsigned g = 0; g < f.numGlyphs; ++g)
+    if (std::string e = CheckGlyph(f, g, state, 0); !e.empty()) return e;
+  return {};
+}
+
+}  // namespace engine
