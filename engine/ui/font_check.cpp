@@ -153,8 +153,13 @@ std::string CheckGlyph(const Font& f, unsigned glyph, std::vector<char>& state, 
     state[glyph] = 2;
     return {};
   }
-  unsigned contours = 0;
-  if (end - start < 10 || !b.U16(start, contours)) return "has a damaged glyph";
+  unsigned contours = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  if (end - start < 10 || !b.U16(start, contours) || !b.U16(start + 2, x0) || !b.U16(start + 4, y0) ||
+      !b.U16(start + 6, x1) || !b.U16(start + 8, y1))
+    return "has a damaged glyph";
+  // The bitmap of a glyph is sized from its box: an inverted box gives a negative size.
+  auto s16 = [](unsigned v) { return static_cast<int>(static_cast<std::int16_t>(static_cast<std::uint16_t>(v))); };
+  if (s16(x0) > s16(x1) || s16(y0) > s16(y1)) return "has a damaged glyph (inverted box)";
   if (contours < 0x8000) {
     if (!SimpleGlyphFits(b, start, end, contours)) return "has a damaged glyph";
     state[glyph] = 2;

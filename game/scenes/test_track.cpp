@@ -1,7 +1,10 @@
 #include "game/scenes/test_track.h"
 #include "game/scenes/test_track_ui.h"
 
+#include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "engine/physics/physics_components.h"
+#include "engine/physics/rigid_body.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/render_components.h"
@@ -32,6 +35,22 @@ public:
       sound->PlayBGSource(1, true);
       if (sound->bgSource) sound->bgSource->SetVolume(0.6f);
     }
+  }
+};
+
+// The test track is no level (no fall volumes): a bike that leaves the ground and drops
+// below it goes back to the start, at rest, instead of falling for ever.
+class TrackFallReset : public engine::Component {
+public:
+  engine::WeakRef<engine::Rigidbody> bike;
+
+  void OnPhysicsStep() override {
+    engine::Rigidbody* rb = bike.get();
+    if (!rb || !rb->body() || rb->node().position().y > kTestTrackFallHeight) return;
+    rb->Teleport(kTestTrackStart, glm::quat(1, 0, 0, 0));
+    rb->body()->SetLinearVelocity(glm::vec3(0));
+    rb->body()->SetAngularVelocity(glm::vec3(0));
+    engine::log::Info("test track: the bike fell off the course and is back at the start");
   }
 };
 
@@ -79,7 +98,10 @@ void BuildTestTrack(engine::World& world) {
   BuildTestTrackCourse(world);
   engine::Object& bike = SpawnTestBike(world);
 
-  world.Build("TrackDirector", [](engine::Object& o) { o.AddComponent<TrackDirector>(); });
+  world.Build("TrackDirector", [&](engine::Object& o) {
+    o.AddComponent<TrackDirector>();
+    o.AddComponent<TrackFallReset>().bike = bike.GetComponent<engine::Rigidbody>();
+  });
   if (auto* control = bike.GetComponent<BikeControl>()) BuildTestTrackInterface(world, *control);
   world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -70,6 +71,28 @@ TEST(FontFile, DamagedFontsDrawBoxes) {
     EXPECT_NE(lines[0].find(c.reason), std::string::npos) << c.name << ": " << lines[0];
   }
   log::SetQuiet(false);
+}
+
+// Inputs the font fuzzer (fuzz/font_fuzz.cpp) once crashed on: each loads and measures
+// as the interface does, without reading outside the file.
+TEST(FontFile, FuzzerFindsStayFixed) {
+  const std::filesystem::path dir = std::filesystem::path(STUNT_SOURCE_DIR) / "tests/ui/font_crashes";
+  int count = 0;
+  log::SetQuiet(true);
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in), {}};
+    UiTextures textures;
+    auto font = Font::FromBytes("Test", bytes, textures, entry.path().filename().string());
+    FontMetrics m = font->Metrics(20);
+    EXPECT_TRUE(std::isfinite(m.ascent) && std::isfinite(m.lineHeight)) << entry.path();
+    font->Kerning(U'A', U'V', 20);
+    for (char32_t ch : {U'A', U'g', U' ', U'\u00e9', U'\u20ac', U'\uffff'}) font->Glyph(ch, 14);
+    font->Glyph(U'W', 72);
+    ++count;
+  }
+  log::SetQuiet(false);
+  EXPECT_GT(count, 0);
 }
 
 }  // namespace
