@@ -111,19 +111,20 @@ std::string CheckHeaders(Font& f) {
   return {};
 }
 
-// A simple glyph: its contour ends, instructions, flags and coordinates all lie inside it.
+// A simple glyph: its contour ends, instructions, flags and coordinates all lie inside it,
+// and no contour is a lone off-curve point (the rasteriser then reads the point after it,
+// which for the last contour is past the outline).
 bool SimpleGlyphFits(const Bytes& b, std::size_t at, std::size_t end, unsigned contours) {
-  unsigned lastPoint = 0;
+  std::vector<unsigned> ends(contours);
   for (unsigned c = 0; c < contours; ++c) {
-    unsigned p = 0;
-    if (!b.U16(at + 10 + 2 * c, p) || (c > 0 && p < lastPoint)) return false;
-    lastPoint = p;
+    if (!b.U16(at + 10 + 2 * c, ends[c]) || (c > 0 && ends[c] < ends[c - 1])) return false;
   }
   std::size_t pos = at + 10 + std::size_t{2} * contours;
   unsigned instructions = 0;
   if (!b.U16(pos, instructions)) return false;
   pos += 2 + instructions;
-  const std::size_t points = contours == 0 ? 0 : lastPoint + std::size_t{1};
+  const std::size_t points = contours == 0 ? 0 : ends.back() + std::size_t{1};
+  std::vector<unsigned char> onCurve(points);
   std::size_t xBytes = 0, yBytes = 0;
   for (std::size_t n = 0; n < points;) {
     unsigned flag = 0;
@@ -137,7 +138,12 @@ bool SimpleGlyphFits(const Bytes& b, std::size_t at, std::size_t end, unsigned c
     repeat = std::min(repeat, points - n);
     xBytes += repeat * ((flag & 2) ? 1 : (flag & 16) ? 0 : 2);
     yBytes += repeat * ((flag & 4) ? 1 : (flag & 32) ? 0 : 2);
+    for (std::size_t k = 0; k < repeat; ++k) onCurve[n + k] = flag & 1;
     n += repeat;
+  }
+  for (unsigned c = 0; c < contours; ++c) {
+    const unsigned first = c == 0 ? 0 : ends[c - 1] + 1;
+    if (ends[c] == first && !onCurve[first]) return false;
   }
   return pos + xBytes + yBytes <= end;
 }
