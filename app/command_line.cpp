@@ -25,6 +25,9 @@ const char* CommandLine::Usage() {
          "  --screenshot FILE    render, save a PNG and quit (with --frames N)\n"
          "  --frames N           frames to run before the screenshot (default 60)\n"
          "  --size WxH           window size (default 1280x720)\n"
+         "  --content DIR        add the levels and vehicles in DIR (docs/content-format.md)\n"
+         "  --content-only DIR   play the levels in DIR instead of the shipped ones\n"
+         "  --validate PATH      check a content file or folder, print each error, exit 1 if one is bad\n"
          "  --help               this text\n";
 }
 
@@ -41,7 +44,13 @@ std::string CommandLine::Parse(int argc, char** argv) {
     else if (a == "--help" || a == "-h") help = true;
     else if (a == "--track") scene = 10;
     else if (a == "--realtime") realtime = true;
-    else if (a == "--script" || a == "--data-dir" || a == "--screenshot" || a == "--scene" || a == "--seed" ||
+    else if (a == "--validate" || a == "--content" || a == "--content-only") {
+      const char* v = value(argv[i]);
+      if (!v) return std::string(a) + " needs a path";
+      if (a == "--validate") validatePath = v;
+      else contentDir = v;
+      if (a == "--content-only") contentOnly = true;
+    } else if (a == "--script" || a == "--data-dir" || a == "--screenshot" || a == "--scene" || a == "--seed" ||
              a == "--frames" || a == "--size") {
       const char* v = value(argv[i]);
       if (!v) return std::string(a) + " needs a value";

@@ -15,6 +15,7 @@
 #include "app/windowed.h"
 #include "engine/core/log.h"
 #include "engine/render/null_render_device.h"
+#include "game/content/content_library.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     std::cout << app::CommandLine::Usage();
     return 0;
   }
+  if (!cl.validatePath.empty()) return game::content::Validate(cl.validatePath, std::cout) == 0 ? 0 : 1;
+  game::content::SetContentOptions({{}, cl.contentDir, cl.contentOnly});
   app::ScriptParseResult script;
   if (!cl.scriptPath.empty()) {
     std::string text, error;

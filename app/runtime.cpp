@@ -3,9 +3,9 @@
 #include <chrono>
 
 #include "engine/audio/audio_system.h"
-#include "engine/physics/physics_components.h"
+#include "engine/physics/physics_scene.h"
 #include "engine/render/null_render_device.h"
-#include "engine/render/render_components.h"
+#include "engine/render/render_scene.h"
 #include "engine/ui/ui_system.h"
 #include "engine/core/log.h"
 #include "engine/store/data_dir.h"
@@ -25,17 +25,31 @@ engine::AudioMode ToMode(AudioOutput o) {
 }  // namespace
 
 Runtime::Runtime(const RuntimeOptions& options)
-    : analytics([this] { return std::pair{world.clock().time, world.clock().realTime}; }),
-      firebase([this] { return std::pair{world.clock().time, world.clock().realTime}; }) {
+    : analytics(world.Install<engine::LocalAnalytics>(
+          [this] { return std::pair{world.clock().time, world.clock().realTime}; })),
+      firebase(world.Install<game::FirebaseAnalytics>(
+          [this] { return std::pair{world.clock().time, world.clock().realTime}; })),
+      input(world.Install<engine::InputRig>()),
+      deviceClock(world.Install<engine::DeviceClock>()),
+      lifecycle(world.Install<engine::AppLifecycle>()),
+      mixers(world.Install<game::SoundMixers>()) {
+  world.Alias<engine::AnalyticsService>(analytics);
+  std::unique_ptr<engine::SettingsStore> opened;
   if (options.inMemoryStore) {
-    store = engine::SettingsStore::InMemory();
+    opened = engine::SettingsStore::InMemory();
   } else {
     std::filesystem::path dir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
     if (options.writeLogFile) engine::log::OpenFile(dir / "stuntbike.log");
-    auto opened = engine::SettingsStore::Open(dir / "settings.db");
-    store = std::move(opened.store);
-    if (!opened.message.empty()) storeMessage = opened.message;
+    auto result = engine::SettingsStore::Open(dir / "settings.db");
+    opened = std::move(result.store);
+    if (!result.message.empty()) storeMessage = result.message;
   }
+  store = &world.Install(std::move(opened));
+  // The player may not come back (a phone kills background apps): make every write so far
+  // durable before anything else reacts.
+  lifecycle.AddListener([this](bool focused) {
+    if (!focused) store->Flush();
+  });
   world.random().Seed(options.seed ? options.seed
                                    : static_cast<std::uint64_t>(
                                          std::chrono::system_clock::now().time_since_epoch().count()));
@@ -43,40 +57,22 @@ Runtime::Runtime(const RuntimeOptions& options)
   engine::AudioSettings audioSettings;
   audioSettings.mode = ToMode(options.audio);
   audioSettings.renderOnUpdate = options.audio == AudioOutput::Loopback;  // clips end on time
-  audio = std::make_unique<engine::AudioSystem>(audioSettings);
+  audio = &world.Install<engine::AudioSystem>(audioSettings);
 
-  world.SetService<engine::SettingsStore>(store.get());
-  world.SetService<engine::AnalyticsService>(&analytics);
-  world.SetService<engine::LocalAnalytics>(&analytics);
-  world.SetService<game::FirebaseAnalytics>(&firebase);
-  world.SetService<engine::InputRig>(&input);
-  world.SetService<engine::DeviceClock>(&deviceClock);
-  world.SetService<engine::AppLifecycle>(&lifecycle);
-  // The player may not come back (a phone kills background apps): make every write so far
-  // durable before anything else reacts.
-  lifecycle.AddListener([this](bool focused) {
-    if (!focused) store->Flush();
-  });
-  world.SetService<engine::AudioSystem>(audio.get());
-  world.SetService<game::SoundMixers>(&mixers);
-  engine::RenderDevice* device = options.renderDevice;
-  if (!device) {
-    nullDevice = std::make_unique<engine::NullRenderDevice>();
-    device = nullDevice.get();
-  }
-  render = std::make_unique<engine::RenderScene>(world, *device);
-  physics = std::make_unique<engine::PhysicsScene>(world);
-  ui = std::make_unique<engine::UiSystem>(world);
+  engine::RenderDevice* device = options.renderDevice;  // the caller's outlives the runtime
+  if (!device) device = nullDevice = &world.Install<engine::NullRenderDevice>();
+  render = &world.Install<engine::RenderScene>(world, *device);
+  physics = &world.Install<engine::PhysicsScene>(world);
+  ui = &world.Install<engine::UiSystem>(world);
   ui->SetScreenSize({1280, 720});  // headless runs lay out at the reference size
 
-  world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
-  world.AddHook(engine::Phase::LateFrame, [this](double) { audio->Update(static_cast<float>(world.clock().realDeltaTime)); });
+  inputHook_ = world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
+  audioHook_ = world.AddHook(engine::Phase::LateFrame,
+                             [this](double) { audio->Update(static_cast<float>(world.clock().realDeltaTime)); });
 
   if (options.registerScenes) game::RegisterScenes(world);
 }
 
-Runtime::~Runtime() {
-  ui.reset();  // before the world's objects go
-}
+Runtime::~Runtime() = default;
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/hook_handle.h"
 #include "engine/core/world.h"
 #include "engine/input/input_rig.h"
 #include "engine/platform/analytics.h"
@@ -47,25 +48,28 @@ public:
   Runtime(const Runtime&) = delete;
   Runtime& operator=(const Runtime&) = delete;
 
-  // Services first, the world last: the world (and every component) ends before them.
-  std::unique_ptr<engine::SettingsStore> store;
-  engine::LocalAnalytics analytics;
-  game::FirebaseAnalytics firebase;
-  engine::InputRig input;
-  engine::DeviceClock deviceClock;
-  // Focus and minimise as the runner reports them; losing focus flushes the store.
-  engine::AppLifecycle lifecycle;
-  std::unique_ptr<engine::AudioSystem> audio;
-  game::SoundMixers mixers;
-  std::unique_ptr<engine::NullRenderDevice> nullDevice;
-  std::unique_ptr<engine::RenderScene> render;
-  std::unique_ptr<engine::PhysicsScene> physics;
+  // The world first: it installs and owns every service below and ends them after its
+  // objects (newest first). The members are views of those services.
   engine::World world;
-  // After the world: the interface ends before the objects it lays out.
-  std::unique_ptr<engine::UiSystem> ui;
+  engine::SettingsStore* store = nullptr;
+  engine::LocalAnalytics& analytics;
+  game::FirebaseAnalytics& firebase;
+  engine::InputRig& input;
+  engine::DeviceClock& deviceClock;
+  // Focus and minimise as the runner reports them; losing focus flushes the store.
+  engine::AppLifecycle& lifecycle;
+  engine::AudioSystem* audio = nullptr;
+  game::SoundMixers& mixers;
+  engine::NullRenderDevice* nullDevice = nullptr;  // when no render device was given
+  engine::RenderScene* render = nullptr;
+  engine::PhysicsScene* physics = nullptr;
+  engine::UiSystem* ui = nullptr;
 
   // Set when the store file was unusable and was set aside (shown by the runner).
   std::optional<std::string> storeMessage;
+
+private:
+  engine::HookHandle inputHook_, audioHook_;
 };
 
 }  // namespace app

@@ -13,9 +13,9 @@
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
 #include "engine/physics/physics_wheel.h"
+#include "engine/physics/wheel_collider.h"
 #include "game/scenes/script_verbs.h"
 #include "game/vehicle/bike_control.h"
-#include "engine/physics/physics_components.h"
 
 namespace app {
 
@@ -70,9 +70,11 @@ void CollectActive(engine::Object& o, nlohmann::json& out) {
 
 }  // namespace
 
+// Asks for the load (it happens at the end of the next frame); false for no such scene.
 bool LoadSceneChecked(engine::World& world, int index) {
+  if (!world.hasScene(index)) return false;
   world.LoadScene(index);
-  return world.activeSceneIndex() == index;
+  return true;
 }
 
 std::string NoSuchSceneMessage(int index) {
@@ -98,12 +100,15 @@ ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), 
   if (rt_.ui) {
     driver_ = std::make_unique<engine::UiDriver>(*rt_.ui);
     engine::UiDriver& d = *driver_;
+    d.framesPerAction = 0;  // each command runs its frames through Frame()
     widgets.readText = [&d](const std::string& p) { return d.ReadText(p); };
     widgets.tap = [&d](const std::string& p) { return d.Tap(p); };
     widgets.press = [&d](const std::string& p) { return d.Press(p); };
     widgets.release = [&d](const std::string& p) { return d.Release(p); };
-    widgets.drag = [&d](const std::string& p, float x0, float y0, float x1, float y1) {
-      return d.Drag(p, {x0, y0}, {x1, y1});
+    widgets.drag = [this, &d](const std::string& p, float x0, float y0, float x1, float y1) {
+      std::string err = d.Drag(p, {x0, y0}, {x1, y1});
+      Frame();  // the widgets get the drag
+      return err;
     };
   }
   rt_.world.onSceneLoaded = [this](int index) {
@@ -316,6 +321,7 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
     auto index = n::SceneIndex(a[0]);
     if (!index) return bad(a[0]);
     if (!LoadSceneChecked(world, *index)) return "there is no scene " + a[0];
+    Frame();  // a load happens at the end of a frame
     return "";
   }
   if (c.verb == "timescale") {

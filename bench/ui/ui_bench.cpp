@@ -70,6 +70,7 @@ void BM_TapThroughPointerPath(benchmark::State& state) {
   for (auto _ : state) {
     s.ui.Feed({1, engine::PointerPhase::Began, {90, 70}});
     s.ui.Feed({1, engine::PointerPhase::Ended, {90, 70}});
+    s.ui.world().Frame(1.0 / 60.0);  // the frame delivers the tap to the widgets
   }
 }
 BENCHMARK(BM_TapThroughPointerPath);

@@ -4,6 +4,7 @@
 // object is active in the hierarchy, except OnCreate and OnDestroy.
 #include <string>
 
+#include "engine/core/check.h"
 #include "engine/core/routine.h"
 #include "engine/core/weak_ref.h"
 
@@ -20,7 +21,10 @@ public:
   Component() = default;
   ~Component() override = default;
 
-  Object& object() const { return *object_; }
+  Object& object() const {
+    ENGINE_CHECK(!destroyed_, "a component was used after its OnDestroy");
+    return *object_;
+  }
   Node& node() const;
   World& world() const;
 
@@ -55,6 +59,7 @@ private:
   bool enabled_ = true;
   bool created_ = false;   // OnCreate ran
   bool started_ = false;   // OnStart ran
+  bool destroyed_ = false; // OnDestroy ran
   bool enabledCalled_ = false;  // OnEnable delivered, OnDisable pending
 };
 

@@ -7,10 +7,11 @@ namespace engine {
 
 // --- Component -------------------------------------------------------------------
 
-Node& Component::node() const { return object_->node(); }
-World& Component::world() const { return object_->world(); }
+Node& Component::node() const { return object().node(); }
+World& Component::world() const { return object().world(); }
 
 void Component::SetEnabled(bool enabled) {
+  ENGINE_CHECK(!destroyed_, "a destroyed component was enabled or disabled");
   if (enabled_ == enabled) return;
   enabled_ = enabled;
   if (object_) object_->world().SetComponentEnabledState(*this);

@@ -7,14 +7,120 @@
 
 namespace engine {
 
-World::World() : routines_(std::make_unique<RoutineScheduler>(routineClock_)) {}
+namespace {
+
+// Worlds alive on this thread (newest last) and the innermost one running code.
+thread_local std::vector<World*> t_worlds;
+thread_local World* t_current = nullptr;
+
+// Makes `world` the current one for the extent of a call into game code.
+class Entered {
+public:
+  explicit Entered(World* world) : previous_(t_current) { t_current = world; }
+  ~Entered() { t_current = previous_; }
+  Entered(const Entered&) = delete;
+  Entered& operator=(const Entered&) = delete;
+
+private:
+  World* previous_;
+};
+
+}  // namespace
+
+World::World() : routines_(std::make_unique<RoutineScheduler>(routineClock_)) { t_worlds.push_back(this); }
 
 World::~World() {
-  // Destroy everything while the world's members are still alive.
+  Entered entered(this);
+  // Objects first, while every service is alive (their OnDestroy may still use them),
+  // then the services, newest first.
   inFrame_ = false;
+  buildDepth_ = callbackDepth_ = busyScopes_ = 0;
   for (auto& o : objects_) o->MarkDestroying();
   FlushDestroyed();
   routines_.reset();
+  EndServices();
+  hooks_.clear();
+  std::erase(t_worlds, this);
+}
+
+void World::EndServices() {
+  ownedRegistrations_.clear();
+  while (!owned_.empty()) {
+    auto last = std::move(owned_.back());
+    owned_.pop_back();
+    last.reset();
+  }
+  services_.clear();
+}
+
+World* World::Current() {
+  if (t_current) return t_current;
+  return t_worlds.empty() ? nullptr : t_worlds.back();
+}
+
+World::BusyScope::BusyScope(World& world) : world_(world), previous_(t_current) {
+  ++world_.busyScopes_;
+  t_current = &world_;
+}
+
+World::BusyScope::~BusyScope() {
+  --world_.busyScopes_;
+  t_current = previous_;
+  if (!world_.Busy()) {
+    Entered entered(&world_);
+    world_.FlushDestroyed();
+  }
+}
+
+ServiceHandle World::Register(std::type_index type, void* service) {
+  auto slot = std::make_shared<ServiceSlot>();
+  slot->service = service;
+  services_[type] = slot;
+  std::weak_ptr<ServiceSlot> weak = slot;
+  return ServiceHandle(
+      [this, type, weak] {
+        auto it = services_.find(type);
+        if (it != services_.end() && it->second == weak.lock()) services_.erase(it);
+      },
+      slot);
+}
+
+bool World::Owns(const void* service) const {
+  return std::any_of(owned_.begin(), owned_.end(), [&](auto& o) { return o->get() == service; });
+}
+
+HookHandle World::AddHook(Phase phase, std::function<void(double)> hook) {
+  auto entry = std::make_shared<HookEntry>();
+  entry->fn = std::move(hook);
+  hooks_[phase].push_back(entry);
+  std::weak_ptr<HookEntry> weak = entry;
+  return HookHandle(
+      [this, phase, weak] {
+        auto e = weak.lock();
+        if (!e) return;
+        e->active = false;
+        auto& v = hooks_[phase];
+        v.erase(std::remove(v.begin(), v.end(), e), v.end());
+      },
+      entry);
+}
+
+void World::RunHooks(Phase phase, double arg) {
+  auto it = hooks_.find(phase);
+  if (it == hooks_.end()) return;
+  auto snapshot = it->second;  // hooks may add or remove hooks
+  for (auto& h : snapshot)
+    if (h->active) h->fn(arg);
+}
+
+Component* World::InstanceOf(const void* key) const {
+  auto it = instances_.find(key);
+  return it == instances_.end() ? nullptr : it->second.get();
+}
+
+void World::SetInstance(const void* key, Component* instance) {
+  if (instance) instances_[key] = instance;
+  else instances_.erase(key);
 }
 
 template <class F>
@@ -27,11 +133,13 @@ void World::ForEachLive(F&& f) {
 }
 
 void World::Frame(double realElapsed) {
+  Entered entered(this);
   inFrame_ = true;
   int steps = stepper_.Advance(clock_, realElapsed);
   ++clock_.frame;
   routineClock_ = {clock_.time, clock_.realTime, clock_.frame};
-  for (auto& h : hooks_[Phase::FrameStart]) h(clock_.deltaTime);
+  RunHooks(Phase::FrameStart, clock_.deltaTime);
+  RunHooks(Phase::Input, clock_.deltaTime);
 
   // OnStart, including components enabled by other components' OnStart.
   while (!pendingStart_.empty()) {
@@ -50,7 +158,7 @@ void World::Frame(double realElapsed) {
     ForEachLive([](Component& c) {
       if (c.started_) c.OnPhysicsStep();
     });
-    for (auto& h : hooks_[Phase::PhysicsStep]) h(clock_.fixedDeltaTime);
+    RunHooks(Phase::PhysicsStep, clock_.fixedDeltaTime);
     clock_.inPhysicsStep = false;
   }
 
@@ -61,7 +169,7 @@ void World::Frame(double realElapsed) {
   ForEachLive([](Component& c) {
     if (c.started_) c.OnLateFrame();
   });
-  for (auto& h : hooks_[Phase::LateFrame]) h(clock_.deltaTime);
+  RunHooks(Phase::LateFrame, clock_.deltaTime);
 
   inFrame_ = false;
   FlushDestroyed();
@@ -84,7 +192,7 @@ void World::Frame(double realElapsed) {
     DoSceneLoad(index);
   }
   inFrame_ = true;
-  for (auto& h : hooks_[Phase::FrameEnd]) h(clock_.deltaTime);
+  RunHooks(Phase::FrameEnd, clock_.deltaTime);
   inFrame_ = false;
 }
 
@@ -104,6 +212,7 @@ Object& World::CreateObject(std::string name, Object* parent) {
 }
 
 Object& World::Build(std::string name, const std::function<void(Object&)>& build, Object* parent) {
+  Entered entered(this);
   ++buildDepth_;
   Object& o = CreateObject(std::move(name), parent);
   if (build) build(o);
@@ -149,11 +258,8 @@ Object* World::Find(std::string_view path) const {
 
 void World::DestroyNow(Object& object) {
   object.MarkDestroying();
-  FlushDestroyed();
-}
-
-void World::AddHook(Phase phase, std::function<void(double)> hook) {
-  hooks_[phase].push_back(std::move(hook));
+  routines_->StopInactive();
+  FlushDestroyed();  // waits for the end of a running busy scope
 }
 
 // --- lifecycle ---------------------------------------------------------------------
@@ -220,14 +326,22 @@ void World::DeliverEnableState(Object& object) {
 void World::DestroyTree(Object& object) {
   auto children = object.node_.children_;
   for (Node* n : children) DestroyTree(n->object());
-  for (auto& c : object.components_) {
-    if (c->enabledCalled_) {
-      c->enabledCalled_ = false;
-      c->OnDisable();
+  // Index loops: a hook may add components to its own object (they are never created,
+  // the object being on its way out, so they get no OnDestroy either).
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& c = *object.components_[i];
+    if (c.enabledCalled_) {
+      c.enabledCalled_ = false;
+      c.OnDisable();
     }
   }
-  for (auto& c : object.components_)
-    if (c->created_) c->OnDestroy();
+  for (std::size_t i = 0; i < object.components_.size(); ++i) {
+    Component& c = *object.components_[i];
+    if (c.created_ && !c.destroyed_) {
+      c.OnDestroy();
+      c.destroyed_ = true;  // from here on a use of the component is a programming error
+    }
+  }
   object.Expire();
 }
 
@@ -235,16 +349,24 @@ void World::FlushDestroyed() {
   if (Busy()) return;
   bool any = std::any_of(objects_.begin(), objects_.end(), [](auto& o) { return o->destroying_; });
   if (!any) return;
+  Entered entered(this);
   // OnDisable / OnDestroy for every dying tree, from its root down. Hooks may mark more
-  // objects (handled by the second pass) or create new ones (index loops: objects_ may grow).
+  // objects or create new ones (index loops: objects_ may grow); passes repeat until
+  // every marked object had its OnDestroy, so none is freed without it.
   ++callbackDepth_;
   for (std::size_t i = 0; i < objects_.size(); ++i) {
     Object& o = *objects_[i];
     bool rootOfDying = o.destroying_ && o.alive() && (!o.parent() || !o.parent()->destroying_);
     if (rootOfDying) DestroyTree(o);
   }
-  for (std::size_t i = 0; i < objects_.size(); ++i)
-    if (objects_[i]->destroying_ && objects_[i]->alive()) DestroyTree(*objects_[i]);
+  for (bool again = true; again;) {
+    again = false;
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+      if (objects_[i]->destroying_ && objects_[i]->alive()) {
+        DestroyTree(*objects_[i]);
+        again = true;
+      }
+  }
   --callbackDepth_;
   std::unordered_set<const Component*> dying;
   for (auto& o : objects_)
@@ -268,13 +390,7 @@ void World::RegisterScene(int index, std::string name, SceneBuilder builder) {
   scenes_[index] = {std::move(name), std::move(builder)};
 }
 
-void World::LoadScene(int index) {
-  if (inFrame_) {
-    requestedScene_ = index;
-    return;
-  }
-  DoSceneLoad(index);
-}
+void World::LoadScene(int index) { requestedScene_ = index; }
 
 std::shared_ptr<SceneLoad> World::LoadSceneInBackground(int index) {
   backgroundLoad_ = std::make_shared<SceneLoad>();
@@ -289,6 +405,7 @@ std::string World::activeSceneName() const {
 }
 
 void World::DoSceneLoad(int index) {
+  Entered entered(this);
   auto it = scenes_.find(index);
   if (it == scenes_.end()) {
     log::Error("scene " + std::to_string(index) + " is not registered; staying in the current scene");

@@ -3,14 +3,29 @@
 // One world runs the whole game; tests make their own and drive Frame() by hand.
 //
 // Order of work inside one Frame(realElapsed):
-//   1. clock advanced (stall cap), FrameStart hooks (input is read here)
-//   2. OnStart for components enabled since the last frame
-//   3. for each physics step due: OnPhysicsStep of every component, then PhysicsStep
+//   1. clock advanced (stall cap), FrameStart hooks (keys are read here)
+//   2. Input hooks: queued pointer events reach the interface's widgets
+//   3. OnStart for components enabled since the last frame
+//   4. for each physics step due: OnPhysicsStep of every component, then PhysicsStep
 //      hooks (the physics world steps and delivers trigger and collision events)
-//   4. OnFrame of every component
-//   5. timed routines whose wait is over resume
-//   6. OnLateFrame of every component, then LateFrame hooks (camera, audio, drawing)
-//   7. objects marked destroyed are destroyed; a requested scene load happens
+//   5. OnFrame of every component
+//   6. timed routines whose wait is over resume
+//   7. OnLateFrame of every component, then LateFrame hooks (camera, audio, drawing)
+//   8. objects marked destroyed are destroyed; a requested scene load happens
+//   9. FrameEnd hooks
+//
+// The deferral rule: game code runs only inside the world's busy scope (a frame, a
+// build, a scene load, a destroy pass, or a BusyScope an engine system opens around
+// its own calls into components). Inside it nothing is freed: Destroy marks the object
+// and it is destroyed when the outermost scope ends (in a frame: at step 8); a scene
+// load always waits for the end of the frame. An object marked for destruction gets
+// no further start, frame, physics, trigger, collision or routine calls. Loops over
+// components and hooks work on snapshots, so the code they call may add or remove both.
+//
+// Ownership: the world owns the services installed into it (Install) and ends them
+// after its objects, in reverse order; a service owned elsewhere registers with
+// Provide and its handle withdraws it. AddHook returns a handle that unregisters the
+// hook when it goes.
 #include <cmath>
 #include <functional>
 #include <map>
@@ -19,7 +34,9 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/check.h"
 #include "engine/core/game_clock.h"
+#include "engine/core/hook_handle.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
@@ -40,7 +57,7 @@ struct SceneLoad {
   bool isDone = false;
 };
 
-enum class Phase { FrameStart, PhysicsStep, LateFrame, FrameEnd };
+enum class Phase { FrameStart, Input, PhysicsStep, LateFrame, FrameEnd };
 
 class World {
 public:
@@ -75,31 +92,78 @@ public:
   // Finds by "/"-separated name path from a root ("Canvas/Menu/Play"); includes inactive.
   Object* Find(std::string_view path) const;
   std::size_t objectCount() const { return objects_.size(); }
-  // Destroys an object at once (tests, shutdown). Prefer Object::Destroy.
+  // Destroys an object at once, or when the running busy scope ends (tests,
+  // shutdown). Prefer Object::Destroy.
   void DestroyNow(Object& object);
+
+  // The world whose code is running on this thread: the innermost one inside a frame,
+  // build, scene load or destroy pass; outside them the newest living world.
+  static World* Current();
+
+  // Opens the busy scope around an engine system's own calls into game code made
+  // outside a frame (tests stepping physics by hand): destruction waits for its end.
+  class BusyScope {
+  public:
+    explicit BusyScope(World& world);
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+  private:
+    World& world_;
+    World* previous_;
+  };
+  bool busy() const { return Busy(); }
 
   // --- routines, random, services ----------------------------------------------
   RoutineScheduler& routines() { return *routines_; }
   Random& random() { return random_; }
 
+  // Services. Install makes one the world owns (ended after every object, in reverse
+  // install order) and registers it as service<T>(); Alias registers an installed one
+  // under a further type. Provide registers one owned elsewhere for as long as the
+  // returned handle lives.
+  template <class T, class... Args>
+  T& Install(Args&&... args) {
+    return Install<T>(std::make_unique<T>(std::forward<Args>(args)...));
+  }
   template <class T>
-  void SetService(T* service) {
-    services_[std::type_index(typeid(T))] = service;
+  T& Install(std::unique_ptr<T> service) {
+    ENGINE_CHECK(service != nullptr, "a null service was installed");
+    T& ref = *service;
+    owned_.push_back(std::make_unique<Owned<T>>(std::move(service)));
+    ownedRegistrations_.push_back(Register(std::type_index(typeid(T)), &ref));
+    return ref;
+  }
+  template <class As, class T>
+  void Alias(T& installed) {
+    ENGINE_CHECK(Owns(&installed), "an alias names a service the world does not own");
+    ownedRegistrations_.push_back(Register(std::type_index(typeid(As)), static_cast<As*>(&installed)));
+  }
+  template <class T>
+  [[nodiscard]] ServiceHandle Provide(T* service) {
+    return Register(std::type_index(typeid(T)), service);
   }
   template <class T>
   T* service() const {
     auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second->service);
   }
 
-  // Hooks for engine systems (physics, input, audio, drawing). Called in add order.
+  // Hooks for engine systems (physics, input, audio, drawing). Called in add order;
+  // hooks added while a phase runs wait for its next run, removed ones are skipped.
   // For PhysicsStep the argument is the step length; otherwise the frame's game time.
-  void AddHook(Phase phase, std::function<void(double)> hook);
+  [[nodiscard]] HookHandle AddHook(Phase phase, std::function<void(double)> hook);
+
+  // Class-wide instances (see WorldInstance): the component registered under `key`.
+  Component* InstanceOf(const void* key) const;
+  void SetInstance(const void* key, Component* instance);
 
   // --- scenes -----------------------------------------------------------------
   using SceneBuilder = std::function<void(World&)>;
   void RegisterScene(int index, std::string name, SceneBuilder builder);
-  // Loads at the end of the current frame (now, if no frame is running).
+  bool hasScene(int index) const { return scenes_.count(index) > 0; }
+  // Loads at the end of the current frame (of the next one, if no frame is running).
   void LoadScene(int index);
   // Loads in the background: progress rises over a few frames, then the scene switches.
   std::shared_ptr<SceneLoad> LoadSceneInBackground(int index);
@@ -137,9 +201,35 @@ private:
   int callbackDepth_ = 0;  // inside a component's lifecycle hook
   // Destruction waits while a frame, a build or a component hook is running, so no
   // component is freed while its own code runs.
-  bool Busy() const { return inFrame_ || buildDepth_ > 0 || callbackDepth_ > 0; }
-  std::map<std::type_index, void*> services_;
-  std::map<Phase, std::vector<std::function<void(double)>>> hooks_;
+  bool Busy() const { return inFrame_ || buildDepth_ > 0 || callbackDepth_ > 0 || busyScopes_ > 0; }
+  struct OwnedBase {
+    virtual ~OwnedBase() = default;
+    virtual const void* get() const = 0;
+  };
+  template <class T>
+  struct Owned : OwnedBase {
+    explicit Owned(std::unique_ptr<T> p) : ptr(std::move(p)) {}
+    const void* get() const override { return ptr.get(); }
+    std::unique_ptr<T> ptr;
+  };
+  struct ServiceSlot {
+    void* service = nullptr;
+  };
+  struct HookEntry {
+    std::function<void(double)> fn;
+    bool active = true;
+  };
+  ServiceHandle Register(std::type_index type, void* service);
+  bool Owns(const void* service) const;
+  void RunHooks(Phase phase, double arg);
+  void EndServices();
+
+  int busyScopes_ = 0;
+  std::map<std::type_index, std::shared_ptr<ServiceSlot>> services_;
+  std::map<Phase, std::vector<std::shared_ptr<HookEntry>>> hooks_;
+  std::map<const void*, WeakRef<Component>> instances_;
+  std::vector<std::unique_ptr<OwnedBase>> owned_;  // install order
+  std::vector<ServiceHandle> ownedRegistrations_;
   struct SceneEntry {
     std::string name;
     SceneBuilder builder;
@@ -151,21 +241,7 @@ private:
   int backgroundFrames_ = 0;
 };
 
-// The "first instance stays, a later copy destroys itself" rule: returns true when
-// `self` became the instance; otherwise destroys self's object and returns false.
-template <class T>
-bool ClaimInstance(WeakRef<T>& instance, T* self, bool keepAcrossLoads = true) {
-  if (instance && instance.get() != self) {
-    self->object().Destroy();
-    return false;
-  }
-  instance = self;
-  if (keepAcrossLoads) {
-    Object* root = &self->object();
-    while (root->parent()) root = root->parent();
-    root->KeepAcrossLoads();
-  }
-  return true;
-}
-
 }  // namespace engine
+
+// Class-wide instances per world and ClaimInstance, which game code reaches through here.
+#include "engine/core/world_instance.h"

@@ -10,7 +10,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/detail/world_state.h"
 #include "engine/physics/physics_world.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/physics_body.h"
 
 namespace engine {
 
@@ -26,7 +26,7 @@ CharacterMover::CharacterMover(PhysicsWorld& world, const CharacterMoverDesc& de
   desc_.height = std::max(desc.height, 2.0f * desc_.radius);
   desc_.stepOffset = std::max(0.0f, desc.stepOffset);
   desc_.skinWidth = std::max(0.001f, desc.skinWidth);
-  RigidBodyDesc body;
+  PhysicsBodyDesc body;
   body.position = desc.position;
   body.isKinematic = true;
   body.useGravity = false;

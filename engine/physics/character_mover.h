@@ -13,7 +13,7 @@ namespace engine {
 
 class Collider;
 class PhysicsWorld;
-class RigidBody;
+class PhysicsBody;
 
 struct CharacterMoverDesc {
   glm::vec3 position{0.0f};  // capsule centre
@@ -48,7 +48,7 @@ class CharacterMover {
   glm::vec3 Position() const;
   void SetPosition(glm::vec3 position);  // teleport, no sweep
 
-  RigidBody& Body() { return *body_; }
+  PhysicsBody& Body() { return *body_; }
   Collider& GetCollider() { return *collider_; }
 
  private:
@@ -67,7 +67,7 @@ class CharacterMover {
 
   PhysicsWorld& world_;
   CharacterMoverDesc desc_;
-  std::unique_ptr<RigidBody> body_;
+  std::unique_ptr<PhysicsBody> body_;
   std::unique_ptr<Collider> collider_;
   bool grounded_ = false;
 };

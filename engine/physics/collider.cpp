@@ -92,7 +92,7 @@ void Collider::SetLocalPose(glm::vec3 position, glm::quat rotation) {
 glm::vec3 Collider::WorldPosition() const { return ToGlm(state_->WorldTransform().getOrigin()); }
 glm::quat Collider::WorldRotation() const { return ToGlm(state_->WorldTransform().getRotation()); }
 
-RigidBody* Collider::Body() const { return state_->body != nullptr ? state_->body->self : nullptr; }
+PhysicsBody* Collider::Body() const { return state_->body != nullptr ? state_->body->self : nullptr; }
 
 const ColliderShape& Collider::Shape() const { return state_->shapeDesc; }
 

@@ -19,7 +19,7 @@ struct ColliderState;
 struct Access;
 }  // namespace detail
 
-class RigidBody;
+class PhysicsBody;
 
 constexpr int kLayerCount = 32;
 constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -69,7 +69,7 @@ class Collider {
 
   // The body it belongs to; nullptr for a static collider (or once its body is gone,
   // after which it stays where it was as a static collider).
-  RigidBody* Body() const;
+  PhysicsBody* Body() const;
   const ColliderShape& Shape() const;
 
  private:

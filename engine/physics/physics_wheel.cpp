@@ -67,7 +67,7 @@ bool CastGround(const detail::WorldState& w, const BodyState& body, glm::vec3 ha
 
 }  // namespace
 
-PhysicsWheel::PhysicsWheel(detail::WorldState* world, RigidBody* body, glm::vec3 localPosition)
+PhysicsWheel::PhysicsWheel(detail::WorldState* world, PhysicsBody* body, glm::vec3 localPosition)
     : world_(world), body_(body), localPosition_(localPosition) {}
 
 PhysicsWheel::~PhysicsWheel() {

@@ -43,7 +43,7 @@ struct Access;
 }  // namespace detail
 
 class Collider;
-class RigidBody;
+class PhysicsBody;
 
 struct JointSpring {
   float spring = 35000.0f;      // N/m
@@ -69,7 +69,7 @@ class PhysicsWheel {
   PhysicsWheel& operator=(const PhysicsWheel&) = delete;
 
   // The body it drives; nullptr once that body is gone (then the wheel does nothing).
-  RigidBody* Body() const { return body_; }
+  PhysicsBody* Body() const { return body_; }
 
   glm::vec3 LocalPosition() const { return localPosition_; }  // hard point, body frame
   void SetLocalPosition(glm::vec3 position);
@@ -120,7 +120,7 @@ class PhysicsWheel {
 
  private:
   friend struct detail::Access;
-  PhysicsWheel(detail::WorldState* world, RigidBody* body, glm::vec3 localPosition);
+  PhysicsWheel(detail::WorldState* world, PhysicsBody* body, glm::vec3 localPosition);
   // One step in two passes over a body's wheels: all suspensions first, so that the
   // tyres see the body's motion with every wheel's load applied.
   void Suspend(float dt, float sprungMass);
@@ -133,7 +133,7 @@ class PhysicsWheel {
   float Inertia() const;
 
   detail::WorldState* world_ = nullptr;
-  RigidBody* body_ = nullptr;
+  PhysicsBody* body_ = nullptr;
   glm::vec3 localPosition_{0.0f};
   float radius_ = 0.5f;
   float mass_ = 20.0f;

@@ -101,7 +101,7 @@ void PhysicsWorld::SetGravity(glm::vec3 gravity) {
   }
 }
 
-std::unique_ptr<RigidBody> PhysicsWorld::CreateBody(const RigidBodyDesc& desc) {
+std::unique_ptr<PhysicsBody> PhysicsWorld::CreateBody(const PhysicsBodyDesc& desc) {
   auto s = std::make_unique<BodyState>();
   s->world = state_.get();
   s->serial = state_->nextSerial++;
@@ -135,7 +135,7 @@ std::unique_ptr<RigidBody> PhysicsWorld::CreateBody(const RigidBodyDesc& desc) {
   return body;
 }
 
-std::unique_ptr<Collider> PhysicsWorld::CreateCollider(const ColliderDesc& desc, RigidBody* body) {
+std::unique_ptr<Collider> PhysicsWorld::CreateCollider(const ColliderDesc& desc, PhysicsBody* body) {
   auto s = std::make_unique<ColliderState>();
   s->world = state_.get();
   s->serial = state_->nextSerial++;
@@ -178,7 +178,7 @@ std::unique_ptr<Collider> PhysicsWorld::CreateCollider(const ColliderDesc& desc,
   return collider;
 }
 
-std::unique_ptr<PhysicsWheel> PhysicsWorld::CreateWheel(RigidBody& body, glm::vec3 localPosition) {
+std::unique_ptr<PhysicsWheel> PhysicsWorld::CreateWheel(PhysicsBody& body, glm::vec3 localPosition) {
   if (!Finite(localPosition)) {
     log::Error("PhysicsWorld::CreateWheel: hard point is not finite; using the body origin");
     localPosition = glm::vec3(0.0f);
@@ -268,36 +268,6 @@ void PhysicsWorld::Step(float dt) {
 
   // 5. Events.
   detail::ScanContacts(w);
-}
-
-std::optional<RaycastHit> PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
-                                                std::uint32_t layerMask, bool includeTriggers,
-                                                const RigidBody* ignoreBody) const {
-  const float len = glm::length(direction);
-  if (!(len > 0.0f) || !(maxDistance > 0.0f) || !Finite(origin) || !std::isfinite(len)) return std::nullopt;
-  maxDistance = std::min(maxDistance, 1e6f);
-  detail::QueryFilter f{layerMask, includeTriggers, ignoreBody ? &Access::Of(*ignoreBody) : nullptr, nullptr};
-  return detail::RayQuery(*state_, origin, origin + direction / len * maxDistance, f);
-}
-
-std::optional<RaycastHit> PhysicsWorld::Linecast(glm::vec3 from, glm::vec3 to, std::uint32_t layerMask,
-                                                 bool includeTriggers) const {
-  if (!Finite(from) || !Finite(to)) return std::nullopt;
-  detail::QueryFilter f{layerMask, includeTriggers, nullptr, nullptr};
-  return detail::RayQuery(*state_, from, to, f);
-}
-
-std::optional<RaycastHit> PhysicsWorld::SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
-                                                   float maxDistance, std::uint32_t layerMask,
-                                                   bool includeTriggers, const RigidBody* ignoreBody) const {
-  const float len = glm::length(direction);
-  if (!(len > 0.0f) || !(maxDistance > 0.0f) || !(radius > 0.0f) || !Finite(origin) || !std::isfinite(len)) {
-    return std::nullopt;
-  }
-  maxDistance = std::min(maxDistance, 1e6f);
-  const btSphereShape sphere(radius);
-  detail::QueryFilter f{layerMask, includeTriggers, ignoreBody ? &Access::Of(*ignoreBody) : nullptr, nullptr};
-  return detail::SweepQuery(*state_, sphere, origin, origin + direction / len * maxDistance, f);
 }
 
 std::vector<TriggerEvent> PhysicsWorld::TakeTriggerEvents() { return std::exchange(state_->triggerEvents, {}); }

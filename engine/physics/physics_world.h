@@ -20,7 +20,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_events.h"
 #include "engine/physics/raycast_hit.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/physics_body.h"
 
 namespace engine {
 
@@ -45,12 +45,12 @@ class PhysicsWorld {
   glm::vec3 Gravity() const;  // default (0, −9.81, 0)
   void SetGravity(glm::vec3 gravity);
 
-  std::unique_ptr<RigidBody> CreateBody(const RigidBodyDesc& desc);
+  std::unique_ptr<PhysicsBody> CreateBody(const PhysicsBodyDesc& desc);
   // body == nullptr makes a static collider. Returns nullptr (and logs why) for a bad
   // shape: non-positive sizes, a hull under 4 points, mesh indices out of range.
-  std::unique_ptr<Collider> CreateCollider(const ColliderDesc& desc, RigidBody* body = nullptr);
+  std::unique_ptr<Collider> CreateCollider(const ColliderDesc& desc, PhysicsBody* body = nullptr);
   // A wheel on `body` with its hard point at `localPosition` (body frame).
-  std::unique_ptr<PhysicsWheel> CreateWheel(RigidBody& body, glm::vec3 localPosition);
+  std::unique_ptr<PhysicsWheel> CreateWheel(PhysicsBody& body, glm::vec3 localPosition);
 
   // Casts skip disabled colliders, colliders whose layer is not in layerMask, triggers
   // unless includeTriggers, and every collider of ignoreBody. direction need not be
@@ -58,7 +58,7 @@ class PhysicsWorld {
   std::optional<RaycastHit> Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                                     std::uint32_t layerMask = kAllLayers,
                                     bool includeTriggers = false,
-                                    const RigidBody* ignoreBody = nullptr) const;
+                                    const PhysicsBody* ignoreBody = nullptr) const;
   std::optional<RaycastHit> Linecast(glm::vec3 from, glm::vec3 to,
                                      std::uint32_t layerMask = kAllLayers,
                                      bool includeTriggers = false) const;
@@ -66,7 +66,7 @@ class PhysicsWorld {
   std::optional<RaycastHit> SphereCast(glm::vec3 origin, float radius, glm::vec3 direction,
                                        float maxDistance, std::uint32_t layerMask = kAllLayers,
                                        bool includeTriggers = false,
-                                       const RigidBody* ignoreBody = nullptr) const;
+                                       const PhysicsBody* ignoreBody = nullptr) const;
 
   std::vector<TriggerEvent> TakeTriggerEvents();
   std::vector<CollisionEvent> TakeCollisionEvents();

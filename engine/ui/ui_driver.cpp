@@ -15,6 +15,10 @@ namespace engine {
 
 UiDriver::UiDriver(UiSystem& ui) : ui_(ui) {}
 
+void UiDriver::Settle() {
+  for (int f = 0; f < framesPerAction; ++f) ui_.world().Frame(1.0 / 60.0);
+}
+
 Object* UiDriver::Resolve(std::string_view path, std::string& error) const {
   if (Object* o = ui_.world().Find(path)) return o;
   // Name the deepest part that exists and what it holds, to make typos obvious.
@@ -55,6 +59,7 @@ std::string UiDriver::Tap(std::string_view path) {
   lastHit_ = ui_.HitTest(*p);
   ui_.Feed({id, PointerPhase::Began, *p});
   ui_.Feed({id, PointerPhase::Ended, *p});
+  Settle();
   return {};
 }
 
@@ -69,6 +74,7 @@ std::string UiDriver::Press(std::string_view path) {
   lastHit_ = ui_.HitTest(*p);
   ui_.Feed({id, PointerPhase::Began, *p});
   held_.emplace(std::string(path), std::make_pair(id, *p));
+  Settle();
   return {};
 }
 
@@ -82,6 +88,7 @@ std::string UiDriver::Release(std::string_view path) {
   auto [id, pos] = it->second;
   held_.erase(it);
   ui_.Feed({id, PointerPhase::Ended, pos});
+  Settle();
   return {};
 }
 
@@ -102,6 +109,7 @@ std::string UiDriver::Drag(std::string_view path, glm::vec2 from, glm::vec2 to, 
     ui_.Feed({id, PointerPhase::Moved, *a + (*b - *a) * t});
   }
   ui_.Feed({id, PointerPhase::Ended, *b});
+  Settle();
   return {};
 }
 

@@ -4,7 +4,9 @@
 // pointer events at the widget's place on screen, so it goes through hit testing like
 // a real touch: a tap on a hidden button hits whatever lies there instead (usually
 // nothing), and a non-interactable button ignores it. Each action returns an error
-// text, or an empty text on success.
+// text, or an empty text on success. The widgets get the events in the world's next
+// frame (its Input phase); an action runs `framesPerAction` frames after its events,
+// so by default it is complete when it returns.
 #include <map>
 #include <optional>
 #include <ostream>
@@ -35,12 +37,15 @@ public:
 
   // Frames run between drag steps (0: all events in one go). Each frame is 1/60 s.
   int framesPerDragStep = 0;
+  // Frames run after each action's events (0: the caller runs them, as scripts do).
+  int framesPerAction = 1;
   // The object the last action's first pointer event hit (null: nothing).
   Object* lastHit() const { return lastHit_; }
 
 private:
   Object* Resolve(std::string_view path, std::string& error) const;
   std::optional<glm::vec2> PointIn(Object& o, glm::vec2 fraction, std::string& error) const;
+  void Settle();
 
   UiSystem& ui_;
   std::map<std::string, std::pair<int, glm::vec2>, std::less<>> held_;  // path -> pointer, position

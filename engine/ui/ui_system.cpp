@@ -25,18 +25,15 @@ float ZRotation(const glm::quat& q) {
 
 }  // namespace
 
-UiSystem::UiSystem(World& world) : world_(world), alive_(std::make_shared<bool>(true)), fonts_(textures_), sprites_(textures_) {
-  world_.SetService<UiSystem>(this);
-  std::weak_ptr<bool> token = alive_;
-  world_.AddHook(Phase::FrameEnd, [this, token](double) {
-    if (auto t = token.lock(); t && *t) touches_.EndFrame();
-  });
-}
+UiSystem::UiSystem(World& world)
+    : world_(world),
+      fonts_(textures_),
+      sprites_(textures_),
+      service_(world.Provide<UiSystem>(this)),
+      inputHook_(world.AddHook(Phase::Input, [this](double) { DeliverPending(); })),
+      endHook_(world.AddHook(Phase::FrameEnd, [this](double) { touches_.EndFrame(); })) {}
 
-UiSystem::~UiSystem() {
-  *alive_ = false;
-  if (world_.service<UiSystem>() == this) world_.SetService<UiSystem>(nullptr);
-}
+UiSystem::~UiSystem() = default;
 
 void UiSystem::SetScreenSize(glm::vec2 pixels) { screen_ = glm::max(pixels, glm::vec2(1, 1)); }
 
@@ -248,11 +245,22 @@ std::pair<Component*, PointerTarget*> UiSystem::FindTarget(Object* hit, bool wan
 bool UiSystem::Usable(const WeakRef<Component>& c) { return c && c->isActiveAndEnabled(); }
 
 void UiSystem::Feed(const PointerEvent& e) {
+  touches_.Apply(e);
+  pending_.push_back(e);
+}
+
+void UiSystem::DeliverPending() {
+  // Events fed by the handlers themselves wait for the next frame.
+  auto batch = std::move(pending_);
+  pending_.clear();
+  for (const PointerEvent& e : batch) Deliver(e);
+}
+
+void UiSystem::Deliver(const PointerEvent& e) {
   if (e.phase == PointerPhase::Began && pointers_.count(e.id)) {
     PointerEvent cancel{e.id, PointerPhase::Canceled, pointers_[e.id].position};
-    Feed(cancel);
+    Deliver(cancel);
   }
-  touches_.Apply(e);
   PointerEventData data{e.id, e.position, e.position, {0, 0}};
 
   if (e.phase == PointerPhase::Began) {
@@ -330,6 +338,11 @@ void UiSystem::CancelAllPointers() {
   std::vector<std::pair<int, glm::vec2>> ids;
   for (auto& [id, st] : pointers_) ids.push_back({id, st.position});
   for (auto& [id, pos] : ids) Feed({id, PointerPhase::Canceled, pos});
+  // Pointers still only queued go too.
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const PointerEvent e = pending_[i];
+    if (e.phase == PointerPhase::Began && !pointers_.count(e.id)) Feed({e.id, PointerPhase::Canceled, e.position});
+  }
 }
 
 }  // namespace engine

@@ -3,12 +3,15 @@
 // builds the frame's draw list, hit-tests pointers (topmost widget first) and routes
 // them to buttons, sliders and scroll views, and keeps the touch list.
 //
-// The runner owns one, next to the world:
-//   engine::UiSystem ui(world);                // registers itself as a world service
+// The world owns one (or a test keeps one next to its world):
+//   auto& ui = world.Install<engine::UiSystem>(world);  // also service<UiSystem>()
 //   ui.SetScreenSize({width, height});        // window pixels, on start and on resize
 //   ui.Feed(pointerEvent);                    // for each decoded pointer event, before Frame
-//   world.Frame(dt);                          // components read ui.touches()
+//   world.Frame(dt);                          // widgets get the events; components read ui.touches()
 //   ui.BuildDrawList(list); renderer.Draw(list, ui.textures());  // after the 3D scene
+// Feed updates the touch list at once (it is data) and queues the event for the
+// widgets: the frame delivers the queue in its Input phase, inside the world's busy
+// scope, so a button may destroy its own object or load a scene from its handler.
 // The touch list ages at the end of each frame (a FrameEnd hook).
 #include <map>
 #include <unordered_map>
@@ -66,8 +69,10 @@ public:
   // --- input ----------------------------------------------------------------------
   // The topmost widget that takes a hit at this window position, or null.
   Object* HitTest(glm::vec2 screen);
-  // Applies one pointer event: updates the touch list and routes it to widgets.
+  // Takes one pointer event: updates the touch list and queues it for the widgets
+  // (delivered in the next frame's Input phase, in order).
   void Feed(const PointerEvent& e);
+  std::size_t pendingEvents() const { return pending_.size(); }
   // Lets go of every pointer (window lost focus): holds are released, drags end.
   void CancelAllPointers();
   const TouchList& touches() const { return touches_; }
@@ -129,9 +134,11 @@ private:
   std::pair<Component*, PointerTarget*> FindTarget(Object* hit, bool wantDrag) const;
   static bool Usable(const WeakRef<Component>& c);
   void Routed(PointerState& st, const PointerEvent& e, PointerEventData& data);
+  void Deliver(const PointerEvent& e);
+  void DeliverPending();
 
   World& world_;
-  std::shared_ptr<bool> alive_;
+  std::vector<PointerEvent> pending_;
   UiTextures textures_;
   FontLibrary fonts_;
   UiSprites sprites_;
@@ -141,6 +148,9 @@ private:
   std::vector<Graphic*> graphics_;
   std::map<int, PointerState> pointers_;
   std::unordered_map<const Object*, Parts> parts_;
+  // Last: withdrawn first when the system goes.
+  ServiceHandle service_;
+  HookHandle inputHook_, endHook_;
 };
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 
 namespace game {
 
-engine::WeakRef<FirebaseHandler> FirebaseHandler::instance;
+engine::WorldInstance<FirebaseHandler> FirebaseHandler::instance;
 
 void FirebaseHandler::OnCreate() { engine::ClaimInstance(instance, this); }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/weak_ref.h"
+#include "engine/core/world_instance.h"
 #include "engine/platform/analytics.h"
 
 namespace game {
@@ -17,7 +18,7 @@ public:
 
 class FirebaseHandler : public engine::Component {
 public:
-  static engine::WeakRef<FirebaseHandler> instance;
+  static engine::WorldInstance<FirebaseHandler> instance;  // one per world
   bool isFirebaseEnabled = false;
 
   void OnCreate() override;

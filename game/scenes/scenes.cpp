@@ -2,19 +2,10 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/scenes/boot_to_track.h"
 #include "game/scenes/test_track.h"
 
 namespace game {
-
-namespace {
-
-// Until the front end exists, the first scene hands over to the test track.
-class BootToTrack : public engine::Component {
-public:
-  void OnStart() override { world().LoadScene(kTestTrackScene); }
-};
-
-}  // namespace
 
 void RegisterScenes(engine::World& world) {
   world.RegisterScene(kConsentScene, "consent", [](engine::World& w) {

@@ -3,11 +3,13 @@
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
-#include "engine/physics/physics_components.h"
-#include "engine/physics/rigid_body.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/render/render_components.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/physics_body.h"
+#include "engine/render/camera_component.h"
+#include "engine/render/light_component.h"
+#include "engine/render/render_scene.h"
 #include "game/state/sound_handler.h"
 #include "game/state/sound_mixers.h"
 #include "game/state/store_access.h"
@@ -15,28 +17,14 @@
 #include "game/vehicle/bike_template.h"
 #include "game/vehicle/chase_camera.h"
 #include "game/world/course_pieces.h"
+#include "game/scenes/track_director.h"
+#include "game/state/sound_manager.h"
 
 namespace game {
 
 namespace m = engine::math;
 
 namespace {
-
-// Starts the track's music at the stored volumes.
-class TrackDirector : public engine::Component {
-public:
-  void OnStart() override {
-    if (auto* mixers = world().service<SoundMixers>()) {
-      engine::SettingsStore& store = Store(world());
-      mixers->music->SetFloat("MusicVol", SliderToDecibels(store.GetFloat("MusicPrefs")));
-      mixers->sfx->SetFloat("SFXVol", SliderToDecibels(store.GetFloat("SFXPrefs")));
-    }
-    if (SoundHandler* sound = SoundHandler::instance.get()) {
-      sound->PlayBGSource(1, true);
-      if (sound->bgSource) sound->bgSource->SetVolume(0.6f);
-    }
-  }
-};
 
 // The test track is no level (no fall volumes): a bike that leaves the ground and drops
 // below it goes back to the start, at rest, instead of falling for ever.
@@ -98,11 +86,15 @@ void BuildTestTrack(engine::World& world) {
   BuildTestTrackCourse(world);
   engine::Object& bike = SpawnTestBike(world);
 
-  world.Build("TrackDirector", [&](engine::Object& o) {
+  auto& director = world.Build("TrackDirector", [&](engine::Object& o) {
     o.AddComponent<TrackDirector>();
     o.AddComponent<TrackFallReset>().bike = bike.GetComponent<engine::Rigidbody>();
   });
-  if (auto* control = bike.GetComponent<BikeControl>()) BuildTestTrackInterface(world, *control);
+  if (auto* control = bike.GetComponent<BikeControl>()) {
+    BuildTestTrackInterface(world, *control);
+    if (engine::Object* canvas = world.Find("Canvas"))  // the pause panel's settings
+      director.GetComponent<TrackDirector>()->settings = canvas->GetComponentInChildren<SoundManager>(true);
+  }
   world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
     auto& chase = cam.AddComponent<ChaseCamera>();

@@ -14,61 +14,11 @@
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/driving_controls.h"
 #include "game/vehicle/driving_controls_target.h"
+#include "game/scenes/track_controls.h"
 
 namespace game {
 
 namespace {
-
-// Forwards the on-screen controls to the bike, which switches to touch input while
-// they are used and back to the keyboard when a driving key is pressed. Also runs the
-// pause panel and the dashboard.
-class TrackControls : public engine::Component, public DrivingControlsTarget {
-public:
-  engine::WeakRef<BikeControl> bike;
-  engine::WeakRef<engine::Object> pausePanel;
-  engine::WeakRef<engine::Text> speedText, gearText;
-
-  void BikeAccelForward(float amount) override { Touch([&](BikeControl& b) { b.accelFwd = amount; }); }
-  void BikeAccelBack(float amount) override { Touch([&](BikeControl& b) { b.accelBack = -amount; }); }
-  void BikeSteer(float amount) override { Touch([&](BikeControl& b) { b.steerAmount = amount; }); }
-  void BikeHandBrake(bool on) override { Touch([&](BikeControl& b) { b.brake = on; }); }
-  void BikeShift(bool on) override { Touch([&](BikeControl& b) { b.shift = on; }); }
-  void RestBike() override {
-    if (BikeControl* b = bike.get()) b->resetTime = 10.0f;  // the recovery rule rights it
-  }
-  void CameraSwitch() override {}
-  void Pause() override { SetPaused(true); }
-
-  void SetPaused(bool paused) {
-    world().SetTimeScale(paused ? 0.0 : 1.0);
-    if (pausePanel) pausePanel->SetActive(paused);
-  }
-
-  void OnFrame() override {
-    BikeControl* b = bike.get();
-    if (!b) return;
-    if (auto* input = world().service<engine::InputRig>()) {
-      if (b->controlMode == ControlMode::touch &&
-          (input->GetAxisRaw("Horizontal") != 0 || input->GetAxisRaw("Vertical") != 0 || input->GetButton("Jump")))
-        b->controlMode = ControlMode::simple;
-      if (input->GetKeyDown(27)) SetPaused(!(pausePanel && pausePanel->activeSelf()));
-    }
-    if (engine::Text* t = speedText.get()) t->text = std::to_string(static_cast<int>(b->speed));
-    if (engine::Text* g = gearText.get()) {
-      std::string gear = b->currentGear > 0 ? std::to_string(b->currentGear) : std::string(1, 'R');
-      g->text = b->speed <= 1.0f ? std::string(1, 'N') : gear;
-    }
-  }
-
-private:
-  template <class F>
-  void Touch(F&& set) {
-    BikeControl* b = bike.get();
-    if (!b) return;
-    b->controlMode = ControlMode::touch;
-    set(*b);
-  }
-};
 
 void BuildPausePanel(engine::World& world, engine::Object& canvas, TrackControls& controls) {
   using engine::UiAnchor;

@@ -773,4 +773,9 @@ SoundLibrary BuildSoundLibrary(unsigned threads) {
   return lib;
 }
 
+const SoundLibrary& SharedSoundLibrary() {
+  static const SoundLibrary library = BuildSoundLibrary();
+  return library;
+}
+
 }  // namespace game

@@ -9,7 +9,7 @@
 
 namespace game {
 
-engine::WeakRef<GameStat> GameStat::instance;
+engine::WorldInstance<GameStat> GameStat::instance;
 
 void GameStat::OnCreate() {
   engine::ClaimInstance(instance, this);

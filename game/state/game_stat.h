@@ -7,12 +7,13 @@
 
 #include "engine/core/component.h"
 #include "engine/core/weak_ref.h"
+#include "engine/core/world_instance.h"
 
 namespace game {
 
 class GameStat : public engine::Component {
 public:
-  static engine::WeakRef<GameStat> instance;
+  static engine::WorldInstance<GameStat> instance;  // one per world
 
   int levelId = 0;                    // 0-based level to play
   int vehicleId = 0;                  // index into the garage's vehicle list

@@ -8,7 +8,7 @@
 
 namespace game {
 
-engine::WeakRef<SoundHandler> SoundHandler::instance;
+engine::WorldInstance<SoundHandler> SoundHandler::instance;
 
 void SoundHandler::OnCreate() { engine::ClaimInstance(instance, this); }
 

@@ -7,12 +7,13 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
 #include "engine/core/weak_ref.h"
+#include "engine/core/world_instance.h"
 
 namespace game {
 
 class SoundHandler : public engine::Component {
 public:
-  static engine::WeakRef<SoundHandler> instance;
+  static engine::WorldInstance<SoundHandler> instance;  // one per world
 
   engine::AudioSourcePtr bgSource;   // music
   engine::AudioSourcePtr sfxSoruce;  // effects, all as overlapping one-shots

@@ -11,10 +11,17 @@
 
 namespace game {
 
-void SoundManager::OnEnable() {
+void SoundManager::LoadSliders() {
   engine::SettingsStore& store = Store(world());
   if (musicSlider) musicSlider->SetValue(store.GetFloat("MusicPrefs"));
   if (sfxSlider) sfxSlider->SetValue(store.GetFloat("SFXPrefs"));
+  SetMusic();
+  SetSFX();
+}
+
+void SoundManager::OnEnable() {
+  LoadSliders();
+  engine::SettingsStore& store = Store(world());
   qualityPrefs = store.GetInt("Quality");
   if (qualityPrefs < 0 || qualityPrefs > 2) {
     engine::log::Warning("stored \"Quality\" " + std::to_string(qualityPrefs) + " is outside 0..2; showing 1");

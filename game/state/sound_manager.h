@@ -28,6 +28,10 @@ public:
 
   // Each time the panel is shown: sliders and quality step from the store.
   void OnEnable() override;
+  // Sets the sliders to the stored values, then SetMusic and SetSFX once each: a slider
+  // fires its change only when its value changes, so one already at the stored value
+  // would leave its mixer unwritten. Every scene that loads the sliders calls this.
+  void LoadSliders();
   // Bound to the sliders' value changes.
   void SetMusic();
   void SetSFX();

@@ -9,9 +9,4 @@ float SliderToDecibels(float value) {
   return 20.0f * std::log10(value);
 }
 
-const SoundLibrary& SharedSoundLibrary() {
-  static const SoundLibrary library = BuildSoundLibrary();
-  return library;
-}
-
 }  // namespace game

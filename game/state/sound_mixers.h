@@ -1,7 +1,7 @@
 #pragma once
 // The two mixer groups the volume sliders drive, with their exposed decibel
-// parameters "MusicVol" and "SFXVol" (one pair per running game, a world service),
-// and the clip library, built once per process.
+// parameters "MusicVol" and "SFXVol" (one pair per running game, a world service).
+// The clip library they play is game/sound_library's SharedSoundLibrary().
 #include "engine/audio/audio_mixer.h"
 #include "game/sound_library/sound_library.h"
 
@@ -15,8 +15,5 @@ struct SoundMixers {
 // A volume slider's value as a mixer level: 20·log10(v) dB; values at or below 0.0001
 // (no finite level) give the mixer's silent floor.
 float SliderToDecibels(float value);
-
-// Clips are synthesised on first use and shared by every scene.
-const SoundLibrary& SharedSoundLibrary();
 
 }  // namespace game

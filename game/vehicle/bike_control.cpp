@@ -7,9 +7,11 @@
 #include "engine/core/object.h"
 #include "engine/input/input_rig.h"
 #include "engine/input/key_codes.h"
-#include "engine/physics/physics_components.h"
+#include "engine/physics/collider_component.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/physics/physics_wheel.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/physics_body.h"
 
 namespace game {
 
@@ -148,7 +150,7 @@ void BikeControl::HandleBikeSounds(bool mute) {
 
 void BikeControl::ResetBike() {
   engine::Rigidbody* rbc = myRigidbody.get();
-  engine::RigidBody* body = rbc ? rbc->body() : nullptr;
+  engine::PhysicsBody* body = rbc ? rbc->body() : nullptr;
   if (!body) return;
   float roll = node().eulerAngles().z;
   if (speed < 5.0f && !body->IsKinematic() && roll < 300.0f && roll > 60.0f) {
@@ -200,13 +202,23 @@ void BikeControl::OnFrame() {
 
   float localRoll = node().localEulerAngles().z;
   deltaRotation1 = m::Euler(-Wheelie, 0, flipRotate - localRoll + MotorRotation);
-  deltaRotation2 = m::Euler(0, 0, flipRotate - localRoll);
+  if (body) body->localRotation = deltaRotation1;
+}
+
+// Step 9's upright keeping, once per physics step rather than once per frame: a frame
+// rate that turns the body more or less often than the physics steps it would change
+// the ride (a slow phone would climb a side slope differently).
+void BikeControl::KeepUpright() {
+  if (crash) return;
+  engine::Rigidbody* rbc = myRigidbody.get();
+  if (!rbc || !rbc->body()) return;
+  float roll = node().eulerAngles().z;
+  float flip = (roll > 90.0f && roll < 270.0f) ? 180.0f : 0.0f;
+  deltaRotation2 = m::Euler(0, 0, flip - node().localEulerAngles().z);
   // Turned about the centre of mass with its velocities kept: cancelling the roll must
   // not shift the mass sideways (a teleport about the origin would, by the centre of
   // mass's drop below it).
-  if (engine::Rigidbody* rbc = myRigidbody.get(); rbc && rbc->body())
-    rbc->MoveRotation(node().rotation() * deltaRotation2);
-  if (body) body->localRotation = deltaRotation1;
+  rbc->MoveRotation(node().rotation() * deltaRotation2);
 }
 
 // --- every physics step ----------------------------------------------------------------------
@@ -271,7 +283,7 @@ void BikeControl::Nitro(float dt) {
 void BikeControl::OnPhysicsStep() {
   const float dt = static_cast<float>(world().clock().fixedDeltaTime);
   engine::Rigidbody* rbc = myRigidbody.get();
-  engine::RigidBody* rb = rbc ? rbc->body() : nullptr;
+  engine::PhysicsBody* rb = rbc ? rbc->body() : nullptr;
   if (!rb) return;
 
   // 1. speed, 2. constraints and centre of mass
@@ -411,6 +423,7 @@ void BikeControl::OnPhysicsStep() {
   }
 
   if (effects.engineSound) effects.engineSound();  // 12
+  KeepUpright();
 }
 
 }  // namespace game

@@ -171,6 +171,7 @@ private:
   void ReadInput();
   void AutomaticGears();
   void Nitro(float dt);
+  void KeepUpright();
 };
 
 }  // namespace game

@@ -2,7 +2,9 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "engine/physics/physics_components.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
 #include "game/vehicle/bike_control.h"
 #include "game/world/course_pieces.h"
 

@@ -4,10 +4,13 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/physics/physics_components.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/sphere_collider.h"
 #include "engine/render/image.h"
 #include "engine/render/primitives.h"
-#include "engine/render/render_components.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scene.h"
 
 namespace game {
 

@@ -122,7 +122,7 @@ TEST_F(ScriptRun, GameWaitWhilePausedStopsTheRunWithItsLine) {
 
 TEST_F(ScriptRun, GameWaitEndsWhenTheGameStopsTime) {
   // The game pausing itself (time scale 0) mid-wait must not leave the run spinning.
-  rt->world.AddHook(engine::Phase::FrameStart, [this](double) {
+  engine::HookHandle pauser = rt->world.AddHook(engine::Phase::FrameStart, [this](double) {
     if (rt->world.clock().time > 0.5) rt->world.SetTimeScale(0);
   });
   EXPECT_EQ(Run("wait 2\n"), 2);
@@ -188,7 +188,7 @@ TEST_F(ScriptRun, TraceStampsLogLinesEventsAndSceneLoads) {
   EXPECT_EQ(Run("trace on\nscene 1\nwait 1\n"), 0);
   engine::log::Info("after the run");  // the runner is gone: no trace
   const std::string s = out.str();
-  EXPECT_NE(s.find("t=0.000 scene \"1 menu\""), std::string::npos) << s;
+  EXPECT_NE(s.find("t=0.017 scene \"1 menu\""), std::string::npos) << s;  // at the end of the first frame
   EXPECT_EQ(s.find("after the run"), std::string::npos);
 }
 

@@ -29,11 +29,11 @@ struct Probe : Component {
 };
 
 struct Single : Component {
-  static WeakRef<Single> instance;
+  static WorldInstance<Single> instance;
   int value = 0;
   void OnCreate() override { ClaimInstance(instance, this); }
 };
-WeakRef<Single> Single::instance;
+WorldInstance<Single> Single::instance;
 
 TEST(World, LifecycleOrderWithinOneFrame) {
   g_calls.clear();
@@ -156,6 +156,8 @@ TEST(World, FirstInstanceStaysLaterCopyDestroysItself) {
     world.CreateObject("Level");
   });
   w.LoadScene(1);
+  EXPECT_EQ(w.activeSceneIndex(), -1);  // a load waits for the end of a frame
+  w.Frame(0.02);
   ASSERT_TRUE(Single::instance);
   Single::instance->value = 42;
   w.LoadScene(2);
@@ -172,6 +174,7 @@ TEST(World, BackgroundLoadReportsProgressThenSwitches) {
   w.RegisterScene(0, "a", [](World& world) { world.CreateObject("A"); });
   w.RegisterScene(2, "b", [](World& world) { world.CreateObject("B"); });
   w.LoadScene(0);
+  w.Frame(0.02);
   auto load = w.LoadSceneInBackground(2);
   float last = -1;
   int frames = 0;
@@ -193,7 +196,9 @@ TEST(World, UnknownSceneIsReportedAndIgnored) {
   World w;
   w.RegisterScene(0, "a", [](World& world) { world.CreateObject("A"); });
   w.LoadScene(0);
+  w.Frame(0.02);
   w.LoadScene(9);
+  w.Frame(0.02);
   EXPECT_EQ(w.activeSceneIndex(), 0);
   EXPECT_NE(w.Find("A"), nullptr);
   EXPECT_NE(log::Tail(1).front().find("scene 9"), std::string::npos);
@@ -222,7 +227,7 @@ TEST(World, PhysicsStepsFollowGameTimeWithStallCap) {
   for (const Case& c : cases) {
     World w;
     int steps = 0;
-    w.AddHook(Phase::PhysicsStep, [&](double dt) {
+    auto hook = w.AddHook(Phase::PhysicsStep, [&](double dt) {
       EXPECT_DOUBLE_EQ(dt, 0.02);
       ++steps;
     });

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/math.h"
-#include "engine/physics/physics_components.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/physics/physics_wheel.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/physics_body.h"
 #include "game/scenes/test_track.h"
 #include "game/vehicle/bike_control.h"
 #include "tests/game/game_fixture.h"
@@ -39,7 +40,7 @@ protected:
   }
   BikeControl* bike = nullptr;
   engine::Rigidbody* rbc = nullptr;
-  engine::RigidBody* body = nullptr;
+  engine::PhysicsBody* body = nullptr;
 };
 
 TEST_F(BikeControlTest, CreationBuildsTwoWheelsInTheCentrePlane) {

@@ -5,9 +5,10 @@
 #include <cmath>
 
 #include "engine/core/math.h"
-#include "engine/physics/physics_components.h"
 #include "engine/physics/physics_wheel.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
 #include "game/scenes/test_track.h"
 #include "game/vehicle/bike_control.h"
 #include "game/world/course_pieces.h"
@@ -41,7 +42,7 @@ protected:
   engine::PhysicsWheel* Wheel(int i) { return bike->wheels[static_cast<std::size_t>(i)].collider.get()->wheel(); }
   float Roll() { return engine::math::DeltaAngle(0, bike->node().eulerAngles().z); }
   BikeControl* bike = nullptr;
-  engine::RigidBody* rb = nullptr;
+  engine::PhysicsBody* rb = nullptr;
 };
 
 TEST_F(BikeDriveTest, AtRestBothWheelsSitAtTheirTargetPositionWithoutCreep) {

@@ -47,6 +47,11 @@ struct ControlsFixture : ::testing::Test {
     controls = &game::BuildDrivingControls(world, canvas, &target, options);
   }
   static std::string P(const std::string& name) { return "Canvas/DrivingControls/" + name; }
+  // One pointer event, delivered to the widgets by a frame.
+  void Send(const PointerEvent& e) {
+    ui.Feed(e);
+    world.Frame(1.0 / 60);
+  }
   // A finger on a control's centre.
   glm::vec2 Centre(const std::string& name) {
     Object* o = world.Find(P(name));
@@ -107,20 +112,20 @@ TEST_F(ControlsFixture, BothArrowsHeldTheLastPressedWins) {
 
 TEST_F(ControlsFixture, ThumbSlidesFromLeftToRightWithoutACentreStep) {
   glm::vec2 l = Centre("SteerLeft"), r = Centre("SteerRight");
-  ui.Feed({5, PointerPhase::Began, l});
-  ui.Feed({5, PointerPhase::Moved, (l + r) * 0.5f});
-  ui.Feed({5, PointerPhase::Moved, r});
-  ui.Feed({5, PointerPhase::Ended, r});
+  Send({5, PointerPhase::Began, l});
+  Send({5, PointerPhase::Moved, (l + r) * 0.5f});
+  Send({5, PointerPhase::Moved, r});
+  Send({5, PointerPhase::Ended, r});
   EXPECT_EQ(target.calls, (std::vector<std::string>{"Steer -1", "Steer 1", "Steer 0"}));
 }
 
 TEST_F(ControlsFixture, TwoThumbsSteerAndAccelerateTogether) {
-  ui.Feed({1, PointerPhase::Began, Centre("Accelerate")});
-  ui.Feed({2, PointerPhase::Began, Centre("SteerRight")});
-  ui.Feed({3, PointerPhase::Began, Centre("Nitro")});
-  ui.Feed({2, PointerPhase::Ended, Centre("SteerRight")});
-  ui.Feed({1, PointerPhase::Ended, Centre("Accelerate")});
-  ui.Feed({3, PointerPhase::Ended, Centre("Nitro")});
+  Send({1, PointerPhase::Began, Centre("Accelerate")});
+  Send({2, PointerPhase::Began, Centre("SteerRight")});
+  Send({3, PointerPhase::Began, Centre("Nitro")});
+  Send({2, PointerPhase::Ended, Centre("SteerRight")});
+  Send({1, PointerPhase::Ended, Centre("Accelerate")});
+  Send({3, PointerPhase::Ended, Centre("Nitro")});
   EXPECT_EQ(target.calls, (std::vector<std::string>{"AccelForward 1", "Steer 1", "Shift on", "Steer 0",
                                                     "AccelForward 0", "Shift off"}));
 }

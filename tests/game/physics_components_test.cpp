@@ -5,7 +5,9 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
-#include "engine/physics/physics_components.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/rigidbody.h"
 #include "game/world/course_pieces.h"
 #include "tests/game/game_fixture.h"
 using testing_support::GameTest;
@@ -46,7 +48,7 @@ TEST_F(GameTest, MoveRotationTurnsAboutTheCentreOfMassAndKeepsTheMotion) {
     b.AddComponent<engine::BoxCollider>().size = {0.4f, 0.8f, 1.2f};
   });
   auto& rbc = *o.GetComponent<engine::Rigidbody>();
-  engine::RigidBody& body = *rbc.body();
+  engine::PhysicsBody& body = *rbc.body();
   body.SetCenterOfMass({0, -0.75f, 0});
   body.SetLinearVelocity({1, 0, 10});
   body.SetAngularVelocity({0.5f, 0.2f, 0});

@@ -132,3 +132,20 @@ TEST(SoundManagerRestart, ASecondLaunchKeepsAChangedVolume) {
 }
 
 }  // namespace
+
+namespace {
+
+// A slider fires its change only when its value changes: a panel whose sliders already
+// stand at the stored values must still write the mixers when it loads them.
+TEST_F(SoundManagerTest, SlidersAlreadyAtTheStoredValuesStillSetTheMixers) {
+  SoundManager& m = BuildPanel(world(), false);
+  m.musicSlider->SetValue(0.2f);  // the first-run values, before the panel opens
+  m.sfxSlider->SetValue(0.5f);
+  m.musicMixer->SetFloat("MusicVol", 0.0f);
+  m.sfxMixer->SetFloat("SFXVol", 0.0f);
+  m.object().SetActive(true);
+  EXPECT_NEAR(Db(m.musicMixer, "MusicVol"), 20 * std::log10(0.2f), 1e-3);
+  EXPECT_NEAR(Db(m.sfxMixer, "SFXVol"), -6.0206f, 1e-3);
+}
+
+}  // namespace

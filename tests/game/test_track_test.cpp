@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "engine/physics/physics_components.h"
-#include "engine/physics/rigid_body.h"
+#include <cmath>
+
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/physics_body.h"
 #include "engine/ui/ui_driver.h"
 #include "game/scenes/test_track.h"
 #include "engine/ui/ui_system.h"
 #include "game/scenes/scenes.h"
+#include "game/state/sound_mixers.h"
 #include "game/vehicle/bike_control.h"
 #include "tests/game/game_fixture.h"
 
@@ -80,6 +83,16 @@ TEST_F(TestTrackTest, BikeThatLeavesTheCourseIsPutBackAtTheStart) {
   EXPECT_LT(glm::length(rb->body()->LinearVelocity()), 1.0f);
   Frames(120);  // and it rides on from there: stands on the ground near the start
   EXPECT_NEAR(bike->node().position().y, 0.6f, 0.7f);
+}
+
+// The track starts its music at the stored volumes, set through the settings panel's
+// own operations (the panel's sliders already stand at the first-run values).
+TEST_F(TestTrackTest, MixersStartAtTheStoredVolumes) {
+  float music = 1234, sfx = 1234;
+  ASSERT_TRUE(rt->mixers.music->GetFloat("MusicVol", music));
+  ASSERT_TRUE(rt->mixers.sfx->GetFloat("SFXVol", sfx));
+  EXPECT_NEAR(music, 20 * std::log10(0.2f), 1e-3);
+  EXPECT_NEAR(sfx, -6.0206f, 1e-3);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ std::ostream& operator<<(std::ostream& os, const Seen& s) {
 class TriggerScene : public testing::Test {
  protected:
   void LaunchBall(glm::vec3 from, glm::vec3 velocity, float radius = 0.3f) {
-    RigidBodyDesc desc;
+    PhysicsBodyDesc desc;
     desc.position = from;
     desc.useGravity = false;
     ball_ = world_.CreateBody(desc);
@@ -60,7 +60,7 @@ class TriggerScene : public testing::Test {
   }
 
   PhysicsWorld world_;
-  std::unique_ptr<RigidBody> ball_;
+  std::unique_ptr<PhysicsBody> ball_;
   std::unique_ptr<Collider> ballCollider_;
 };
 
@@ -138,7 +138,7 @@ TEST_F(TriggerScene, DestroyingInsideDropsItsEventsWithoutExit) {
 TEST_F(TriggerScene, TriggerOnAMovingBodySweepsOverWhatItMeets) {
   LaunchBall({0.0f, 0.0f, 5.0f}, {});
   auto block = world_.CreateCollider({.shape = ColliderBox{glm::vec3(0.5f)}, .localPosition = {0, 0, 12}, .tag = "Block"});
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.isKinematic = true;
   auto carrier = world_.CreateBody(desc);
   auto boost = world_.CreateCollider(
@@ -159,7 +159,7 @@ TEST_F(TriggerScene, TriggerOnAMovingBodySweepsOverWhatItMeets) {
 TEST_F(TriggerScene, SleepingInsideKeepsTheOverlap) {
   auto ground = scenes::BuildGround(world_);
   auto zone = Trigger({0.0f, 1.0f, 0.0f}, {2.0f, 2.0f, 2.0f}, "Zone");
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.position = {0.0f, 0.5f, 0.0f};
   ball_ = world_.CreateBody(desc);
   ballCollider_ = world_.CreateCollider({.shape = ColliderBox{glm::vec3(0.5f)}, .tag = "Player"}, ball_.get());
@@ -173,7 +173,7 @@ TEST_F(TriggerScene, SleepingInsideKeepsTheOverlap) {
 TEST(CollisionEvents, LandingReportsOneEnterWithImpactDataAndLiftingAnExit) {
   PhysicsWorld world;
   auto ground = scenes::BuildGround(world);
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.mass = 10.0f;
   desc.position = {0.0f, 1.5f, 0.0f};
   auto body = world.CreateBody(desc);

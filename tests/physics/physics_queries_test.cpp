@@ -84,7 +84,7 @@ TEST_F(QueryScene, SphereCastReportsCentreTravelAndSkipsIgnoredBody) {
   EXPECT_NEAR(hit->distance, 4.0f, 5e-3f);
   EXPECT_NEAR(hit->point.z, 4.5f, 5e-3f);
 
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.position = {0.0f, 0.0f, 2.0f};
   desc.isKinematic = true;
   auto body = world_.CreateBody(desc);
@@ -97,7 +97,7 @@ TEST_F(QueryScene, SphereCastReportsCentreTravelAndSkipsIgnoredBody) {
 // Several colliders on one body: a hit names the child that was hit.
 TEST(PhysicsQueries, HitOnACompoundBodyNamesTheChildCollider) {
   PhysicsWorld world;
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.isKinematic = true;
   auto body = world.CreateBody(desc);
   auto left = world.CreateCollider({.shape = ColliderBox{glm::vec3(0.5f)}, .localPosition = {-2, 0, 0}, .tag = "L", .layer = 1},

@@ -209,7 +209,7 @@ TEST_F(WheelRig, DestroyedGroundLeavesNoDanglingContact) {
 // (no gravity of its own, nothing else holding it) conserves horizontal momentum.
 TEST_F(WheelRig, DrivingOnADynamicBodyPushesItBack) {
   scenes::TwoWheelRigConfig config;
-  RigidBodyDesc plank;
+  PhysicsBodyDesc plank;
   plank.mass = 1000.0f;
   plank.useGravity = false;
   plank.angularDrag = 0.0f;

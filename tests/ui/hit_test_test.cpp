@@ -75,9 +75,9 @@ TEST_F(UiFixture, ClickNeedsTheReleaseOverTheSameButton) {
   int a = 0, b = 0;
   MakeButton("A", {100, 100}, {100, 100}, &a);
   MakeButton("B", {400, 100}, {100, 100}, &b);
-  ui.Feed({1, PointerPhase::Began, {150, 150}});
-  ui.Feed({1, PointerPhase::Moved, {152, 151}});
-  ui.Feed({1, PointerPhase::Ended, {450, 150}});  // let go over B
+  Send({1, PointerPhase::Began, {150, 150}});
+  Send({1, PointerPhase::Moved, {152, 151}});
+  Send({1, PointerPhase::Ended, {450, 150}});  // let go over B
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 0);
   Tap({150, 150});

@@ -75,12 +75,12 @@ TEST_F(ScrollFixture, DraggingPastTheEndClampsOrSpringsBack) {
   EXPECT_FLOAT_EQ(view->offset(), 776);
 
   view->elastic = true;
-  ui.Feed({7, PointerPhase::Began, {480, 180}});
-  ui.Feed({7, PointerPhase::Moved, {280, 180}});
+  Send({7, PointerPhase::Began, {480, 180}});
+  Send({7, PointerPhase::Moved, {280, 180}});
   EXPECT_GT(view->offset(), 776);  // pulled past the end
   EXPECT_LT(view->offset(), 776 + 200);  // but less than the finger moved
   EXPECT_FLOAT_EQ(view->normalizedPosition(), 1);
-  ui.Feed({7, PointerPhase::Ended, {280, 180}});
+  Send({7, PointerPhase::Ended, {280, 180}});
   Frames(60);
   EXPECT_NEAR(view->offset(), 776, 0.06f);
 }

@@ -68,8 +68,8 @@ TEST_F(SliderFixture, EventFiresOnlyWhenTheValueChanges) {
 
 TEST_F(SliderFixture, PressAloneJumpsToTheFingerAndNonInteractableIgnores) {
   Make(0, 1, 0);
-  ui.Feed({1, PointerPhase::Began, {300, 120}});  // local x 200: (200 - 20) / 360
-  ui.Feed({1, PointerPhase::Ended, {300, 120}});
+  Send({1, PointerPhase::Began, {300, 120}});  // local x 200: (200 - 20) / 360
+  Send({1, PointerPhase::Ended, {300, 120}});
   EXPECT_NEAR(slider->value(), 0.5f, 1e-4f);
   slider->object().AddComponent<FadeGroup>().interactable = false;
   EXPECT_EQ(driver.Drag("Canvas/Volume", {0.5f, 0.5f}, {0.9f, 0.5f}), "");

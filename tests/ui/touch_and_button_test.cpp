@@ -49,29 +49,29 @@ struct HoldFixture : UiFixture {
 
 TEST_F(HoldFixture, PressedWhileAnyFingerHoldsReleasedByTheLast) {
   Button* b = Hold("Gas", {100, 100});
-  ui.Feed({1, PointerPhase::Began, {150, 150}});
-  ui.Feed({2, PointerPhase::Began, {120, 130}});
+  Send({1, PointerPhase::Began, {150, 150}});
+  Send({2, PointerPhase::Began, {120, 130}});
   EXPECT_TRUE(b->pressed());
-  ui.Feed({1, PointerPhase::Ended, {150, 150}});
+  Send({1, PointerPhase::Ended, {150, 150}});
   EXPECT_TRUE(b->pressed());
-  ui.Feed({2, PointerPhase::Moved, {600, 600}});  // thumb drifts off the button: still held
+  Send({2, PointerPhase::Moved, {600, 600}});  // thumb drifts off the button: still held
   EXPECT_TRUE(b->pressed());
-  ui.Feed({2, PointerPhase::Ended, {600, 600}});
+  Send({2, PointerPhase::Ended, {600, 600}});
   EXPECT_EQ(log, (std::vector<std::string>{"Gas+", "Gas!", "Gas-"}));
 }
 
 TEST_F(HoldFixture, HidingOrDisablingAHeldButtonReleasesIt) {
   Button* b = Hold("Gas", {100, 100});
-  ui.Feed({1, PointerPhase::Began, {150, 150}});
+  Send({1, PointerPhase::Began, {150, 150}});
   b->object().SetActive(false);
   EXPECT_FALSE(b->pressed());
-  ui.Feed({1, PointerPhase::Ended, {150, 150}});
+  Send({1, PointerPhase::Ended, {150, 150}});
   b->object().SetActive(true);
-  ui.Feed({2, PointerPhase::Began, {150, 150}});
+  Send({2, PointerPhase::Began, {150, 150}});
   canvas->AddComponent<FadeGroup>().interactable = false;
   world.Frame(1.0 / 60);
   EXPECT_FALSE(b->pressed());
-  ui.Feed({2, PointerPhase::Ended, {150, 150}});
+  Send({2, PointerPhase::Ended, {150, 150}});
   EXPECT_EQ(log, (std::vector<std::string>{"Gas+", "Gas-", "Gas+", "Gas-"}));
 }
 
@@ -80,13 +80,13 @@ TEST_F(HoldFixture, SlidingPressMovesWithinItsGroupOnly) {
   Hold("Right", {220, 500}, 1);
   Hold("Gas", {900, 500}, 2);
   Hold("Menu", {900, 100}, 0);
-  ui.Feed({1, PointerPhase::Began, {150, 550}});
-  ui.Feed({1, PointerPhase::Moved, {260, 550}});  // onto Right: pressed before Left lets go
-  ui.Feed({1, PointerPhase::Moved, {950, 550}});  // Gas is in another group
-  ui.Feed({1, PointerPhase::Ended, {950, 550}});
-  ui.Feed({2, PointerPhase::Began, {950, 150}});
-  ui.Feed({2, PointerPhase::Moved, {950, 550}});  // a plain button keeps its press
-  ui.Feed({2, PointerPhase::Ended, {950, 550}});
+  Send({1, PointerPhase::Began, {150, 550}});
+  Send({1, PointerPhase::Moved, {260, 550}});  // onto Right: pressed before Left lets go
+  Send({1, PointerPhase::Moved, {950, 550}});  // Gas is in another group
+  Send({1, PointerPhase::Ended, {950, 550}});
+  Send({2, PointerPhase::Began, {950, 150}});
+  Send({2, PointerPhase::Moved, {950, 550}});  // a plain button keeps its press
+  Send({2, PointerPhase::Ended, {950, 550}});
   EXPECT_EQ(log, (std::vector<std::string>{"Left+", "Right+", "Left-", "Right-", "Menu+", "Menu-"}));
 }
 
@@ -101,9 +101,9 @@ TEST_F(UiFixture, TargetGraphicIsTintedByState) {
     return list.vertices.at(0).color;
   };
   EXPECT_FLOAT_EQ(faceColor().r, 1.0f);
-  ui.Feed({1, PointerPhase::Began, {150, 150}});
+  Send({1, PointerPhase::Began, {150, 150}});
   EXPECT_FLOAT_EQ(faceColor().r, 0.5f);
-  ui.Feed({1, PointerPhase::Ended, {150, 150}});
+  Send({1, PointerPhase::Ended, {150, 150}});
   b.interactable = false;
   EXPECT_FLOAT_EQ(faceColor().a, 0.5f);
 }

@@ -49,9 +49,15 @@ struct UiFixture : ::testing::Test {
     return b;
   }
 
+  // One pointer event, delivered to the widgets by a frame.
+  void Send(const engine::PointerEvent& e) {
+    ui.Feed(e);
+    world.Frame(1.0 / 60);
+  }
   void Tap(glm::vec2 p, int id = 1) {
     ui.Feed({id, engine::PointerPhase::Began, p});
     ui.Feed({id, engine::PointerPhase::Ended, p});
+    world.Frame(1.0 / 60);
   }
 };
 

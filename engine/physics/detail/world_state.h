@@ -18,7 +18,7 @@
 #include "engine/physics/physics_wheel.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/raycast_hit.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/physics_body.h"
 
 namespace engine::detail {
 
@@ -75,7 +75,7 @@ struct ColliderState {
 
 struct BodyState {
   WorldState* world = nullptr;
-  RigidBody* self = nullptr;
+  PhysicsBody* self = nullptr;
   std::uint64_t serial = 0;
   btCompoundShape compound{true, 0};
   btEmptyShape empty;
@@ -178,17 +178,17 @@ struct QueryFilter {
 struct Access {
   static WorldState& Of(PhysicsWorld& w) { return *w.state_; }
   static const WorldState& Of(const PhysicsWorld& w) { return *w.state_; }
-  static BodyState& Of(RigidBody& b) { return *b.state_; }
-  static const BodyState& Of(const RigidBody& b) { return *b.state_; }
+  static BodyState& Of(PhysicsBody& b) { return *b.state_; }
+  static const BodyState& Of(const PhysicsBody& b) { return *b.state_; }
   static ColliderState& Of(Collider& c) { return *c.state_; }
   static const ColliderState& Of(const Collider& c) { return *c.state_; }
-  static std::unique_ptr<RigidBody> MakeBody(std::unique_ptr<BodyState> s) {
-    return std::unique_ptr<RigidBody>(new RigidBody(std::move(s)));
+  static std::unique_ptr<PhysicsBody> MakeBody(std::unique_ptr<BodyState> s) {
+    return std::unique_ptr<PhysicsBody>(new PhysicsBody(std::move(s)));
   }
   static std::unique_ptr<Collider> MakeCollider(std::unique_ptr<ColliderState> s) {
     return std::unique_ptr<Collider>(new Collider(std::move(s)));
   }
-  static std::unique_ptr<PhysicsWheel> MakeWheel(WorldState* w, RigidBody* b, glm::vec3 p) {
+  static std::unique_ptr<PhysicsWheel> MakeWheel(WorldState* w, PhysicsBody* b, glm::vec3 p) {
     return std::unique_ptr<PhysicsWheel>(new PhysicsWheel(w, b, p));
   }
   static void Suspend(PhysicsWheel& wheel, float dt, float sprungMass) { wheel.Suspend(dt, sprungMass); }

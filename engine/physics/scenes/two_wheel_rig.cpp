@@ -11,7 +11,7 @@ float RestHeight(const TwoWheelRigConfig& c) {
 TwoWheelRig BuildTwoWheelRig(PhysicsWorld& world, const TwoWheelRigConfig& c, glm::vec3 position,
                              glm::quat rotation) {
   TwoWheelRig rig;
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.mass = c.bodyMass;
   desc.position = position;
   desc.rotation = rotation;

@@ -11,7 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_wheel.h"
 #include "engine/physics/physics_world.h"
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/physics_body.h"
 
 namespace engine::scenes {
 
@@ -30,7 +30,7 @@ struct TwoWheelRigConfig {
 
 struct TwoWheelRig {
   // Declared so that wheels and the collider go before the body.
-  std::unique_ptr<RigidBody> body;
+  std::unique_ptr<PhysicsBody> body;
   std::unique_ptr<Collider> box;
   std::unique_ptr<PhysicsWheel> front;  // local +z, steered
   std::unique_ptr<PhysicsWheel> rear;   // local −z, driven

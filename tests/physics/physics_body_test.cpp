@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
+#include <string>
+
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -13,8 +17,8 @@ namespace {
 using test::kDt;
 using test::StepFor;
 
-std::unique_ptr<RigidBody> FreeBody(PhysicsWorld& world, float mass = 2.0f) {
-  RigidBodyDesc desc;
+std::unique_ptr<PhysicsBody> FreeBody(PhysicsWorld& world, float mass = 2.0f) {
+  PhysicsBodyDesc desc;
   desc.mass = mass;
   desc.useGravity = false;
   desc.angularDrag = 0.0f;
@@ -23,7 +27,7 @@ std::unique_ptr<RigidBody> FreeBody(PhysicsWorld& world, float mass = 2.0f) {
 }
 
 // v ← v·max(0, 1 − drag·dt) once per step, the same for linear and angular drag.
-TEST(RigidBodyDrag, ScalesVelocityPerStep) {
+TEST(PhysicsBodyDrag, ScalesVelocityPerStep) {
   struct Case {
     float drag;
     int steps;
@@ -55,9 +59,9 @@ TEST(RigidBodyDrag, ScalesVelocityPerStep) {
 }
 
 // Gravity is added before the drag: v* = (v* − g·dt)·(1 − drag·dt) → 9·g·dt for drag 5.
-TEST(RigidBodyDrag, TerminalFallSpeedWithDragFive) {
+TEST(PhysicsBodyDrag, TerminalFallSpeedWithDragFive) {
   PhysicsWorld world;
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.drag = 5.0f;
   auto body = world.CreateBody(desc);
   auto sphere = world.CreateCollider({.shape = ColliderSphere{0.5f}}, body.get());
@@ -65,9 +69,9 @@ TEST(RigidBodyDrag, TerminalFallSpeedWithDragFive) {
   EXPECT_NEAR(body->LinearVelocity().y, -1.766f, 1e-3f);
 }
 
-TEST(RigidBody, AngularSpeedIsClampedToTheMaximum) {
+TEST(PhysicsBody, AngularSpeedIsClampedToTheMaximum) {
   PhysicsWorld world;
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.useGravity = false;
   desc.angularDrag = 0.0f;
   auto body = world.CreateBody(desc);
@@ -82,7 +86,7 @@ TEST(RigidBody, AngularSpeedIsClampedToTheMaximum) {
   EXPECT_NEAR(glm::length(body->AngularVelocity()), 50.0f, 1e-2f);
 }
 
-TEST(RigidBody, ForceModesChangeVelocityAsDocumented) {
+TEST(PhysicsBody, ForceModesChangeVelocityAsDocumented) {
   struct Case {
     ForceMode mode;
     float amount;
@@ -107,10 +111,10 @@ TEST(RigidBody, ForceModesChangeVelocityAsDocumented) {
   }
 }
 
-TEST(RigidBody, KinematicSwitchAndBackKeepsMassAndInertia) {
+TEST(PhysicsBody, KinematicSwitchAndBackKeepsMassAndInertia) {
   PhysicsWorld world;
   auto ground = scenes::BuildGround(world);
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.mass = 250.0f;
   desc.position = {0.0f, 3.0f, 0.0f};
   auto body = world.CreateBody(desc);
@@ -124,7 +128,7 @@ TEST(RigidBody, KinematicSwitchAndBackKeepsMassAndInertia) {
   EXPECT_FLOAT_EQ(body->Position().y, 3.0f);  // gravity does not move it
 
   // A kinematic body is not pushed by a dynamic one landing on it.
-  RigidBodyDesc dropped;
+  PhysicsBodyDesc dropped;
   dropped.mass = 50.0f;
   dropped.position = {0.0f, 4.0f, 0.0f};
   auto falling = world.CreateBody(dropped);
@@ -143,9 +147,9 @@ TEST(RigidBody, KinematicSwitchAndBackKeepsMassAndInertia) {
   EXPECT_NEAR(body->Position().y, 0.2f, 0.02f);  // fell and rests on the ground
 }
 
-TEST(RigidBody, KinematicMoveCarriesVelocityAndTeleportDoesNot) {
+TEST(PhysicsBody, KinematicMoveCarriesVelocityAndTeleportDoesNot) {
   PhysicsWorld world;
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.isKinematic = true;
   auto body = world.CreateBody(desc);
   auto box = world.CreateCollider({.shape = ColliderBox{glm::vec3(1.0f)}}, body.get());
@@ -159,9 +163,9 @@ TEST(RigidBody, KinematicMoveCarriesVelocityAndTeleportDoesNot) {
 
 // Roll is rotation about the body's local forward axis; freezing it must hold even
 // when the body is yawed and spun about other axes at the same time.
-TEST(RigidBody, FrozenForwardAxisHoldsRollUnderRollTorque) {
+TEST(PhysicsBody, FrozenForwardAxisHoldsRollUnderRollTorque) {
   PhysicsWorld world;
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.mass = 250.0f;
   desc.useGravity = false;
   desc.rotation = glm::angleAxis(glm::radians(30.0f), glm::vec3(0, 1, 0));
@@ -186,9 +190,9 @@ TEST(RigidBody, FrozenForwardAxisHoldsRollUnderRollTorque) {
   EXPECT_GT(std::fabs(body->TransformDirection({1, 0, 0}).y), 0.01f);
 }
 
-TEST(RigidBody, CentreOfMassChangeLeavesCollidersInPlace) {
+TEST(PhysicsBody, CentreOfMassChangeLeavesCollidersInPlace) {
   PhysicsWorld world;
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.mass = 200.0f;
   desc.position = {1.0f, 2.0f, 3.0f};
   desc.rotation = glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 1, 0));
@@ -225,9 +229,9 @@ TEST(RigidBody, CentreOfMassChangeLeavesCollidersInPlace) {
   EXPECT_NEAR(glm::length(body->CenterOfMass() - glm::vec3(0.0f, 0.0f, 0.5f)), 0.0f, 1e-5f);
 }
 
-TEST(RigidBody, DestroyedBodyLeavesItsCollidersStatic) {
+TEST(PhysicsBody, DestroyedBodyLeavesItsCollidersStatic) {
   PhysicsWorld world;
-  RigidBodyDesc desc;
+  PhysicsBodyDesc desc;
   desc.position = {0.0f, 1.0f, 0.0f};
   auto body = world.CreateBody(desc);
   auto box = world.CreateCollider({.shape = ColliderBox{glm::vec3(0.5f)}}, body.get());
@@ -240,7 +244,7 @@ TEST(RigidBody, DestroyedBodyLeavesItsCollidersStatic) {
   EXPECT_NEAR(hit->point.y, 1.5f, 1e-4f);
 }
 
-TEST(RigidBody, HandlesOutlivingTheWorldAreInert) {
+TEST(PhysicsBody, HandlesOutlivingTheWorldAreInert) {
   auto world = std::make_unique<PhysicsWorld>();
   auto body = world->CreateBody({});
   auto box = world->CreateCollider({.shape = ColliderBox{}}, body.get());
@@ -254,3 +258,37 @@ TEST(RigidBody, HandlesOutlivingTheWorldAreInert) {
 
 }  // namespace
 }  // namespace engine
+
+#if STUNT_CHECKS
+namespace engine {
+namespace {
+
+// A value that is not finite would poison the whole simulation: a programming error.
+TEST(PhysicsBodyDeathTest, NonFiniteValuesPushedIntoABodyStopTheGame) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    std::function<void(PhysicsBody&)> push;
+  };
+  const Case cases[] = {
+      {"AddForce", [&](PhysicsBody& b) { b.AddForce({0, nan, 0}); }},
+      {"SetLinearVelocity", [&](PhysicsBody& b) { b.SetLinearVelocity({inf, 0, 0}); }},
+      {"AddTorque", [&](PhysicsBody& b) { b.AddTorque({0, 0, nan}); }},
+      {"SetPosition", [&](PhysicsBody& b) { b.SetPosition({nan, 0, 0}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(
+        {
+          PhysicsWorld world;
+          auto body = world.CreateBody({});
+          c.push(*body);
+        },
+        std::string("not finite was pushed into PhysicsBody::") + c.name);
+  }
+}
+
+}  // namespace
+}  // namespace engine
+#endif

@@ -49,7 +49,7 @@ struct FrozenRotation {
   bool operator==(const FrozenRotation&) const = default;
 };
 
-struct RigidBodyDesc {
+struct PhysicsBodyDesc {
   float mass = 1.0f;  // kg, > 0
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -61,11 +61,11 @@ struct RigidBodyDesc {
   bool sleepingAllowed = true;  // false for the player's vehicle
 };
 
-class RigidBody {
+class PhysicsBody {
  public:
-  ~RigidBody();
-  RigidBody(const RigidBody&) = delete;
-  RigidBody& operator=(const RigidBody&) = delete;
+  ~PhysicsBody();
+  PhysicsBody(const PhysicsBody&) = delete;
+  PhysicsBody& operator=(const PhysicsBody&) = delete;
 
   // Opaque owner pointer for the integrator (the game object's rigid body component).
   void* userData = nullptr;
@@ -139,7 +139,7 @@ class RigidBody {
 
  private:
   friend struct detail::Access;
-  explicit RigidBody(std::unique_ptr<detail::BodyState> state);
+  explicit PhysicsBody(std::unique_ptr<detail::BodyState> state);
   std::unique_ptr<detail::BodyState> state_;
 };
 

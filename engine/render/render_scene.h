@@ -1,20 +1,17 @@
 #pragma once
-// Drawing as components on objects. The render scene (a world service) gathers, once a
-// frame, the main camera, the lights and every visible mesh renderer into a RenderList
-// and hands it to the render device (the GL renderer in a window, the null device
-// headless).
+// The render scene (a world service): gathers, once a frame, the main camera, the
+// lights and every visible mesh renderer into a RenderList and hands it to the render
+// device (the GL renderer in a window, the null device headless).
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/core/component.h"
-#include "engine/core/weak_ref.h"
+#include "engine/core/hook_handle.h"
 #include "engine/render/environment.h"
 #include "engine/render/handles.h"
 #include "engine/render/image.h"
 #include "engine/render/light.h"
-#include "engine/render/material.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/render_list.h"
 
@@ -26,7 +23,9 @@ class CameraComponent;
 
 class RenderScene {
 public:
-  RenderScene(World& world, RenderDevice& device);  // installs itself as a service
+  // Registers itself as the world's service<RenderScene>(), withdrawn when the scene
+  // goes (world.Install<RenderScene>(world, device) lets the world own it).
+  RenderScene(World& world, RenderDevice& device);
   RenderDevice& device() { return device_; }
 
   // A mesh uploaded once per key (primitives of the same size share one).
@@ -56,38 +55,9 @@ private:
   std::vector<CameraComponent*> cameras_;
   RenderList list_;
   std::size_t lastItems_ = 0;
+  ServiceHandle service_;
 };
 
 RenderScene* RenderOf(World& world);
-
-// Draws a mesh with the object's node as its placement. `materials` is the renderer's
-// material list; the first entry is used for the whole mesh.
-class MeshRenderer : public Component {
-public:
-  MeshHandle mesh;
-  std::vector<Material> materials{Material{}};
-  Material& material() { return materials.front(); }
-};
-
-class CameraComponent : public Component {
-public:
-  float fieldOfView = 60.0f;  // vertical, degrees
-  float nearPlane = 0.3f;
-  float farPlane = 1000.0f;
-  bool isMain = true;
-  Camera ToCamera() const;
-
-  void OnEnable() override;
-  void OnDisable() override;
-};
-
-class LightComponent : public Component {
-public:
-  enum class Kind { Directional, Point };
-  Kind kind = Kind::Point;
-  glm::vec3 color{1.0f};
-  float intensity = 1.0f;  // 0 switches it off
-  float range = 10.0f;     // point lights, metres
-};
 
 }  // namespace engine

@@ -1,10 +1,11 @@
-#include "engine/physics/rigid_body.h"
+#include "engine/physics/physics_body.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
 
+#include "engine/core/check.h"
 #include "engine/core/log.h"
 #include "engine/physics/detail/world_state.h"
 
@@ -25,17 +26,20 @@ bool Finite(glm::quat q) {
          glm::dot(q, q) > 1e-12f;
 }
 
+// A value that is not finite is a programming error (it would poison the whole
+// simulation): a check in debug and test builds, logged and ignored otherwise.
 bool CheckFinite(glm::vec3 v, const char* what) {
   if (Finite(v)) return true;
-  log::Error(std::string("RigidBody::") + what + ": value is not finite; ignored");
+  ENGINE_CHECK(false, std::string("a value that is not finite was pushed into PhysicsBody::") + what);
+  log::Error(std::string("PhysicsBody::") + what + ": value is not finite; ignored");
   return false;
 }
 
 }  // namespace
 
-RigidBody::RigidBody(std::unique_ptr<BodyState> state) : state_(std::move(state)) {}
+PhysicsBody::PhysicsBody(std::unique_ptr<BodyState> state) : state_(std::move(state)) {}
 
-RigidBody::~RigidBody() {
+PhysicsBody::~PhysicsBody() {
   BodyState& b = *state_;
   if (b.world == nullptr) return;
   detail::WorldState& w = *b.world;
@@ -60,79 +64,79 @@ RigidBody::~RigidBody() {
   std::erase(w.bodies, &b);
 }
 
-float RigidBody::Mass() const { return state_->mass; }
+float PhysicsBody::Mass() const { return state_->mass; }
 
-void RigidBody::SetMass(float mass) {
+void PhysicsBody::SetMass(float mass) {
   if (!(mass > 0.0f) || !std::isfinite(mass)) {
-    log::Error("RigidBody::SetMass: mass must be positive; kept");
+    log::Error("PhysicsBody::SetMass: mass must be positive; kept");
     return;
   }
   state_->mass = mass;
   detail::ApplyMassProperties(*state_);
 }
 
-glm::vec3 RigidBody::Position() const { return state_->Position(); }
-glm::quat RigidBody::Rotation() const { return state_->Rotation(); }
+glm::vec3 PhysicsBody::Position() const { return state_->Position(); }
+glm::quat PhysicsBody::Rotation() const { return state_->Rotation(); }
 
-void RigidBody::SetPosition(glm::vec3 position) {
+void PhysicsBody::SetPosition(glm::vec3 position) {
   if (!CheckFinite(position, "SetPosition")) return;
   state_->SetPose(position, Rotation(), true);
 }
 
-void RigidBody::SetRotation(glm::quat rotation) {
+void PhysicsBody::SetRotation(glm::quat rotation) {
   if (!Finite(rotation)) {
-    log::Error("RigidBody::SetRotation: rotation is not finite; ignored");
+    log::Error("PhysicsBody::SetRotation: rotation is not finite; ignored");
     return;
   }
   state_->SetPose(Position(), rotation, true);
 }
 
-void RigidBody::MovePosition(glm::vec3 position) {
+void PhysicsBody::MovePosition(glm::vec3 position) {
   if (!CheckFinite(position, "MovePosition")) return;
   state_->SetPose(position, Rotation(), false);
 }
 
-void RigidBody::MoveRotation(glm::quat rotation) {
+void PhysicsBody::MoveRotation(glm::quat rotation) {
   if (!Finite(rotation)) {
-    log::Error("RigidBody::MoveRotation: rotation is not finite; ignored");
+    log::Error("PhysicsBody::MoveRotation: rotation is not finite; ignored");
     return;
   }
   state_->SetPose(Position(), rotation, false);
 }
 
-glm::vec3 RigidBody::LinearVelocity() const { return state_->LinearVelocity(); }
-glm::vec3 RigidBody::AngularVelocity() const { return state_->AngularVelocity(); }
+glm::vec3 PhysicsBody::LinearVelocity() const { return state_->LinearVelocity(); }
+glm::vec3 PhysicsBody::AngularVelocity() const { return state_->AngularVelocity(); }
 
-void RigidBody::SetLinearVelocity(glm::vec3 velocity) {
+void PhysicsBody::SetLinearVelocity(glm::vec3 velocity) {
   if (!CheckFinite(velocity, "SetLinearVelocity") || state_->kinematic) return;
   state_->rb->setLinearVelocity(ToBt(velocity));
   state_->rb->activate(true);
 }
 
-void RigidBody::SetAngularVelocity(glm::vec3 velocity) {
+void PhysicsBody::SetAngularVelocity(glm::vec3 velocity) {
   if (!CheckFinite(velocity, "SetAngularVelocity") || state_->kinematic) return;
   state_->rb->setAngularVelocity(ToBt(velocity));
   state_->rb->activate(true);
 }
 
-glm::vec3 RigidBody::PointVelocity(glm::vec3 worldPoint) const { return state_->PointVelocity(worldPoint); }
+glm::vec3 PhysicsBody::PointVelocity(glm::vec3 worldPoint) const { return state_->PointVelocity(worldPoint); }
 
-float RigidBody::Drag() const { return state_->drag; }
-void RigidBody::SetDrag(float drag) { state_->drag = std::isfinite(drag) ? std::max(0.0f, drag) : 0.0f; }
-float RigidBody::AngularDrag() const { return state_->angularDrag; }
-void RigidBody::SetAngularDrag(float drag) {
+float PhysicsBody::Drag() const { return state_->drag; }
+void PhysicsBody::SetDrag(float drag) { state_->drag = std::isfinite(drag) ? std::max(0.0f, drag) : 0.0f; }
+float PhysicsBody::AngularDrag() const { return state_->angularDrag; }
+void PhysicsBody::SetAngularDrag(float drag) {
   state_->angularDrag = std::isfinite(drag) ? std::max(0.0f, drag) : 0.0f;
 }
-float RigidBody::MaxAngularVelocity() const { return state_->maxAngularVelocity; }
-void RigidBody::SetMaxAngularVelocity(float radiansPerSecond) {
+float PhysicsBody::MaxAngularVelocity() const { return state_->maxAngularVelocity; }
+void PhysicsBody::SetMaxAngularVelocity(float radiansPerSecond) {
   if (!std::isfinite(radiansPerSecond)) return;
   state_->maxAngularVelocity = std::max(0.0f, radiansPerSecond);
 }
 
-glm::vec3 RigidBody::CenterOfMass() const { return state_->com; }
-glm::vec3 RigidBody::WorldCenterOfMass() const { return state_->WorldCom(); }
+glm::vec3 PhysicsBody::CenterOfMass() const { return state_->com; }
+glm::vec3 PhysicsBody::WorldCenterOfMass() const { return state_->WorldCom(); }
 
-void RigidBody::SetCenterOfMass(glm::vec3 localPoint) {
+void PhysicsBody::SetCenterOfMass(glm::vec3 localPoint) {
   if (!CheckFinite(localPoint, "SetCenterOfMass")) return;
   if (state_->customCom && state_->customComValue == localPoint) return;
   state_->customCom = true;
@@ -140,38 +144,38 @@ void RigidBody::SetCenterOfMass(glm::vec3 localPoint) {
   detail::RebuildBody(*state_);
 }
 
-void RigidBody::ResetCenterOfMass() {
+void PhysicsBody::ResetCenterOfMass() {
   if (!state_->customCom) return;
   state_->customCom = false;
   detail::RebuildBody(*state_);
 }
 
-glm::vec3 RigidBody::InertiaTensor() const { return state_->Inertia(); }
+glm::vec3 PhysicsBody::InertiaTensor() const { return state_->Inertia(); }
 
-void RigidBody::SetInertiaTensor(glm::vec3 principalMoments) {
+void PhysicsBody::SetInertiaTensor(glm::vec3 principalMoments) {
   if (!CheckFinite(principalMoments, "SetInertiaTensor")) return;
   state_->customInertia = true;
   state_->customInertiaValue = glm::max(principalMoments, glm::vec3(0.0f));
   detail::ApplyMassProperties(*state_);
 }
 
-void RigidBody::ResetInertiaTensor() {
+void PhysicsBody::ResetInertiaTensor() {
   state_->customInertia = false;
   detail::ApplyMassProperties(*state_);
 }
 
-FrozenRotation RigidBody::FreezeRotation() const { return state_->frozen; }
+FrozenRotation PhysicsBody::FreezeRotation() const { return state_->frozen; }
 
-void RigidBody::SetFreezeRotation(FrozenRotation frozen) {
+void PhysicsBody::SetFreezeRotation(FrozenRotation frozen) {
   if (state_->frozen == frozen) return;
   state_->frozen = frozen;
   detail::ApplyMassProperties(*state_);
   if (!state_->kinematic) state_->rb->setAngularVelocity(ToBt(state_->WithoutFrozen(AngularVelocity())));
 }
 
-bool RigidBody::IsKinematic() const { return state_->kinematic; }
+bool PhysicsBody::IsKinematic() const { return state_->kinematic; }
 
-void RigidBody::SetKinematic(bool kinematic) {
+void PhysicsBody::SetKinematic(bool kinematic) {
   BodyState& b = *state_;
   if (b.kinematic == kinematic) return;
   const bool wasInWorld = b.inWorld;
@@ -185,16 +189,16 @@ void RigidBody::SetKinematic(bool kinematic) {
   if (wasInWorld) detail::AddBodyToWorld(b);
 }
 
-bool RigidBody::UseGravity() const { return state_->useGravity; }
+bool PhysicsBody::UseGravity() const { return state_->useGravity; }
 
-void RigidBody::SetUseGravity(bool useGravity) {
+void PhysicsBody::SetUseGravity(bool useGravity) {
   state_->useGravity = useGravity;
   WakeUp();
 }
 
-bool RigidBody::SleepingAllowed() const { return state_->sleepingAllowed; }
+bool PhysicsBody::SleepingAllowed() const { return state_->sleepingAllowed; }
 
-void RigidBody::SetSleepingAllowed(bool allowed) {
+void PhysicsBody::SetSleepingAllowed(bool allowed) {
   BodyState& b = *state_;
   b.sleepingAllowed = allowed;
   if (b.kinematic) return;
@@ -206,18 +210,18 @@ void RigidBody::SetSleepingAllowed(bool allowed) {
   }
 }
 
-bool RigidBody::IsSleeping() const { return !state_->kinematic && !state_->rb->isActive(); }
+bool PhysicsBody::IsSleeping() const { return !state_->kinematic && !state_->rb->isActive(); }
 
-void RigidBody::WakeUp() {
+void PhysicsBody::WakeUp() {
   if (state_->inWorld) state_->rb->activate(true);
 }
 
-void RigidBody::AddForce(glm::vec3 force, ForceMode mode) {
+void PhysicsBody::AddForce(glm::vec3 force, ForceMode mode) {
   if (!CheckFinite(force, "AddForce") || state_->kinematic) return;
   AddForceAtPosition(force, WorldCenterOfMass(), mode);
 }
 
-void RigidBody::AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceMode mode) {
+void PhysicsBody::AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceMode mode) {
   if (!CheckFinite(force, "AddForceAtPosition") || !CheckFinite(worldPoint, "AddForceAtPosition")) return;
   BodyState& b = *state_;
   if (b.kinematic) return;
@@ -241,7 +245,7 @@ void RigidBody::AddForceAtPosition(glm::vec3 force, glm::vec3 worldPoint, ForceM
   WakeUp();
 }
 
-void RigidBody::AddTorque(glm::vec3 torque, ForceMode mode) {
+void PhysicsBody::AddTorque(glm::vec3 torque, ForceMode mode) {
   if (!CheckFinite(torque, "AddTorque")) return;
   BodyState& b = *state_;
   if (b.kinematic) return;
@@ -260,14 +264,14 @@ void RigidBody::AddTorque(glm::vec3 torque, ForceMode mode) {
   WakeUp();
 }
 
-glm::vec3 RigidBody::TransformPoint(glm::vec3 localPoint) const { return Position() + Rotation() * localPoint; }
+glm::vec3 PhysicsBody::TransformPoint(glm::vec3 localPoint) const { return Position() + Rotation() * localPoint; }
 
-glm::vec3 RigidBody::TransformDirection(glm::vec3 localDirection) const { return Rotation() * localDirection; }
+glm::vec3 PhysicsBody::TransformDirection(glm::vec3 localDirection) const { return Rotation() * localDirection; }
 
-glm::vec3 RigidBody::InverseTransformPoint(glm::vec3 worldPoint) const {
+glm::vec3 PhysicsBody::InverseTransformPoint(glm::vec3 worldPoint) const {
   return glm::inverse(Rotation()) * (worldPoint - Position());
 }
 
-std::span<Collider* const> RigidBody::Colliders() const { return state_->publicColliders; }
+std::span<Collider* const> PhysicsBody::Colliders() const { return state_->publicColliders; }
 
 }  // namespace engine

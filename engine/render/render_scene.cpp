@@ -1,17 +1,19 @@
-#include "engine/render/render_components.h"
+#include "engine/render/render_scene.h"
 
 #include <algorithm>
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/render/camera_component.h"
 #include "engine/render/image.h"
+#include "engine/render/light_component.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_device.h"
 
 namespace engine {
 
-RenderScene::RenderScene(World& world, RenderDevice& device) : world_(world), device_(device) {
-  world_.SetService<RenderScene>(this);
-}
+RenderScene::RenderScene(World& world, RenderDevice& device)
+    : world_(world), device_(device), service_(world.Provide<RenderScene>(this)) {}
 
 RenderScene* RenderOf(World& world) { return world.service<RenderScene>(); }
 
@@ -82,27 +84,6 @@ void RenderScene::Draw(glm::ivec2 viewportSize) {
   Build(list_);
   lastItems_ = list_.items.size();
   device_.DrawScene(list_, viewportSize);
-}
-
-Camera CameraComponent::ToCamera() const {
-  Camera c;
-  c.position = node().position();
-  c.rotation = node().rotation();
-  c.fieldOfView = fieldOfView;
-  c.nearPlane = nearPlane;
-  c.farPlane = farPlane;
-  return c;
-}
-
-void CameraComponent::OnEnable() {
-  if (RenderScene* scene = RenderOf(world())) scene->cameras_.push_back(this);
-}
-
-void CameraComponent::OnDisable() {
-  if (RenderScene* scene = RenderOf(world())) {
-    auto& v = scene->cameras_;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-  }
 }
 
 }  // namespace engine

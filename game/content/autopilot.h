@@ -1,0 +1,89 @@
+#pragma once
+// The autopilot: rides a vehicle along a level's waypoints (its path, or its checkpoints
+// then the finish) through the on-screen control inputs of BikeControl, holding the
+// speeds the level's autopilot marks ask for and firing nitro where they say.
+//
+// LevelRide keeps the score of a ride headless: checkpoints passed, falls (water, a
+// "Fall" volume, or a drop below the sea) with the vehicle put back at the last
+// checkpoint, and the finish. It stands in for the gameplay controller on scenes that
+// have none (the ride scene, the tests), and stays out of the way where one exists.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/component.h"
+#include "engine/core/inspectable.h"
+#include "engine/core/weak_ref.h"
+#include "engine/core/world.h"
+#include "game/content/content_data.h"
+
+namespace game {
+class BikeControl;
+}
+
+namespace game::content {
+
+class Autopilot : public engine::Component, public engine::Inspectable {
+public:
+  std::vector<glm::vec3> waypoints;
+  AutopilotData plan;
+  std::size_t next = 1;  // waypoint being ridden towards
+  float targetSpeed = 0.0f;  // km/h now
+  bool nitro = false;
+
+  // Starts again from the waypoint nearest to the vehicle (after a reposition).
+  void Resync();
+
+  void OnCreate() override;
+  void OnPhysicsStep() override;
+  std::string InspectName() const override { return "autopilot"; }
+  void Inspect(nlohmann::json& out) const override;
+
+private:
+  engine::WeakRef<BikeControl> bike_;
+};
+
+struct RideReport {
+  std::string level;
+  bool finished = false;
+  float time = 0.0f;  // seconds from the start to the finish (or to giving up)
+  int falls = 0;
+  int checkpoints = 0;
+  int stunts = 0;
+  int stuntCoins = 0;
+  float topSpeed = 0.0f;  // km/h
+  std::vector<glm::vec3> fallPlaces;
+  std::string Line() const;
+};
+
+class LevelRide : public engine::Component, public engine::Inspectable {
+public:
+  LevelData level;
+  engine::WeakRef<engine::Object> vehicle;
+  RideReport report;
+  bool done = false;
+
+  void OnPhysicsStep() override;
+  std::string InspectName() const override { return "ride"; }
+  void Inspect(nlohmann::json& out) const override;
+
+private:
+  bool Inside(glm::vec3 p, glm::vec3 centre, glm::vec3 size, float heading) const;
+  void PutBack();
+  glm::vec3 lastPos_{0.0f};
+  float lastHeading_ = 0.0f;
+  std::vector<bool> passed_;
+  float seaLevel_ = -1e9f;
+  bool init_ = false;
+};
+
+// Builds the level, its environment and the vehicle with the autopilot in `world`.
+// Returns the ride's score keeper.
+LevelRide& StartRide(engine::World& world, const LevelData& level, const VehicleData& vehicle);
+
+// Rides to the finish or to the level's time limit on fixed 1/60 s frames.
+RideReport RideLevel(engine::World& world, const LevelData& level, const VehicleData& vehicle);
+
+}  // namespace game::content

@@ -1,0 +1,206 @@
+#include "game/content/level_builder.h"
+
+#include <cstdio>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/render/camera.h"
+#include "engine/render/light_component.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scene.h"
+
+#include <nlohmann/json.hpp>
+#include "game/content/course_geometry.h"
+#include "game/world/course_pieces.h"
+
+namespace game::content {
+
+namespace {
+namespace m = engine::math;
+
+PieceLook LookOf(const LevelData& level, const std::string& material, glm::vec4 fallback = {0.8f, 0.8f, 0.8f, 1}) {
+  auto it = level.materials.find(material);
+  if (it == level.materials.end()) return PieceLook{fallback};
+  const MaterialData& d = it->second;
+  return PieceLook{d.color, d.texture, d.tiling, d.unlit};
+}
+
+bool Transparent(const LevelData& level, const std::string& material) {
+  auto it = level.materials.find(material);
+  return it != level.materials.end() && it->second.transparent;
+}
+
+void SeeThrough(engine::Object& o) {
+  if (auto* r = o.GetComponent<engine::MeshRenderer>())
+    for (engine::Material& mat : r->materials) mat.alphaBlend = true;
+}
+
+std::string CurveKey(const PieceData& p) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "curve:%g:%g:%g:%g:%g:%g", static_cast<double>(p.width), static_cast<double>(p.radius),
+                static_cast<double>(p.angle), static_cast<double>(p.bank), static_cast<double>(p.rise),
+                static_cast<double>(p.thickness));
+  return buf;
+}
+
+engine::Object& AddCurve(engine::World& w, engine::Object* parent, const PieceData& p, const PieceLook& look) {
+  const engine::MeshData mesh = CurveMesh(p);
+  return w.Build(p.name.empty() ? "Curve" : p.name, [&](engine::Object& o) {
+    o.node().localPosition = p.position;
+    o.node().localRotation = m::Euler(p.rotation);
+    auto& c = o.AddComponent<engine::MeshCollider>();
+    c.vertices = mesh.positions;
+    c.indices = mesh.indices;
+    c.convex = false;
+    if (engine::RenderScene* render = engine::RenderOf(w)) {
+      auto& r = o.AddComponent<engine::MeshRenderer>();
+      r.mesh = render->Mesh(CurveKey(p), [mesh] { return mesh; });
+      r.material() = MaterialFor(w, look);
+      r.material().doubleSided = true;
+    }
+  }, parent);
+}
+
+engine::Object& AddPiece(engine::World& w, engine::Object* parent, const LevelData& level, const PieceData& p) {
+  const PieceLook look = LookOf(level, p.material);
+  const glm::quat rot = m::Euler(p.rotation);
+  const std::string name = p.name.empty() ? p.type : p.name;
+  engine::Object* o = nullptr;
+  if (p.type == "ramp") o = &AddRamp(w, parent, name, p.position, p.width, p.length, p.height, look, rot);
+  else if (p.type == "cylinder")
+    o = &AddCylinder(w, parent, name, p.position, p.radius, p.height, look, PieceCollider::Solid, rot);
+  else if (p.type == "curve") o = &AddCurve(w, parent, p, look);
+  else o = &AddBox(w, parent, name, p.position, p.size, look, PieceCollider::Solid, rot);
+  if (Transparent(level, p.material)) SeeThrough(*o);
+  return *o;
+}
+
+engine::Object& AddVolume(engine::World& w, engine::Object* parent, const LevelData& level, const VolumeData& v) {
+  const std::string name = !v.name.empty() ? v.name : v.tag != "Untagged" ? v.tag : "Volume";
+  const PieceLook look = LookOf(level, v.material, {1.0f, 0.6f, 0.1f, 1.0f});
+  engine::Object& o = w.Build(name, [&](engine::Object& obj) {
+    obj.tag = v.tag;
+    obj.node().localPosition = v.position;
+    obj.node().localRotation = m::Euler(v.rotation);
+    auto& c = obj.AddComponent<engine::BoxCollider>();
+    c.size = v.size;
+    c.isTrigger = true;
+  }, parent);
+  if (v.visible) {
+    // Pads and boosters show as a thin plate on the road at the volume's foot.
+    const glm::vec3 plate{v.size.x, 0.04f, v.size.z};
+    AddBox(w, &o, "Marker", {0, -v.size.y * 0.5f + 0.02f, 0}, plate, look, PieceCollider::None);
+  }
+  return o;
+}
+
+void AddGate(engine::World& w, engine::Object& parent, float width, float height, glm::vec4 color, bool stripes) {
+  const PieceLook post{color};
+  AddBox(w, &parent, "PostL", {-width * 0.5f, height * 0.5f, 0}, {0.3f, height, 0.3f}, post, PieceCollider::None);
+  AddBox(w, &parent, "PostR", {width * 0.5f, height * 0.5f, 0}, {0.3f, height, 0.3f}, post, PieceCollider::None);
+  AddBox(w, &parent, "Banner", {0, height, 0}, {width + 0.3f, 0.7f, 0.2f},
+         PieceLook{color, stripes ? "checker" : "stripes", {4, 1}}, PieceCollider::None);
+}
+
+}  // namespace
+
+std::vector<glm::vec3> LevelContent::Waypoints() const {
+  if (data.path) return data.path->points;
+  std::vector<glm::vec3> out;
+  for (const CheckpointData& c : data.checkpoints) out.push_back(c.position);
+  out.push_back(data.finish);
+  return out;
+}
+
+void LevelContent::Inspect(nlohmann::json& out) const {
+  out["name"] = data.name;
+  out["file"] = data.file;
+  out["pieces"] = data.pieces.size();
+  out["checkpoints"] = data.checkpoints.size();
+  out["triggers"] = data.triggers.size();
+  out["timeLimit"] = data.timeLimit;
+  out["cutscene"] = data.cutscene.has_value();
+}
+
+engine::Template LevelTemplate(const LevelData& level) {
+  return {"Level " + level.name, [level](engine::Object& root) {
+            engine::World& w = root.world();
+            auto& content = root.AddComponent<LevelContent>();
+            content.data = level;
+
+            // Child 0: where the finish object goes; it carries the finish volume and gate.
+            engine::Object& finish = w.CreateObject("FinishPos", &root);
+            finish.node().localPosition = level.finish;
+            finish.node().localRotation = m::Euler(0, level.finishHeading, 0);
+            content.finishPos = &finish;
+            w.Build("FinishLine", [&](engine::Object& o) {
+              o.tag = "Finish";
+              o.node().localPosition = {0, level.finishSize.y * 0.5f, 0};
+              auto& c = o.AddComponent<engine::BoxCollider>();
+              c.size = level.finishSize;
+              c.isTrigger = true;
+            }, &finish);
+            AddGate(w, finish, level.finishSize.x, level.finishSize.y, {0.95f, 0.95f, 0.95f, 1}, true);
+
+            // Child 1: the stunt object group, shown again after every repositioning.
+            engine::Object& stunts = w.CreateObject("Stunts", &root);
+            content.stuntGroup = &stunts;
+            for (const PieceData& p : level.stunts) AddPiece(w, &stunts, level, p);
+
+            engine::Object& course = w.CreateObject("Course", &root);
+            for (const PieceData& p : level.pieces) AddPiece(w, &course, level, p);
+
+            engine::Object& water = w.CreateObject("Water", &root);
+            for (const WaterData& d : level.water) {
+              engine::Object& surface = AddBox(w, &water, d.name.empty() ? "Water" : d.name,
+                                               d.position - glm::vec3(0, d.depth * 0.5f, 0),
+                                               {d.size.x, d.depth, d.size.y},
+                                               PieceLook{{0.12f, 0.42f, 0.72f, 0.78f}, "", {1, 1}}, PieceCollider::Trigger);
+              SeeThrough(surface);
+              if (auto* r = surface.GetComponent<engine::MeshRenderer>()) r->material().specular = 0.9f;
+            }
+
+            engine::Object& checkpoints = w.CreateObject("CheckPoints", &root);
+            for (std::size_t i = 0; i < level.checkpoints.size(); ++i) {
+              const CheckpointData& d = level.checkpoints[i];
+              engine::Object& cp = w.Build(d.name.empty() ? "CheckPoint" + std::to_string(i + 1) : d.name,
+                                           [&](engine::Object& o) {
+                                             o.tag = "CheckPoint";
+                                             o.node().localPosition = d.position;
+                                             o.node().localRotation = m::Euler(0, d.heading, 0);
+                                             auto& c = o.AddComponent<engine::BoxCollider>();
+                                             c.center = {0, d.size.y * 0.5f, 0};
+                                             c.size = d.size;
+                                             c.isTrigger = true;
+                                           }, &checkpoints);
+              // First child: the marker, hidden once the checkpoint has fired.
+              engine::Object& marker = w.CreateObject("Marker", &cp);
+              AddGate(w, marker, d.size.x, d.size.y, {0.1f, 0.75f, 0.95f, 1}, false);
+              content.checkpoints.push_back(&cp);
+            }
+
+            engine::Object& triggers = w.CreateObject("Triggers", &root);
+            for (const VolumeData& v : level.triggers) AddVolume(w, &triggers, level, v);
+          }};
+}
+
+void BuildEnvironment(engine::World& world, const LevelData& level) {
+  if (auto* render = engine::RenderOf(world)) {
+    const EnvironmentData& e = level.environment;
+    render->fog = {engine::FogMode::Linear, e.fog, e.fogStart, e.fogEnd, 0.01f};
+    engine::Sky sky;
+    sky.horizonColor = e.fog;
+    sky.zenithColor = e.sky;
+    render->sky = sky;
+  }
+  engine::Object& sun = world.CreateObject("Sun");
+  auto& light = sun.AddComponent<engine::LightComponent>();
+  light.kind = engine::LightComponent::Kind::Directional;
+  light.color = {1.0f, 0.96f, 0.88f};
+  light.intensity = 1.1f;
+  sun.node().SetRotation(engine::LookRotation(level.environment.sun));
+}
+
+}  // namespace game::content

@@ -1,0 +1,131 @@
+#include "game/content/vehicle_builder.h"
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/sphere_collider.h"
+#include "engine/render/light_component.h"
+#include "game/vehicle/bike_control.h"
+#include "game/world/course_pieces.h"
+
+namespace game::content {
+
+namespace {
+namespace m = engine::math;
+
+engine::Object& AddPart(engine::World& w, engine::Object* parent, const ModelPart& part) {
+  const PieceData& p = part.piece;
+  const PieceLook look{part.color, "", {1, 1}, part.unlit};
+  const glm::quat rot = m::Euler(p.rotation.x, p.rotation.y, p.rotation.z);
+  if (p.type == "cylinder") return AddCylinder(w, parent, p.name, p.position, p.radius, p.height, look, PieceCollider::None, rot);
+  if (p.type == "sphere") return AddSphere(w, parent, p.name, p.position, p.radius, look);
+  if (p.type == "capsule") return AddCapsule(w, parent, p.name, p.position, p.radius, p.height, look);
+  return AddBox(w, parent, p.name, p.position, p.size, look, PieceCollider::None, rot);
+}
+
+engine::Object& Wheel(engine::World& w, engine::Object& root, const char* name, glm::vec3 at, const VehicleData& v) {
+  engine::Object& wheel = w.CreateObject(name, &root);
+  wheel.node().localPosition = at;
+  const glm::vec4 metal{0.75f, 0.75f, 0.78f, 1};
+  // The tyre's cylinder axis is turned onto x, the spin axis of the wheel node.
+  AddCylinder(w, &wheel, "Tyre", {0, 0, 0}, v.wheelRadius, v.tyreWidth, {v.trimColor}, PieceCollider::None,
+              m::Euler(0, 0, 90));
+  AddCylinder(w, &wheel, "Hub", {0, 0, 0}, v.wheelRadius * 0.4f, v.tyreWidth + 0.02f, {metal}, PieceCollider::None,
+              m::Euler(0, 0, 90));
+  AddBox(w, &wheel, "Spoke", {0, 0, 0}, {0.05f, v.wheelRadius * 1.66f, 0.05f}, {metal}, PieceCollider::None);
+  // Collides only while the vehicle is crashed (the physics wheel is off then).
+  auto& c = wheel.AddComponent<engine::SphereCollider>();
+  c.radius = v.wheelRadius;
+  c.SetEnabled(false);
+  return wheel;
+}
+
+}  // namespace
+
+engine::Template VehicleTemplate(const VehicleData& v) {
+  return {v.name.empty() ? "Vehicle" : v.name, [v](engine::Object& root) {
+            engine::World& w = root.world();
+            root.tag = "Player";
+            auto& rb = root.AddComponent<engine::Rigidbody>();
+            rb.mass = v.mass;
+            rb.drag = v.drag;
+            rb.angularDrag = v.angularDrag;
+            rb.sleepingAllowed = false;
+            auto& hull = root.AddComponent<engine::BoxCollider>();
+            hull.center = v.hullCenter;
+            hull.size = v.hullSize;
+
+            engine::Object& body = w.CreateObject("MainBody", &root);
+            engine::Object& rider = w.CreateObject("BikerMan", &body);
+            rider.node().localPosition = v.riderSeat;
+            engine::Object& steer = w.CreateObject("Steer", &root);
+            steer.node().localPosition = v.steerPivot;
+            for (const ModelPart& part : v.parts) {
+              engine::Object* parent = part.parent == "root"    ? &root
+                                       : part.parent == "steer" ? &steer
+                                       : part.parent == "rider" ? &rider
+                                                                : &body;
+              AddPart(w, parent, part);
+            }
+            // Where the rider's hands and feet hold on (the rider animation's goals).
+            for (auto [name, at] : {std::pair{"GripHandL", v.handL}, {"GripHandR", v.handR}, {"GripFootL", v.footL},
+                                    {"GripFootR", v.footR}}) {
+              engine::Object& grip = w.CreateObject(name, &body);
+              grip.node().localPosition = at;
+            }
+            if (v.lightBar) {
+              engine::Object& bar = AddBox(w, &body, "LightBar", v.lightBarPosition, {0.3f, 0.06f, 0.06f},
+                                           {*v.lightBar, "", {1, 1}, true}, PieceCollider::None);
+              auto& light = bar.AddComponent<engine::LightComponent>();
+              light.color = glm::vec3(*v.lightBar);
+              light.intensity = 0.8f;
+              light.range = 4.0f;
+            }
+
+            engine::Object& front = Wheel(w, root, "WheelFront", v.wheelFront, v);
+            engine::Object& back = Wheel(w, root, "WheelBack", v.wheelBack, v);
+            engine::Object& axleF = w.CreateObject("AxleFront", &root);
+            axleF.node().localPosition = front.node().localPosition;
+            engine::Object& axleB = w.CreateObject("AxleBack", &root);
+            axleB.node().localPosition = back.node().localPosition;
+            engine::Object& camTarget = w.CreateObject("CameraTarget", &root);
+            camTarget.node().localPosition = v.cameraTarget;
+
+            auto& bike = root.AddComponent<BikeControl>();
+            bike.bikeWheels.wheels = {&front, &back, &axleF, &axleB};
+            bike.bikeWheels.setting = {v.wheelRadius, v.wheelWeight, v.wheelDistance};
+            BikeSetting& s = bike.bikeSetting;
+            s.maxWheelie = v.maxWheelie;
+            s.speedWheelie = v.speedWheelie;
+            s.slipBrake = v.slipBrake;
+            s.springs = v.springs;
+            s.dampers = v.dampers;
+            s.bikePower = v.bikePower;
+            s.shiftPower = v.shiftPower;
+            s.brakePower = v.brakePower;
+            s.shiftCentre = v.shiftCentre;
+            s.maxSteerAngle = v.maxSteerAngle;
+            s.maxTurn = v.maxTurn;
+            s.shiftDownRPM = v.shiftDownRPM;
+            s.shiftUpRPM = v.shiftUpRPM;
+            s.idleRPM = v.idleRPM;
+            s.stiffness = v.stiffness;
+            s.automaticGear = v.automaticGear;
+            s.gears = v.gears;
+            s.LimitBackwardSpeed = v.LimitBackwardSpeed;
+            s.LimitForwardSpeed = v.LimitForwardSpeed;
+            s.MainBody = &body;
+            s.bikeSteer = &steer;
+            s.bikerMan = &rider;
+            for (std::size_t i = 0; i < v.cameraViews.size(); ++i) {
+              engine::Object& view = w.CreateObject("CameraView" + std::to_string(i), &root);
+              view.node().localPosition = v.cameraViews[i].position;
+              view.node().localRotation = m::Euler(v.cameraViews[i].rotation);
+              s.cameraSwitchView.push_back(&view);
+            }
+            bike.SetEnabled(false);
+          }};
+}
+
+}  // namespace game::content

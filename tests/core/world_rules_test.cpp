@@ -1,0 +1,193 @@
+// The world's rules for game code: deferral, owned services and hooks, class-wide
+// instances per world, programming-error checks.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+struct Probe : Component {
+  std::string id;
+  explicit Probe(std::string i) : id(std::move(i)) {}
+  void OnEnable() override { g_log.push_back(id + ".enable"); }
+  void OnStart() override { g_log.push_back(id + ".start"); }
+  void OnPhysicsStep() override { g_log.push_back(id + ".physics"); }
+  void OnFrame() override { g_log.push_back(id + ".frame"); }
+  void OnLateFrame() override { g_log.push_back(id + ".late"); }
+  void OnDestroy() override { g_log.push_back(id + ".destroy"); }
+};
+
+TEST(WorldRules, AnObjectMarkedForDestructionGetsNoFurtherCalls) {
+  struct Killer : Component {
+    void OnFrame() override { object().Destroy(); }
+  };
+  g_log.clear();
+  World w;
+  w.Build("O", [](Object& o) {
+    o.AddComponent<Killer>();
+    o.AddComponent<Probe>("p");
+  });
+  w.Frame(0.02);
+  // Started and stepped, but after the killer's OnFrame: no frame, late frame or more.
+  EXPECT_EQ(g_log, (std::vector<std::string>{"p.enable", "p.start", "p.physics", "p.destroy"}));
+  EXPECT_EQ(w.objectCount(), 0u);
+}
+
+struct Single : Component {
+  static WorldInstance<Single> instance;
+  int value = 0;
+  void OnCreate() override { ClaimInstance(instance, this); }
+};
+WorldInstance<Single> Single::instance;
+
+TEST(WorldRules, ALaterCopyThatDestroysItselfRunsNoneOfItsStartUp) {
+  g_log.clear();
+  World w;
+  w.Build("First", [](Object& o) { o.AddComponent<Single>(); });
+  w.Build("Copy", [](Object& o) {
+    o.AddComponent<Single>();
+    o.AddComponent<Probe>("copy");
+  });
+  w.Frame(0.02);
+  EXPECT_EQ(g_log, std::vector<std::string>{});
+  EXPECT_EQ(w.Find("Copy"), nullptr);
+}
+
+TEST(WorldRules, ClassWideInstancesArePerWorld) {
+  auto a = std::make_unique<World>();
+  a->Build("State", [](Object& o) { o.AddComponent<Single>().value = 1; });
+  World b;  // the newest world: reads outside any frame go to it
+  b.Build("State", [](Object& o) { o.AddComponent<Single>().value = 2; });
+  ASSERT_TRUE(Single::instance.in(*a));
+  ASSERT_TRUE(Single::instance.in(b));
+  EXPECT_EQ(Single::instance.in(*a)->value, 1);  // neither destroyed the other's
+  EXPECT_EQ(Single::instance->value, 2);
+  int seenInA = 0;
+  struct Reader : Component {
+    int* seen = nullptr;
+    void OnFrame() override { *seen = Single::instance ? Single::instance->value : -1; }
+  };
+  a->Build("Reader", [&](Object& o) { o.AddComponent<Reader>().seen = &seenInA; });
+  a->Frame(0.02);
+  EXPECT_EQ(seenInA, 1);  // code running in a world reads that world's instance
+  a.reset();
+  EXPECT_EQ(Single::instance->value, 2);
+}
+
+TEST(WorldRules, EveryDestroyedObjectGetsItsOnDestroyHoweverLongTheChain) {
+  // Each OnDestroy destroys the next object: every pass of the destroy loop finds more.
+  struct Chain : Component {
+    std::string id;
+    WeakRef<Object> next;
+    void OnDestroy() override {
+      g_log.push_back(id + ".destroy");
+      if (next) next->Destroy();
+    }
+  };
+  g_log.clear();
+  World w;
+  std::vector<Chain*> links;
+  for (int i = 0; i < 4; ++i)
+    w.Build("L" + std::to_string(i), [&](Object& o) {
+      auto& c = o.AddComponent<Chain>();
+      c.id = std::to_string(i);
+      links.push_back(&c);
+    });
+  for (int i = 0; i + 1 < 4; ++i) links[static_cast<std::size_t>(i)]->next = &links[static_cast<std::size_t>(i) + 1]->object();
+  links[0]->object().Destroy();
+  EXPECT_EQ(g_log, (std::vector<std::string>{"0.destroy", "1.destroy", "2.destroy", "3.destroy"}));
+  EXPECT_EQ(w.objectCount(), 0u);
+}
+
+TEST(WorldRules, HooksLastAsLongAsTheirHandlesAndSurviveChangesWhileRunning) {
+  World w;
+  std::vector<std::string> calls;
+  HookHandle late;
+  HookHandle first = w.AddHook(Phase::LateFrame, [&](double) {
+    calls.push_back("first");
+    if (!late) late = w.AddHook(Phase::LateFrame, [&](double) { calls.push_back("late"); });
+  });
+  HookHandle second = w.AddHook(Phase::LateFrame, [&](double) {
+    calls.push_back("second");
+    first.reset();  // removes a hook of the running phase
+  });
+  w.Frame(0.02);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first", "second"}));  // the added one waits
+  calls.clear();
+  w.Frame(0.02);
+  EXPECT_EQ(calls, (std::vector<std::string>{"second", "late"}));
+  calls.clear();
+  { HookHandle gone = std::move(second); }
+  w.Frame(0.02);
+  EXPECT_EQ(calls, (std::vector<std::string>{"late"}));
+}
+
+TEST(WorldRules, InstalledServicesEndAfterTheObjectsNewestFirst) {
+  std::vector<std::string> ends;
+  struct Service {
+    std::vector<std::string>* ends;
+    std::string name;
+    ~Service() { ends->push_back(name); }
+  };
+  struct Older : Service {};
+  struct Newer : Service {};
+  struct User : Component {
+    std::vector<std::string>* ends = nullptr;
+    void OnDestroy() override { ends->push_back(world().service<Older>() ? "object saw the service" : "object alone"); }
+  };
+  {
+    World w;
+    w.Install<Older>(Older{{&ends, "older"}});
+    w.Install<Newer>(Newer{{&ends, "newer"}});
+    w.Build("U", [&](Object& o) { o.AddComponent<User>().ends = &ends; });
+    ends.clear();  // the moved-from temporaries
+  }
+  EXPECT_EQ(ends, (std::vector<std::string>{"object saw the service", "newer", "older"}));
+}
+
+TEST(WorldRules, AProvidedServiceIsWithdrawnWithItsHandle) {
+  World w;
+  int service = 7;
+  {
+    ServiceHandle handle = w.Provide<int>(&service);
+    EXPECT_EQ(w.service<int>(), &service);
+  }
+  EXPECT_EQ(w.service<int>(), nullptr);
+  // A handle that outlives its world does nothing.
+  auto other = std::make_unique<World>();
+  ServiceHandle late = other->Provide<int>(&service);
+  other.reset();
+  EXPECT_FALSE(late);
+}
+
+#if STUNT_CHECKS
+TEST(WorldRulesDeathTest, AComponentUsedAfterItsOnDestroyStopsTheGame) {
+  struct Kept : Component {};
+  struct Late : Component {
+    Kept** kept = nullptr;
+    void OnDestroy() override { (*kept)->SetEnabled(false); }  // K's OnDestroy ran first
+  };
+  EXPECT_DEATH(
+      {
+        World w;
+        Kept* kept = nullptr;
+        w.Build("K", [&](Object& o) { kept = &o.AddComponent<Kept>(); });
+        w.Build("L", [&](Object& o) { o.AddComponent<Late>().kept = &kept; });
+        w.Build("Scope", [&](Object&) {  // both go in one destroy pass, K first
+          w.Find("K")->Destroy();
+          w.Find("L")->Destroy();
+        });
+      },
+      "programming error: a destroyed component was enabled or disabled");
+}
+#endif
+
+}  // namespace

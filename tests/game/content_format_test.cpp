@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "game/content/content_library.h"
+#include "game/content/content_parse.h"
+
+using namespace game::content;
+
+namespace {
+
+// A small level that passes every check; the broken samples below each change one thing.
+Json GoodLevel() {
+  return Json::parse(R"({
+    "kind": "level", "version": 1, "name": "Sample", "timeLimit": 60,
+    "start": {"position": [0, 1, 2]},
+    "finish": {"position": [0, 0, 90]},
+    "materials": {"road": {"color": [1, 1, 1], "texture": "asphalt"}, "glass": {"color": [1, 1, 1, 0.3], "transparent": true}},
+    "pieces": [
+      {"type": "box", "name": "Road", "position": [0, -0.5, 50], "size": [8, 1, 100], "material": "road"},
+      {"type": "ramp", "name": "Kick", "position": [0, 0, 40], "width": 8, "length": 10, "height": 1}
+    ],
+    "water": [{"position": [0, -6, 50], "size": [200, 300]}],
+    "triggers": [{"name": "Boost", "position": [0, 1, 30], "size": [8, 2, 3],
+                  "ambiance": {"booster": true, "endPointDistance": 100}}]
+  })");
+}
+
+std::vector<ContentError> Errors(const Json& json) {
+  ErrorList errors;
+  errors.file = "sample.json";
+  ParseContent(json.dump(), errors);
+  return errors.errors;
+}
+
+TEST(ContentFormat, TheSampleLevelIsGood) {
+  const auto errors = Errors(GoodLevel());
+  EXPECT_TRUE(errors.empty()) << errors[0].Message();
+}
+
+struct Broken {
+  const char* what;
+  const char* pointer;  // JSON pointer of the field changed
+  Json value;           // null: the field is removed
+  const char* path;
+  const char* expected;  // part of the expectation
+  const char* found;     // part of what was found
+};
+
+class BrokenLevel : public ::testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenLevel, IsRefusedNamingTheField) {
+  const Broken& b = GetParam();
+  Json json = GoodLevel();
+  const Json::json_pointer at(b.pointer);
+  if (b.value.is_null()) json[at.parent_pointer()].erase(at.back());
+  else json[at] = b.value;
+  const std::vector<ContentError> errors = Errors(json);
+  ASSERT_FALSE(errors.empty()) << b.what;
+  bool matched = false;
+  std::string all;
+  for (const ContentError& e : errors) {
+    all += e.Message() + "\n";
+    matched = matched || (e.file == "sample.json" && e.path == b.path &&
+                          e.expected.find(b.expected) != std::string::npos && e.found.find(b.found) != std::string::npos);
+  }
+  EXPECT_TRUE(matched) << b.what << ":\n" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Samples, BrokenLevel,
+    ::testing::Values(
+        Broken{"negative radius", "/pieces/0",
+               Json::parse(R"({"type": "cylinder", "position": [0, 0, 0], "radius": -2, "height": 1})"),
+               "pieces[0].radius", "above 0", "-2"},
+        Broken{"unknown tag", "/triggers/0/tag", "Booster", "triggers[0].tag", "\"Fall\"", "\"Booster\""},
+        Broken{"missing finish", "/finish", nullptr, "finish", "an object", "nothing"},
+        Broken{"course left open", "/water", Json::array(), "triggers", "\"Fall\" volume", "open ground"},
+        Broken{"misspelt field", "/pieces/1/heigth", 1, "pieces[1].heigth", "a field this format knows", "heigth"},
+        Broken{"size not three numbers", "/pieces/0/size", Json::parse("[8, 1]"), "pieces[0].size", "three numbers",
+               "[8,1]"},
+        Broken{"unknown piece type", "/pieces/0/type", "loop", "pieces[0].type", "\"curve\"", "\"loop\""},
+        Broken{"unknown material", "/pieces/0/material", "lava", "pieces[0].material", "material", "\"lava\""},
+        Broken{"booster without speed", "/triggers/0/ambiance/endPointDistance", nullptr,
+               "triggers[0].ambiance.endPointDistance", "booster", "0"},
+        Broken{"flag not a bool", "/triggers/0/ambiance/booster", "yes", "triggers[0].ambiance.booster", "true or false",
+               "\"yes\""},
+        Broken{"see-through without pieces", "/triggers/0/ambiance/changeShader", true,
+               "triggers[0].ambiance.objToChangeShader", "pieces", "empty"},
+        Broken{"see-through naming nothing", "/triggers/0/ambiance/objToChangeShader", Json::array({"Tunnel"}),
+               "triggers[0].ambiance.objToChangeShader[0]", "piece", "\"Tunnel\""},
+        Broken{"path switch to no path", "/triggers/0/ambiance/splinePath", true, "triggers[0].ambiance.splineComputer",
+               "path", "nothing"},
+        Broken{"time limit zero", "/timeLimit", 0, "timeLimit", "above 0", "0"},
+        Broken{"wrong version", "/version", 2, "version", "from 1 to 1", "2"},
+        Broken{"far away start", "/start/position", Json::parse("[0, 1, 90000]"), "start.position", "within", "90000"},
+        Broken{"unknown kind", "/kind", "track", "kind", "\"level\"", "\"track\""},
+        Broken{"no pieces", "/pieces", Json::array(), "pieces", "at least 1", "[]"}));
+
+TEST(ContentFormat, MalformedJsonIsReportedWithItsPlace) {
+  ErrorList errors;
+  errors.file = "bad.json";
+  ParseContent("{\"kind\": \"level\",\n \"name\": }", errors);
+  ASSERT_EQ(errors.errors.size(), 1u);
+  EXPECT_EQ(errors.errors[0].expected, "well-formed JSON");
+  EXPECT_NE(errors.errors[0].found.find("line 2"), std::string::npos) << errors.errors[0].found;
+}
+
+TEST(ContentFormat, BrokenVehicleValuesAreNamed) {
+  std::ifstream in(ShippedContentDir() / "vehicles" / "vehicle0.json");
+  const Json good = Json::parse(in);
+  struct Case {
+    const char* pointer;
+    Json value;
+    const char* path;
+  };
+  const Case cases[] = {
+      {"/index", 7, "index"},  // the garage has seven places
+      {"/bikeSetting/gears", Json::parse("[9, 6, 4]"), "bikeSetting.gears"},  // no reverse first
+      {"/bikeSetting/shiftDownRPM", 4500, "bikeSetting.shiftDownRPM"},
+      {"/wheelSetting/Radius", 0, "wheelSetting.Radius"},
+      {"/details", Json::parse("[0.5, 1.5, 0.2, 0.1]"), "details"},
+      {"/price", -10, "price"},
+  };
+  for (const Case& c : cases) {
+    Json json = good;
+    json[Json::json_pointer(c.pointer)] = c.value;
+    ErrorList errors;
+    errors.file = "vehicle.json";
+    ParseContent(json.dump(), errors);
+    ASSERT_FALSE(errors.ok()) << c.pointer;
+    EXPECT_EQ(errors.errors[0].path, c.path) << errors.Text();
+  }
+}
+
+class ContentFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() /
+          (std::string("stuntbike_content_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+           std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  void Write(const std::string& name, const Json& json) { std::ofstream(dir / name) << json.dump(2); }
+  std::filesystem::path dir;
+};
+
+TEST_F(ContentFolder, EveryShippedFileValidates) {
+  std::ostringstream out;
+  EXPECT_EQ(Validate(ShippedContentDir(), out), 0) << out.str();
+  const ContentSet set = LoadContent({});
+  EXPECT_TRUE(set.complete());
+  EXPECT_GE(set.levels.size(), 12u);
+  EXPECT_GE(set.totalLevels(), 11);
+}
+
+TEST_F(ContentFolder, ValidatorPrintsEachErrorAndCountsBadFiles) {
+  Write("a_good.json", GoodLevel());
+  Json bad = GoodLevel();
+  bad["pieces"][0]["size"] = Json::parse("[8, -1, 100]");
+  bad["timeLimit"] = "soon";
+  Write("b_bad.json", bad);
+  std::ostringstream out;
+  EXPECT_EQ(Validate(dir, out), 1);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("b_bad.json: pieces[0].size: expected three numbers above 0"), std::string::npos) << text;
+  EXPECT_NE(text.find("b_bad.json: timeLimit: expected a number above 0, found \"soon\""), std::string::npos) << text;
+  EXPECT_NE(text.find("1 of 2 content files good"), std::string::npos) << text;
+  std::ostringstream none;
+  EXPECT_EQ(Validate(dir / "missing", none), 1);
+}
+
+TEST_F(ContentFolder, OwnLevelsJoinTheShippedOnesAndBadOnesAreDropped) {
+  const ContentSet shipped = LoadContent({});
+  Json mine = GoodLevel();
+  mine["name"] = "Mine";
+  Write("mine.json", mine);
+  Json broken = GoodLevel();
+  broken.erase("finish");
+  Write("broken.json", broken);
+  std::ifstream in(ShippedContentDir() / "vehicles" / "vehicle0.json");
+  Json vehicle = Json::parse(in);
+  vehicle["index"] = 2;
+  vehicle["name"] = "My Bike";
+  Write("my_bike.json", vehicle);
+
+  const ContentSet beside = LoadContent({{}, dir, false});
+  ASSERT_EQ(beside.levels.size(), shipped.levels.size() + 1);
+  EXPECT_EQ(beside.levels.back().name, "Mine");
+  EXPECT_EQ(beside.totalLevels(), shipped.totalLevels() + 1);
+  ASSERT_EQ(beside.refused.size(), 1u);
+  EXPECT_NE(beside.refused[0].Text().find("broken.json: finish: expected an object { ... }, found nothing"),
+            std::string::npos)
+      << beside.refused[0].Text();
+  EXPECT_EQ(beside.vehicles[2]->name, "My Bike");  // in place of the shipped vehicle 2
+  EXPECT_EQ(beside.vehicles[1]->name, shipped.vehicles[1]->name);
+
+  const ContentSet instead = LoadContent({{}, dir, true});
+  ASSERT_EQ(instead.levels.size(), 1u);
+  EXPECT_EQ(instead.totalLevels(), 0);
+}
+
+}  // namespace
