@@ -22,7 +22,13 @@ for kind in "${KINDS[@]}"; do
     -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_EXE_LINKER_FLAGS="$FLAGS" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
   echo "== $kind: running the suite"
-  ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
+  # Mesa unloads its driver before the leak check runs, leaving its leaks with no module
+  # name to match; loading the software driver up front keeps it (and its name) mapped.
+  preload=""
+  if [ "$kind" = asan ] && [ -f /usr/lib/x86_64-linux-gnu/dri/swrast_dri.so ]; then
+    preload=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+  fi
+  LD_PRELOAD="$preload" ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tools/tsan.supp" \
