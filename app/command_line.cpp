@@ -27,6 +27,7 @@ const char* CommandLine::Usage() {
          "  --size WxH           window size (default 1280x720)\n"
          "  --content DIR        add the levels and vehicles in DIR (docs/content-format.md)\n"
          "  --content-only DIR   play the levels in DIR instead of the shipped ones\n"
+         "  --ride L[:V]         ride level L (0-based) on vehicle V with the autopilot (scene 11)\n"
          "  --validate PATH      check a content file or folder, print each error, exit 1 if one is bad\n"
          "  --help               this text\n";
 }
@@ -50,6 +51,17 @@ std::string CommandLine::Parse(int argc, char** argv) {
       if (a == "--validate") validatePath = v;
       else contentDir = v;
       if (a == "--content-only") contentOnly = true;
+    } else if (a == "--ride") {
+      const char* v = value(argv[i]);
+      std::string_view sv = v ? v : "";
+      const auto colon = sv.find(':');
+      long long level = 0, vehicle = 0;
+      if (!v || !ToInt(sv.substr(0, colon), level) || level < 0 ||
+          (colon != std::string_view::npos && (!ToInt(sv.substr(colon + 1), vehicle) || vehicle < 0 || vehicle > 6)))
+        return "--ride wants LEVEL or LEVEL:VEHICLE (vehicle 0 to 6), got '" + std::string(sv) + "'";
+      rideLevel = static_cast<int>(level);
+      rideVehicle = static_cast<int>(vehicle);
+      scene = 11;
     } else if (a == "--script" || a == "--data-dir" || a == "--screenshot" || a == "--scene" || a == "--seed" ||
              a == "--frames" || a == "--size") {
       const char* v = value(argv[i]);

@@ -17,7 +17,8 @@ struct CommandLine {
   std::filesystem::path screenshot;
   std::filesystem::path validatePath;  // --validate: check content files and quit
   std::filesystem::path contentDir;    // --content: the player's own levels and vehicles
-  bool contentOnly = false;            // --content-only: their levels instead of the shipped ones
+  bool contentOnly = false;
+  int rideLevel = -1, rideVehicle = 0;  // --ride L[:V]: the ride scene with the autopilot            // --content-only: their levels instead of the shipped ones
   int frames = 0;  // with --screenshot: frames to run first
   int width = 1280, height = 720;
   int scene = 0;

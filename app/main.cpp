@@ -15,7 +15,9 @@
 #include "app/windowed.h"
 #include "engine/core/log.h"
 #include "engine/render/null_render_device.h"
+#include "game/content/autopilot.h"
 #include "game/content/content_library.h"
+#include "game/content/ride_scene.h"
 
 namespace {
 
@@ -37,6 +39,20 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
       std::this_thread::sleep_until(next);
     };
   if (script) return runner.Run(script->commands);
+  if (cl.rideLevel >= 0) {
+    // The autopilot's ride, to its finish or the level's time limit.
+    std::cout << "Headless ride: the autopilot rides level " << cl.rideLevel << ".\n";
+    for (int i = 0; i < 60 * 600; ++i) {
+      runner.Frame();
+      auto* ride = rt.world.Find("LevelRide");
+      auto* score = ride ? ride->GetComponent<game::content::LevelRide>() : nullptr;
+      if (!score || score->done) {
+        if (score) std::cout << score->report.Line() << '\n';
+        runner.Dump();
+        return score && score->report.finished ? 0 : 1;
+      }
+    }
+  }
   // No script: a short demo run, then the state.
   std::cout << "Headless demo: running 10 s of game time.\n";
   runner.SetTrace(true);
@@ -60,6 +76,7 @@ int main(int argc, char** argv) {
   }
   if (!cl.validatePath.empty()) return game::content::Validate(cl.validatePath, std::cout) == 0 ? 0 : 1;
   game::content::SetContentOptions({{}, cl.contentDir, cl.contentOnly});
+  if (cl.rideLevel >= 0) game::content::SetRideChoice(cl.rideLevel, cl.rideVehicle);
   app::ScriptParseResult script;
   if (!cl.scriptPath.empty()) {
     std::string text, error;

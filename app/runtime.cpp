@@ -64,6 +64,7 @@ Runtime::Runtime(const RuntimeOptions& options)
   render = &world.Install<engine::RenderScene>(world, *device);
   physics = &world.Install<engine::PhysicsScene>(world);
   ui = &world.Install<engine::UiSystem>(world);
+  screenEffects = &world.Install<engine::ScreenEffects>(world);
   ui->SetScreenSize({1280, 720});  // headless runs lay out at the reference size
 
   inputHook_ = world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });

@@ -8,6 +8,7 @@
 
 #include "engine/core/hook_handle.h"
 #include "engine/core/world.h"
+#include "engine/fx/screen_effects.h"
 #include "engine/input/input_rig.h"
 #include "engine/platform/analytics.h"
 #include "engine/platform/app_lifecycle.h"
@@ -64,6 +65,7 @@ public:
   engine::RenderScene* render = nullptr;
   engine::PhysicsScene* physics = nullptr;
   engine::UiSystem* ui = nullptr;
+  engine::ScreenEffects* screenEffects = nullptr;  // full-screen filters the renderer applies
 
   // Set when the store file was unusable and was set aside (shown by the runner).
   std::optional<std::string> storeMessage;

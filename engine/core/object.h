@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -78,6 +79,19 @@ public:
   }
 
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Calls f(T&) for each component of this object that is a T (a component type or an
+  // interface one implements) and is active and enabled, in order. Works on a
+  // snapshot: f may add components (they are not visited), disable or destroy them
+  // (they are skipped). Engine systems use it to call into game code.
+  template <class T, class F>
+  void ForEachActive(F&& f) const {
+    std::vector<std::pair<WeakRef<Component>, T*>> snapshot;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) snapshot.emplace_back(c.get(), t);
+    for (auto& [ref, t] : snapshot)
+      if (Component* c = ref.get(); c && c->isActiveAndEnabled()) f(*t);
+  }
 
 private:
   friend class World;

@@ -4,6 +4,8 @@
 // but each world keeps its own, so two worlds in one process never see each other's.
 // Reads go to the world whose code is running (World::Current): inside a frame, a
 // build, a scene load or a destroy pass that world; outside them the newest world.
+#include <cstddef>
+
 #include "engine/core/world.h"
 
 namespace engine {
@@ -22,6 +24,13 @@ public:
   friend bool operator==(const WorldInstance& a, const T* b) { return a.get() == b; }
 
   void Set(World& world, T* self) { world.SetInstance(this, self); }
+  // `instance = this;` from a component's own code: the instance of its world.
+  WorldInstance& operator=(T* self) {
+    if (self) Set(self->world(), self);
+    else if (World* w = World::Current()) w->SetInstance(this, nullptr);
+    return *this;
+  }
+  WorldInstance& operator=(std::nullptr_t) { return *this = static_cast<T*>(nullptr); }
 };
 
 // The "first instance stays, a later copy destroys itself" rule, in self's world:
@@ -30,7 +39,8 @@ public:
 template <class T>
 bool ClaimInstance(WorldInstance<T>& instance, T* self, bool keepAcrossLoads = true) {
   World& world = self->world();
-  if (T* current = instance.in(world); current && current != self) {
+  // An instance on its way out (destroyed, not yet freed) no longer holds the place.
+  if (T* current = instance.in(world); current && current != self && !current->object().destroying()) {
     self->object().Destroy();
     return false;
   }

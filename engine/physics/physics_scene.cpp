@@ -15,19 +15,15 @@ bool SamePose(const glm::vec3& p, const glm::quat& q, const glm::vec3& p2, const
   return p == p2 && q == q2;
 }
 
-// Calls `f` on every component of the collider's object and, when its body sits on
-// another object, of the body's object. Works on a snapshot: the handlers may add
-// components (they wait for the next event); nothing is freed meanwhile (busy scope).
+// Calls `f` on every active component of the collider's object and, when its body sits
+// on another object, of the body's object, over a snapshot (Object::ForEachActive): the
+// handlers may add components (they wait for the next event); nothing is freed
+// meanwhile (busy scope).
 template <class F>
 void ForEachReceiver(ColliderComponent& self, F&& f) {
-  std::vector<Component*> receivers;
-  auto gather = [&](Object& target) {
-    for (auto& c : target.components()) receivers.push_back(c.get());
-  };
-  gather(self.object());
-  if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->object() != &self.object()) gather(rb->object());
-  for (Component* c : receivers)
-    if (c->isActiveAndEnabled()) f(*c);
+  self.object().ForEachActive<Component>(f);
+  if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->object() != &self.object())
+    rb->object().ForEachActive<Component>(f);
 }
 
 // A collider whose object is on its way out sends and receives nothing more.

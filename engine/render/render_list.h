@@ -9,6 +9,7 @@
 #include "engine/render/handles.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/render/screen_filters.h"
 
 namespace engine {
 
@@ -29,6 +30,7 @@ struct RenderList {
   Sky sky;
   glm::vec3 clearColor{0.0f};  // shown where nothing is drawn when the sky is off
   std::vector<RenderItem> items;
+  ScreenFilters filters;  // applied over the finished scene
 
   void Clear() {
     pointLights.clear();

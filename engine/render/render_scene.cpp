@@ -49,6 +49,8 @@ void RenderScene::Build(RenderList& out) const {
   out.fog = fog;
   out.sky = sky;
   out.sun = sunFallback;
+  const ScreenFilters* filters = world_.service<ScreenFilters>();
+  out.filters = filters ? *filters : ScreenFilters{};
   if (CameraComponent* cam = mainCamera()) out.camera = cam->ToCamera();
   std::vector<MeshRenderer*> renderers;
   std::vector<LightComponent*> lights;

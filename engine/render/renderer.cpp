@@ -135,6 +135,9 @@ struct SkyUniforms {
 struct CanvasUniforms {
   GLint viewport, texture;
 };
+struct FilterUniforms {
+  GLint scene, center, blur, samples, light, lightAmount;
+};
 
 }  // namespace
 
@@ -145,12 +148,18 @@ struct Renderer::Impl {
   SceneUniforms scene{};
   SkyUniforms sky{};
   CanvasUniforms canvas{};
+  // Screen filters: a copy of the finished scene, sampled by the filter pass.
+  GLuint filterProgram = 0, filterTexture = 0;
+  glm::ivec2 filterSize{0, 0};
+  FilterUniforms filter{};
   GLuint emptyVao = 0;
   GLuint canvasVao = 0, canvasVbo = 0, canvasEbo = 0;
   GLuint whiteTexture = 0;
   float maxAnisotropy = 1.0f;
   RenderStats stats;
   int glErrorsLogged = 0;
+
+  void ApplyFilters(const ScreenFilters& filters, glm::ivec2 size);
 
   GLuint TextureId(TextureHandle h) const {
     const GpuTexture* t = textures.Get(h);
@@ -217,6 +226,18 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
   m.canvas = CanvasUniforms{glGetUniformLocation(m.canvasProgram, "uViewport"),
                             glGetUniformLocation(m.canvasProgram, "uTexture")};
 
+  // Without the filter pass the game still draws; only the screen filters are missing.
+  std::string filterProblem;
+  m.filterProgram = LinkProgram("filter", shaders::kSkyVertex, shaders::kFilterFragment, &filterProblem);
+  if (m.filterProgram == 0) log::Error("render: screen filters off: " + filterProblem);
+  else
+    m.filter = FilterUniforms{glGetUniformLocation(m.filterProgram, "uScene"),
+                              glGetUniformLocation(m.filterProgram, "uCenter"),
+                              glGetUniformLocation(m.filterProgram, "uBlur"),
+                              glGetUniformLocation(m.filterProgram, "uSamples"),
+                              glGetUniformLocation(m.filterProgram, "uLight"),
+                              glGetUniformLocation(m.filterProgram, "uLightAmount")};
+
   glGenVertexArrays(1, &m.emptyVao);
   glGenVertexArrays(1, &m.canvasVao);
   glGenBuffers(1, &m.canvasVbo);
@@ -267,6 +288,8 @@ Renderer::~Renderer() {
   });
   m.textures.ForEach([](GpuTexture& t) { glDeleteTextures(1, &t.id); });
   if (m.whiteTexture != 0) glDeleteTextures(1, &m.whiteTexture);
+  if (m.filterTexture != 0) glDeleteTextures(1, &m.filterTexture);
+  if (m.filterProgram != 0) glDeleteProgram(m.filterProgram);
   if (m.canvasVbo != 0) glDeleteBuffers(1, &m.canvasVbo);
   if (m.canvasEbo != 0) glDeleteBuffers(1, &m.canvasEbo);
   if (m.canvasVao != 0) glDeleteVertexArrays(1, &m.canvasVao);
@@ -357,6 +380,39 @@ void Renderer::DestroyTexture(TextureHandle handle) {
 }
 
 bool Renderer::IsValid(TextureHandle handle) const { return impl_->textures.Get(handle) != nullptr; }
+
+// Copies the drawn scene into a texture and draws it back through the filter pass.
+void Renderer::Impl::ApplyFilters(const ScreenFilters& f, glm::ivec2 size) {
+  Impl& m = *this;
+  glActiveTexture(GL_TEXTURE0);
+  if (m.filterTexture == 0) glGenTextures(1, &m.filterTexture);
+  glBindTexture(GL_TEXTURE_2D, m.filterTexture);
+  if (m.filterSize != size) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    m.filterSize = size;
+  }
+  glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, size.x, size.y);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glUseProgram(m.filterProgram);
+  glUniform1i(m.filter.scene, 0);
+  const bool blur = f.radialBlur.enabled && f.radialBlur.strength > 0.0f;
+  glUniform2f(m.filter.center, f.radialBlur.center.x, f.radialBlur.center.y);
+  glUniform1f(m.filter.blur, blur ? std::clamp(f.radialBlur.strength, 0.0f, 1.0f) : 0.0f);
+  glUniform1i(m.filter.samples, blur ? std::clamp(f.radialBlur.samples, 1, 32) : 1);
+  const bool light = f.linearLight.enabled && f.linearLight.amount > 0.0f;
+  glUniform3f(m.filter.light, f.linearLight.color.r, f.linearLight.color.g, f.linearLight.color.b);
+  glUniform1f(m.filter.lightAmount, light ? f.linearLight.amount : 0.0f);
+  glBindVertexArray(m.emptyVao);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+}
 
 void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
   Impl& m = *impl_;
@@ -487,6 +543,10 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
     glDisable(GL_BLEND);
   }
   glDepthMask(GL_TRUE);
+  if (list.filters.any() && m.filterProgram != 0) {
+    m.ApplyFilters(list.filters, size);
+    ++s.drawCalls;
+  }
   glBindVertexArray(0);
   m.CheckErrors("scene");
   m.stats = s;

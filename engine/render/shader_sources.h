@@ -147,4 +147,29 @@ uniform sampler2D uTexture;
 void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
+// Screen filters over the finished scene (drawn with kSkyVertex's full-screen
+// triangle): a radial blur toward uCenter, then a linear-light blend with uLight.
+inline constexpr const char* kFilterFragment = R"(#version 330 core
+in vec2 vNdc;
+out vec4 fragColor;
+uniform sampler2D uScene;
+uniform vec2 uCenter;
+uniform float uBlur;
+uniform int uSamples;
+uniform vec3 uLight;
+uniform float uLightAmount;
+void main() {
+  vec2 uv = vNdc * 0.5 + 0.5;
+  int n = max(uSamples, 1);
+  vec3 c = vec3(0.0);
+  for (int i = 0; i < n; ++i) {
+    float t = float(i) / float(n);
+    c += texture(uScene, mix(uv, uCenter, uBlur * 0.5 * t)).rgb;
+  }
+  c /= float(n);
+  vec3 lit = clamp(c + 2.0 * uLight - 1.0, 0.0, 1.0);
+  fragColor = vec4(mix(c, lit, clamp(uLightAmount, 0.0, 1.0)), 1.0);
+}
+)";
+
 }  // namespace engine::shaders

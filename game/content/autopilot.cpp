@@ -109,6 +109,14 @@ void Autopilot::OnPhysicsStep() {
   }
   bike->shift = nitro;
   bike->brake = false;
+  // A manual gearbox: the autopilot's hand on the keys, by the same rule as the automatic one.
+  if (!bike->bikeSetting.automaticGear) {
+    if (bike->currentGear == 0) bike->ShiftUp();
+    else if (bike->motorRPM > bike->bikeSetting.shiftUpRPM && bike->accelFwd > 0.0f && bike->speed > 10.0f)
+      bike->ShiftUp();
+    else if (bike->motorRPM < bike->bikeSetting.shiftDownRPM && bike->currentGear >= 2)
+      bike->ShiftDown();
+  }
 }
 
 void Autopilot::Inspect(nlohmann::json& out) const {

@@ -41,6 +41,11 @@ PieceData ReadPiece(Reader& r, const std::vector<std::string>& types) {
   p.position = r.Vec3("position", p.position, true);
   p.rotation = r.Vec3("rotation", p.rotation);
   p.material = r.Text("material", "");
+  if (types == kPieceTypes) {
+    p.solid = r.Bool("solid", true);
+    if (!p.solid && p.type != "box" && p.type != "cylinder")
+      r.errors().Add(r.PathOf("solid"), "true for a " + p.type + " (only boxes and cylinders can be scenery)", "false");
+  }
   if (p.type == "box") {
     p.size = r.Size3("size", p.size, true);
   } else if (p.type == "ramp") {
@@ -323,6 +328,7 @@ void CheckLevel(const LevelData& l, ErrorList& errors) {
   // "Fall" volume below the course.
   Box3 course;
   for (const PieceData& p : l.pieces) {
+    if (!p.solid) continue;  // scenery is not ridden on
     Box3 b = PieceBounds(p);
     if (!b.Empty()) {
       course.Add(b.lo);

@@ -70,9 +70,10 @@ engine::Object& AddPiece(engine::World& w, engine::Object* parent, const LevelDa
   engine::Object* o = nullptr;
   if (p.type == "ramp") o = &AddRamp(w, parent, name, p.position, p.width, p.length, p.height, look, rot);
   else if (p.type == "cylinder")
-    o = &AddCylinder(w, parent, name, p.position, p.radius, p.height, look, PieceCollider::Solid, rot);
+    o = &AddCylinder(w, parent, name, p.position, p.radius, p.height, look,
+                     p.solid ? PieceCollider::Solid : PieceCollider::None, rot);
   else if (p.type == "curve") o = &AddCurve(w, parent, p, look);
-  else o = &AddBox(w, parent, name, p.position, p.size, look, PieceCollider::Solid, rot);
+  else o = &AddBox(w, parent, name, p.position, p.size, look, p.solid ? PieceCollider::Solid : PieceCollider::None, rot);
   if (Transparent(level, p.material)) SeeThrough(*o);
   return *o;
 }
@@ -124,8 +125,8 @@ void LevelContent::Inspect(nlohmann::json& out) const {
   out["cutscene"] = data.cutscene.has_value();
 }
 
-engine::Template LevelTemplate(const LevelData& level) {
-  return {"Level " + level.name, [level](engine::Object& root) {
+engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) {
+  return {"Level " + level.name, [level, hooks](engine::Object& root) {
             engine::World& w = root.world();
             auto& content = root.AddComponent<LevelContent>();
             content.data = level;
@@ -160,6 +161,7 @@ engine::Template LevelTemplate(const LevelData& level) {
                                                PieceLook{{0.12f, 0.42f, 0.72f, 0.78f}, "", {1, 1}}, PieceCollider::Trigger);
               SeeThrough(surface);
               if (auto* r = surface.GetComponent<engine::MeshRenderer>()) r->material().specular = 0.9f;
+              if (hooks.water) hooks.water(surface, d);
             }
 
             engine::Object& checkpoints = w.CreateObject("CheckPoints", &root);
@@ -182,7 +184,11 @@ engine::Template LevelTemplate(const LevelData& level) {
             }
 
             engine::Object& triggers = w.CreateObject("Triggers", &root);
-            for (const VolumeData& v : level.triggers) AddVolume(w, &triggers, level, v);
+            for (const VolumeData& v : level.triggers) {
+              engine::Object& volume = AddVolume(w, &triggers, level, v);
+              if (hooks.volume) hooks.volume(volume, v);
+            }
+            if (hooks.root) hooks.root(root, content);
           }};
 }
 

@@ -2,6 +2,7 @@
 // Turns a level file into the level template the gameplay scene instantiates. The
 // template's root carries the finish position as child 0 and the stunt object group as
 // child 1; then the course pieces, water, checkpoints, trigger volumes and paths.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,16 @@ public:
   void Inspect(nlohmann::json& out) const override;
 };
 
-engine::Template LevelTemplate(const LevelData& level);
+// Where the scene that uses the template adds the components of the course rules (the
+// level record on the root, the water rules, the volumes' settings records); each is
+// called once the object and its children exist.
+struct LevelHooks {
+  std::function<void(engine::Object& root, LevelContent& content)> root;
+  std::function<void(engine::Object& volume, const VolumeData& data)> volume;
+  std::function<void(engine::Object& water, const WaterData& data)> water;
+};
+
+engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks = {});
 
 // The sky, fog and sun of the level (once per scene, beside the template).
 void BuildEnvironment(engine::World& world, const LevelData& level);

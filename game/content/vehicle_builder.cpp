@@ -43,8 +43,9 @@ engine::Object& Wheel(engine::World& w, engine::Object& root, const char* name, 
 
 }  // namespace
 
-engine::Template VehicleTemplate(const VehicleData& v) {
-  return {v.name.empty() ? "Vehicle" : v.name, [v](engine::Object& root) {
+engine::Template VehicleTemplate(const VehicleData& v,
+                                 std::function<void(engine::Object& root, const VehicleData&)> rules) {
+  return {v.name.empty() ? "Vehicle" : v.name, [v, rules](engine::Object& root) {
             engine::World& w = root.world();
             root.tag = "Player";
             auto& rb = root.AddComponent<engine::Rigidbody>();
@@ -125,6 +126,7 @@ engine::Template VehicleTemplate(const VehicleData& v) {
               s.cameraSwitchView.push_back(&view);
             }
             bike.SetEnabled(false);
+            if (rules) rules(root, v);
           }};
 }
 

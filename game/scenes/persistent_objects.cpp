@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <memory>
 
 #include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "game/ads/firebase_handler.h"
+#include "game/content/content_library.h"
 #include "game/scenes/scenes.h"
 #include "game/state/game_stat.h"
 #include "game/state/sound_handler.h"
@@ -17,7 +19,8 @@ void BuildPersistentObjects(engine::World& world) {
     auto& stat = o.AddComponent<GameStat>();
     stat.levelId = 0;
     stat.vehicleId = 0;
-    stat.totalLevels = 9;
+    // The index of the last level: refused level files are already left out.
+    stat.totalLevels = std::max(0, content::GameContent().totalLevels());
     stat.mode1Pref = "Mode1Pref";
   });
   world.Build("FirebaseHandler", [](engine::Object& o) { o.AddComponent<FirebaseHandler>(); });

@@ -2,6 +2,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/content/ride_scene.h"
 #include "game/scenes/boot_to_track.h"
 #include "game/scenes/test_track.h"
 
@@ -17,6 +18,10 @@ void RegisterScenes(engine::World& world) {
   world.RegisterScene(kTestTrackScene, "test track", [](engine::World& w) {
     BuildPersistentObjects(w);
     BuildTestTrack(w);
+  });
+  world.RegisterScene(content::kRideScene, "ride", [](engine::World& w) {
+    BuildPersistentObjects(w);
+    content::BuildRideScene(w);
   });
 }
 

@@ -1,11 +1,16 @@
 #include "game/scenes/script_verbs.h"
 
+#include "game/vehicle/rider_script_verbs.h"
+#include "game/content/content_script_verbs.h"
+
 namespace game {
 
 const std::vector<engine::ScriptVerb>& ScriptVerbs() {
   static const std::vector<engine::ScriptVerb> verbs = [] {
     std::vector<engine::ScriptVerb> v;
     // One line per subsystem that adds verbs, e.g. AppendPlayScriptVerbs(v);
+    AppendRiderScriptVerbs(v);
+    content::AppendContentScriptVerbs(v);
     return v;
   }();
   return verbs;

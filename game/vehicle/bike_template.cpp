@@ -2,10 +2,12 @@
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
+#include "engine/path/path_components.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "game/vehicle/bike_control.h"
+#include "game/vehicle/rider.h"
 #include "game/world/course_pieces.h"
 
 namespace game {
@@ -63,19 +65,28 @@ engine::Template BikeTemplate(const BikeLook& look) {
                    m::Euler(-20, 0, 0));
             AddBox(w, &body, "Engine", {0, -0.35f, 0.05f}, {0.3f, 0.3f, 0.4f}, {{0.55f, 0.55f, 0.58f, 1}},
                    PieceCollider::None);
-            engine::Object& rider = w.CreateObject("BikerMan", &body);
-            rider.node().localPosition = {0, 0.45f, -0.2f};
-            AddCapsule(w, &rider, "Torso", {0, 0.15f, 0.05f}, 0.2f, 0.75f, {look.rider});
-            AddSphere(w, &rider, "Helmet", {0, 0.65f, 0.15f}, 0.17f, {look.helmet});
-            AddCapsule(w, &rider, "ArmL", {-0.2f, 0.2f, 0.35f}, 0.07f, 0.6f, {look.rider});
-            AddCapsule(w, &rider, "ArmR", {0.2f, 0.2f, 0.35f}, 0.07f, 0.6f, {look.rider});
+            // Pegs for the rider's feet.
+            engine::Object& pegL = w.CreateObject("PegL", &body);
+            pegL.node().localPosition = {-0.19f, -0.3f, -0.12f};
+            engine::Object& pegR = w.CreateObject("PegR", &body);
+            pegR.node().localPosition = {0.19f, -0.3f, -0.12f};
 
             engine::Object& steer = w.CreateObject("Steer", &root);
             steer.node().localPosition = {0, 0.3f, kHalfBase - 0.1f};
             AddBox(w, &steer, "Bar", {0, 0.15f, 0}, {0.7f, 0.05f, 0.05f}, {look.trim}, PieceCollider::None);
             AddBox(w, &steer, "Fork", {0, -0.35f, 0.08f}, {0.08f, 0.75f, 0.08f}, {{0.75f, 0.75f, 0.78f, 1}},
                    PieceCollider::None, m::Euler(-12, 0, 0));
+            // Grip points at the bar ends: the hands hold them, palms down.
+            engine::Object& gripL = w.CreateObject("GripL", &steer);
+            gripL.node().localPosition = {-0.3f, 0.15f, -0.02f};
+            gripL.node().localRotation = m::Euler(0, 0, -90);
+            engine::Object& gripR = w.CreateObject("GripR", &steer);
+            gripR.node().localPosition = {0.3f, 0.15f, -0.02f};
+            gripR.node().localRotation = m::Euler(0, 0, 90);
             AddSphere(w, &steer, "Headlight", {0, 0.05f, 0.12f}, 0.09f, {{1, 0.95f, 0.7f, 1}, "", {1, 1}, true});
+            // The rider sits on the seat, hands on the bar grips, feet on the pegs.
+            engine::Object& rider =
+                AttachRider(w, root, body, {0, 0.2f, -0.25f}, {&gripR, &gripL, &pegR, &pegL}, {look.rider, look.helmet});
 
             engine::Object& front = Wheel(w, root, "WheelFront", kHalfBase, look);
             engine::Object& back = Wheel(w, root, "WheelBack", -kHalfBase, look);
@@ -101,6 +112,8 @@ engine::Template BikeTemplate(const BikeLook& look) {
             bike.bikeSetting.bikeSteer = &steer;
             bike.bikeSetting.bikerMan = &rider;
             bike.SetEnabled(false);
+            // Follows the level's path (when the level has one) for the progress bar.
+            root.AddComponent<engine::SplineProjector>();
           }};
 }
 

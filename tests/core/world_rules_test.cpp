@@ -61,6 +61,18 @@ TEST(WorldRules, ALaterCopyThatDestroysItselfRunsNoneOfItsStartUp) {
   EXPECT_EQ(w.Find("Copy"), nullptr);
 }
 
+TEST(WorldRules, AnInstanceOnItsWayOutLeavesThePlaceToTheNextCopy) {
+  World w;
+  w.Build("Old", [](Object& o) { o.AddComponent<Single>().value = 1; });
+  w.Build("Swap", [&](Object&) {
+    w.Find("Old")->Destroy();  // freed when this build ends
+    w.Build("New", [](Object& o) { o.AddComponent<Single>().value = 2; });
+  });
+  ASSERT_TRUE(Single::instance);
+  EXPECT_EQ(Single::instance->value, 2);
+  EXPECT_NE(w.Find("New"), nullptr);
+}
+
 TEST(WorldRules, ClassWideInstancesArePerWorld) {
   auto a = std::make_unique<World>();
   a->Build("State", [](Object& o) { o.AddComponent<Single>().value = 1; });
@@ -105,6 +117,41 @@ TEST(WorldRules, EveryDestroyedObjectGetsItsOnDestroyHoweverLongTheChain) {
   links[0]->object().Destroy();
   EXPECT_EQ(g_log, (std::vector<std::string>{"0.destroy", "1.destroy", "2.destroy", "3.destroy"}));
   EXPECT_EQ(w.objectCount(), 0u);
+}
+
+// Engine systems call into game code through Object::ForEachActive: the code called may
+// add components to the object (not visited this time) or disable later ones (skipped).
+TEST(WorldRules, ComponentLoopsSurviveTheCodeTheyCall) {
+  struct Receiver {
+    virtual ~Receiver() = default;
+    virtual void Hear() = 0;
+  };
+  struct Ear : Component, Receiver {
+    int heard = 0;
+    Ear* silence = nullptr;
+    void Hear() override {
+      ++heard;
+      for (int i = 0; i < 16; ++i) object().AddComponent<Ear>();
+      if (silence) silence->SetEnabled(false);
+    }
+  };
+  World w;
+  Ear* first = nullptr;
+  Ear* second = nullptr;
+  Object& o = w.Build("O", [&](Object& obj) {
+    first = &obj.AddComponent<Ear>();
+    second = &obj.AddComponent<Ear>();
+  });
+  first->silence = second;
+  int visited = 0;
+  o.ForEachActive<Receiver>([&](Receiver& r) {
+    ++visited;
+    r.Hear();
+  });
+  EXPECT_EQ(visited, 1);
+  EXPECT_EQ(first->heard, 1);
+  EXPECT_EQ(second->heard, 0);
+  EXPECT_EQ(o.components().size(), 2u + 16u);
 }
 
 TEST(WorldRules, HooksLastAsLongAsTheirHandlesAndSurviveChangesWhileRunning) {

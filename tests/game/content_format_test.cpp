@@ -207,3 +207,29 @@ TEST_F(ContentFolder, OwnLevelsJoinTheShippedOnesAndBadOnesAreDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// The annotated example in docs/content-format.md stays a valid level.
+TEST(ContentFormat, TheDocumentedExampleIsAGoodLevel) {
+  std::ifstream in(ShippedContentDir().parent_path() / "docs" / "content-format.md");
+  ASSERT_TRUE(in) << "docs/content-format.md";
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string doc = text.str();
+  const auto start = doc.find("```jsonc\n");
+  ASSERT_NE(start, std::string::npos);
+  const auto end = doc.find("```", start + 9);
+  std::string example = doc.substr(start + 9, end - start - 9);
+  // Drop the // comments (none of the example's texts holds one).
+  std::string plain;
+  std::istringstream lines(example);
+  for (std::string line; std::getline(lines, line);) plain += line.substr(0, line.find("//")) + "\n";
+  ErrorList errors;
+  errors.file = "content-format.md";
+  const ContentFile file = ParseContent(plain, errors);
+  EXPECT_TRUE(errors.ok()) << errors.Text();
+  EXPECT_TRUE(std::holds_alternative<LevelData>(file));
+}
+
+}  // namespace

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <glm/geometric.hpp>
@@ -30,6 +29,13 @@ struct RideEnd {
   float wheelie = 0.0f;
   float roll = 0.0f;
 };
+
+std::string Describe(const RideEnd& e) {
+  char line[160];
+  std::snprintf(line, sizeof line, "at (%.3f, %.3f, %.3f) heading %.2f speed %.2f wheelie %.2f roll %.2f", e.position.x,
+                e.position.y, e.position.z, e.heading, e.speed, e.wheelie, e.roll);
+  return line;
+}
 
 struct Ride {
   const char* name;
@@ -63,9 +69,6 @@ protected:
     end.speed = bike->speed;
     end.wheelie = bike->Wheelie;
     end.roll = engine::math::DeltaAngle(0, bike->node().eulerAngles().z);
-    if (std::getenv("FRAME_RATE_TRACE"))
-      std::printf("%s %.0f fps: pos %.3f %.3f %.3f heading %.2f speed %.2f wheelie %.2f roll %.2f\n", r.name, fps,
-                  end.position.x, end.position.y, end.position.z, end.heading, end.speed, end.wheelie, end.roll);
     return end;
   }
 };
@@ -73,8 +76,8 @@ protected:
 TEST_P(FrameRateTest, SameInputSamePlaceAt30_60And144FramesPerSecond) {
   const RideEnd ref = RideAt(60);
   for (double fps : {30.0, 144.0}) {
-    SCOPED_TRACE(std::to_string(static_cast<int>(fps)) + " fps");
     const RideEnd end = RideAt(fps);
+    SCOPED_TRACE(std::to_string(static_cast<int>(fps)) + " fps: " + Describe(end) + "; 60 fps: " + Describe(ref));
     const float travelled = glm::length(ref.position - glm::vec3(0, 1.2f, 0));
     // A few centimetres per ten metres: physics steps are fixed; only the frame's share
     // of the work may differ, and it must not steer the ride.

@@ -32,7 +32,11 @@ TEST_F(GameStatTest, FreshInstallWritesTheDefaultsInOrder) {
   EXPECT_EQ(store().GetInt("Quality"), 1);
   EXPECT_EQ(store().GetInt("Mode1Pref"), 0);
   EXPECT_EQ(store().GetInt("Car001"), 1);
-  EXPECT_TRUE(store().HasKey("Car003"));
+  // Written, not merely absent (a missing key also reads 0).
+  for (const char* locked : {"Car002", "Car003", "CurrentCar"}) {
+    EXPECT_TRUE(store().HasKey(locked)) << locked;
+    EXPECT_EQ(store().GetInt(locked), 0) << locked;
+  }
   for (const char* absent : {"TotalCoins", "Car004", "Car005", "Car006", "Car007"}) {
     EXPECT_FALSE(store().HasKey(absent)) << absent;
     EXPECT_EQ(store().GetInt(absent), 0) << absent;

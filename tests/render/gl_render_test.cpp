@@ -16,6 +16,13 @@
 #include "engine/render/screenshot.h"
 #include "engine/render/window.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer, Mesa's software driver leaks a few bytes from a library it
+// unloads before the leak check runs, so the checker can neither name nor be told to
+// suppress them: this binary runs without the leak check; every other check stays on.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+#endif
+
 namespace engine {
 namespace {
 
@@ -224,6 +231,26 @@ TEST_F(GlRenderTest, TextureOffsetAndTilingMoveTheImage) {
     EXPECT_THAT(At(img, 0.7f, 0.5f), NearColor(c.right, 1)) << c.offset.x;
   }
   renderer_->DestroyTexture(tex);
+  renderer_->DestroyMesh(box);
+}
+
+TEST_F(GlRenderTest, ScreenFiltersBlendLinearLightAndBlurTowardTheCentre) {
+  list_.filters.linearLight = {true, {0.75f, 0.5f, 0.25f, 1.0f}, 1.0f};
+  Image img = Draw();
+  EXPECT_THAT(At(img, 0.1f, 0.1f), NearColor(glm::ivec3(255, 128, 0), 2));  // 0.5 + 2 * blend - 1
+  list_.filters = {};
+
+  const MeshHandle box = renderer_->UploadMesh(MakeBox());
+  AddItem(box, Unlit({1, 0, 0}), glm::translate(glm::mat4(1.0f), {0, 0, 5}));
+  img = Draw();
+  const glm::ivec4 sharp = At(img, 0.62f, 0.5f);  // just right of the box
+  EXPECT_THAT(sharp, NearColor(kSkyGrey, 2));
+  list_.filters.radialBlur = {true, 1.0f, {0.5f, 0.5f}, 8};
+  img = Draw();
+  const glm::ivec4 blurred = At(img, 0.62f, 0.5f);
+  EXPECT_GT(blurred.r, sharp.r + 20);  // samples toward the centre reach the red box
+  EXPECT_LT(blurred.g, sharp.g - 20);
+  EXPECT_THAT(At(img, 0.5f, 0.5f), NearColor(glm::ivec3(255, 0, 0), 2));  // the centre stays
   renderer_->DestroyMesh(box);
 }
 

@@ -1,0 +1,59 @@
+#include "game/content/ride_scene.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera_component.h"
+#include "game/content/autopilot.h"
+#include "game/content/content_library.h"
+#include "game/vehicle/chase_camera.h"
+
+namespace game::content {
+
+namespace {
+int& LevelChoice() {
+  static int level = 0;
+  return level;
+}
+int& VehicleChoice() {
+  static int vehicle = 0;
+  return vehicle;
+}
+}  // namespace
+
+void SetRideChoice(int level, int vehicle) {
+  LevelChoice() = level;
+  VehicleChoice() = vehicle;
+}
+
+int RideLevelChoice() { return LevelChoice(); }
+
+void BuildRideScene(engine::World& world) {
+  const ContentSet& content = GameContent();
+  if (content.levels.empty()) {
+    engine::log::Error("ride: no level could be loaded");
+    return;
+  }
+  // Out-of-range choices fall back to the nearest one that exists.
+  const auto level = static_cast<std::size_t>(std::clamp(LevelChoice(), 0, static_cast<int>(content.levels.size()) - 1));
+  int vehicle = std::clamp(VehicleChoice(), 0, kVehicles - 1);
+  if (!content.vehicles[static_cast<std::size_t>(vehicle)]) vehicle = 0;
+  if (!content.vehicles[static_cast<std::size_t>(vehicle)]) {
+    engine::log::Error("ride: no vehicle could be loaded");
+    return;
+  }
+  LevelRide& ride = StartRide(world, content.levels[level], *content.vehicles[static_cast<std::size_t>(vehicle)]);
+  engine::log::Info("ride: " + content.levels[level].name + " (" + content.levels[level].file + ")");
+  world.Build("Main Camera", [&](engine::Object& cam) {
+    cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
+    auto& chase = cam.AddComponent<ChaseCamera>();
+    chase.target = ride.vehicle.get();
+    chase.distance = 7.0f;
+    chase.height = 2.6f;
+    chase.Snap();
+  });
+}
+
+}  // namespace game::content

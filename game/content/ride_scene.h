@@ -1,0 +1,20 @@
+#pragma once
+// The ride scene: a level of the content with a vehicle ridden by the autopilot and a
+// chase camera. Lets a level designer (and the tests, and the headless demo) see a
+// course ridden from start to finish without the rest of the game.
+namespace engine {
+class World;
+}
+
+namespace game::content {
+
+constexpr int kRideScene = 11;
+constexpr int kVehicles = 7;
+
+// The level and vehicle the next ride scene builds (indices into GameContent()).
+void SetRideChoice(int level, int vehicle);
+int RideLevelChoice();
+
+void BuildRideScene(engine::World& world);
+
+}  // namespace game::content

@@ -1,0 +1,77 @@
+#include "game/world/total_distance.h"
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/path/path_components.h"
+#include "engine/ui/slider.h"
+#include "game/play/game_manager.h"
+#include "game/vehicle/bike_control.h"
+
+namespace game {
+
+engine::Object* TotalDistanceHandler::Vehicle() const {
+  if (vehicle) return vehicle.get();
+  if (GameManager* gm = GameManager::instance.get())
+    if (BikeControl* b = gm->activePlayer.get()) return &b->object();
+  return nullptr;
+}
+
+void TotalDistanceHandler::OnStart() {
+  engine::Object* v = Vehicle();
+  if (!v) {
+    engine::log::Warning("TotalDistanceHandler: no vehicle to measure");
+    return;
+  }
+  if (!splineProjector) splineProjector = v->GetComponentInChildren<engine::SplineProjector>(true);
+  totalDistance = finishPoint ? glm::length(v->node().position() - finishPoint->node().position()) : 0.0f;
+  if (auto* s = distanceSlider.get()) s->maxValue = totalDistance;
+}
+
+void TotalDistanceHandler::OnFrame() {
+  engine::Object* v = Vehicle();
+  engine::Slider* s = distanceSlider.get();
+  // A level without a path measures straight-line distance, whatever the scene says.
+  bool hasPath = splineProjector && splineProjector->path && !splineProjector->path->spline.empty();
+  if (calculate || !hasPath) {
+    if (!v || !finishPoint) return;
+    float d = glm::length(v->node().position() - finishPoint->node().position());
+    distance = totalDistance - d;
+    if (s) s->SetValue(distance);
+  } else {
+    if (!s) return;
+    s->maxValue = 1.0f;
+    s->SetValue(splineProjector ? static_cast<float>(splineProjector->result()) : 0.0f);
+  }
+}
+
+void TotalDistanceHandler::Inspect(nlohmann::json& out) const {
+  out["calculate"] = calculate;
+  out["distance"] = distance;
+  out["totalDistance"] = totalDistance;
+  if (auto* s = distanceSlider.get()) {
+    out["value"] = s->value();
+    out["max"] = s->maxValue;
+    out["fill"] = s->normalizedValue();
+  }
+}
+
+void TotalDistanceTravelled::OnCreate() { lastPosition = node().position(); }
+
+void TotalDistanceTravelled::OnFrame() {
+  glm::vec3 p = node().position();
+  totalDistance += glm::length(p - lastPosition);
+  lastPosition = p;
+  if (auto* sp = splineProjector.get()) engine::log::Info(std::to_string(sp->result()));
+}
+
+void TotalDistanceTravelled::OnDestroy() {
+  std::ostringstream s;
+  s << "Total distance travelled:" << totalDistance;
+  engine::log::Info(s.str());
+}
+
+}  // namespace game
