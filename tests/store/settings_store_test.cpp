@@ -321,7 +321,7 @@ TEST_F(StoreFile, AcknowledgedWritesSurviveSigkillAtRandomPoints) {
   int lastAck = 0;
   std::set<int> levelsDone;
   long long acknowledged = 0;
-  for (int round = 0; round < 40; ++round) {
+  for (int round = 0; round < 60; ++round) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const pid_t pid = fork();
@@ -368,7 +368,8 @@ TEST_F(StoreFile, AcknowledgedWritesSurviveSigkillAtRandomPoints) {
     }
     lastAck = coins;  // the next child carries on from what is stored
   }
-  EXPECT_GT(acknowledged, 40);
+  EXPECT_GT(acknowledged, 60);
+  RecordProperty("acknowledged_writes", static_cast<int>(acknowledged));
 }
 
 // What stands at a store's name and its side files' names: kind, link target, bytes. The
