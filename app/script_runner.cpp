@@ -10,6 +10,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/inspectable.h"
 #include "engine/core/log.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
 #include "engine/physics/physics_wheel.h"
@@ -60,6 +61,13 @@ void CollectState(engine::Object& o, nlohmann::json& out) {
     out[key] = std::move(section);
   }
   for (std::size_t i = 0; i < o.childCount(); ++i) CollectState(*o.child(i), out);
+}
+
+// The text of every label shown on screen, by path.
+void CollectLabels(engine::Object& o, nlohmann::json& out) {
+  if (!o.activeSelf() || o.destroying()) return;
+  if (auto* t = o.GetComponent<engine::Text>(); t && t->enabled()) out[o.Path()] = t->text;
+  for (std::size_t i = 0; i < o.childCount(); ++i) CollectLabels(*o.child(i), out);
 }
 
 void CollectActive(engine::Object& o, nlohmann::json& out) {
@@ -136,6 +144,7 @@ void ScriptRunner::Frame() {
   }
   ++framesRun_;
   rt_.world.Frame(frameTime);
+  if (rt_.devices->quitRequested()) quit_ = true;  // the game asked to end
   if (afterFrame) afterFrame();
   CheckWatches();
 }
@@ -167,6 +176,15 @@ void ScriptRunner::Dump() {
   nlohmann::json state = nlohmann::json::object();
   for (engine::Object* root : rt_.world.roots()) CollectState(*root, state);
   j["state"] = state;
+  nlohmann::json labels = nlohmann::json::object();
+  for (engine::Object* root : rt_.world.roots()) CollectLabels(*root, labels);
+  j["labels"] = labels;
+  if (rt_.audio) j["listenerVolume"] = rt_.audio->ListenerVolume();
+  nlohmann::json mixers = nlohmann::json::object();
+  for (const auto& mixer : {rt_.mixers.music, rt_.mixers.sfx})
+    for (const std::string& p : mixer->ExposedParameters())
+      if (float db = 0; mixer->GetFloat(p, db)) mixers[p] = db;
+  j["mixers"] = mixers;
   nlohmann::json store = nlohmann::json::object();
   for (const auto& e : rt_.store->All()) store[e.key] = ValueJson(*rt_.store, e);
   j["store"] = store;

@@ -12,6 +12,7 @@
 #include "engine/core/object.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/physics_body.h"
+#include "game/content/cutscene_player.h"
 #include "game/content/level_builder.h"
 #include "game/content/vehicle_builder.h"
 #include "game/vehicle/bike_control.h"
@@ -128,9 +129,9 @@ void Autopilot::Inspect(nlohmann::json& out) const {
 
 std::string RideReport::Line() const {
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%-18s %s time %6.1f s  falls %d  checkpoints %d  stunts %d  stunt coins %d  top %3.0f km/h",
+  std::snprintf(buf, sizeof buf, "%-16s %s time %5.1f s  falls %d  checkpoints %d  stunts %d  stunt coins %d  top %3.0f km/h  nitro %.1f s",
                 level.c_str(), finished ? "finished" : "NOT FINISHED", static_cast<double>(time), falls, checkpoints,
-                stunts, stuntCoins, static_cast<double>(topSpeed));
+                stunts, stuntCoins, static_cast<double>(topSpeed), static_cast<double>(nitroSeconds));
   std::string line = buf;
   for (const glm::vec3& f : fallPlaces) {
     std::snprintf(buf, sizeof buf, "  fell at (%.0f, %.1f, %.0f)", static_cast<double>(f.x), static_cast<double>(f.y),
@@ -163,7 +164,7 @@ void LevelRide::PutBack() {
 
 void LevelRide::OnPhysicsStep() {
   engine::Object* v = vehicle.get();
-  if (done || v == nullptr) return;
+  if (done || waiting || v == nullptr) return;
   if (!init_) {
     init_ = true;
     lastPos_ = level.start;
@@ -174,8 +175,10 @@ void LevelRide::OnPhysicsStep() {
   const float dt = static_cast<float>(world().clock().fixedDeltaTime);
   report.time += dt;
   const glm::vec3 p = v->node().position();
-  if (auto* bike = v->GetComponent<BikeControl>())
+  if (auto* bike = v->GetComponent<BikeControl>()) {
     report.topSpeed = std::max(report.topSpeed, bike->speed / kDisplayUnits * kKmh);
+    if (bike->shifting) report.nitroSeconds += dt;
+  }
   for (std::size_t i = 0; i < level.checkpoints.size(); ++i) {
     const CheckpointData& c = level.checkpoints[i];
     if (!passed_[i] && Inside(p, c.position + glm::vec3(0, c.size.y * 0.5f, 0), c.size + glm::vec3(0, 0, 2), c.heading)) {
@@ -206,7 +209,7 @@ void LevelRide::Inspect(nlohmann::json& out) const {
   out["checkpoints"] = report.checkpoints;
 }
 
-LevelRide& StartRide(engine::World& world, const LevelData& level, const VehicleData& vehicle) {
+LevelRide& StartRide(engine::World& world, const LevelData& level, const VehicleData& vehicle, bool cutscene) {
   BuildEnvironment(world, level);
   engine::Object& root = world.Instantiate(LevelTemplate(level));
   engine::Object& bike = world.Instantiate(VehicleTemplate(vehicle), level.start, m::Euler(0, level.startHeading, 0));
@@ -226,6 +229,19 @@ LevelRide& StartRide(engine::World& world, const LevelData& level, const Vehicle
     ride->vehicle = &bike;
     ride->report.level = level.name;
   });
+  if (cutscene && content->cutscene) {
+    // The fly-by first; the vehicle appears when it ends.
+    bike.SetActive(false);
+    ride->waiting = true;
+    engine::WeakRef<engine::Object> cut = content->cutscene, rider = &bike;
+    engine::WeakRef<LevelRide> score = ride;
+    content->cutscene->GetComponent<CutscenePlayer>()->onEnd.AddListener([cut, rider, score] {
+      if (cut) cut->SetActive(false);
+      if (rider) rider->SetActive(true);
+      if (score) score->waiting = false;
+    });
+    content->cutscene->SetActive(true);
+  }
   return *ride;
 }
 

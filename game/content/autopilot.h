@@ -54,6 +54,7 @@ struct RideReport {
   int stunts = 0;
   int stuntCoins = 0;
   float topSpeed = 0.0f;  // km/h
+  float nitroSeconds = 0.0f;  // time the nitro fired
   std::vector<glm::vec3> fallPlaces;
   std::string Line() const;
 };
@@ -64,6 +65,7 @@ public:
   engine::WeakRef<engine::Object> vehicle;
   RideReport report;
   bool done = false;
+  bool waiting = false;  // the opening cutscene plays: the clock has not started
 
   void OnPhysicsStep() override;
   std::string InspectName() const override { return "ride"; }
@@ -80,8 +82,9 @@ private:
 };
 
 // Builds the level, its environment and the vehicle with the autopilot in `world`.
-// Returns the ride's score keeper.
-LevelRide& StartRide(engine::World& world, const LevelData& level, const VehicleData& vehicle);
+// With `cutscene` and a level that has one, the fly-by plays first and the vehicle
+// appears when it ends. Returns the ride's score keeper.
+LevelRide& StartRide(engine::World& world, const LevelData& level, const VehicleData& vehicle, bool cutscene = false);
 
 // Rides to the finish or to the level's time limit on fixed 1/60 s frames.
 RideReport RideLevel(engine::World& world, const LevelData& level, const VehicleData& vehicle);

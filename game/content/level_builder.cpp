@@ -12,7 +12,11 @@
 #include "engine/render/render_scene.h"
 
 #include <nlohmann/json.hpp>
+#include "engine/path/path_components.h"
+#include "engine/tween/tween.h"
+#include "engine/render/camera_component.h"
 #include "game/content/course_geometry.h"
+#include "game/content/cutscene_player.h"
 #include "game/world/course_pieces.h"
 
 namespace game::content {
@@ -105,6 +109,41 @@ void AddGate(engine::World& w, engine::Object& parent, float width, float height
          PieceLook{color, stripes ? "checker" : "stripes", {4, 1}}, PieceCollider::None);
 }
 
+engine::Ease EaseOf(const std::string& e) {
+  if (e == "inOutSine") return engine::Ease::InOutSine;
+  if (e == "outQuad") return engine::Ease::OutQuad;
+  return engine::Ease::Linear;
+}
+
+}  // namespace
+
+engine::Object* LevelContent::Piece(const std::string& name) const {
+  auto it = pieces.find(name);
+  return it == pieces.end() ? nullptr : it->second;
+}
+
+namespace {
+
+engine::Object& AddPath(engine::World& w, engine::Object& parent, const std::string& name,
+                        const std::vector<glm::vec3>& points) {
+  return w.Build(name, [&](engine::Object& o) { o.AddComponent<engine::PathComponent>().spline.SetPoints(points); },
+                 &parent);
+}
+
+// The tweens of a moving piece, relative to where the level places it. They run while
+// the piece is shown: the level record hides it until a volume calls it.
+void AddTweens(engine::Object& piece, const AnimatedTrackData& track) {
+  const glm::vec3 placed = piece.node().localPosition;
+  const glm::vec3 turned = engine::math::EulerAngles(piece.node().localRotation);
+  for (const TweenData& t : track.tweens) {
+    engine::Tween& tween = t.property == "rotation" ? engine::TweenRotate(piece, turned + t.to, t.duration, true)
+                                                    : engine::TweenMove(piece, placed + t.to, t.duration, true);
+    tween.SetDelay(t.delay).SetEase(EaseOf(t.ease));
+    if (t.loop == "pingpong") tween.SetLoops(-1, engine::LoopType::Yoyo);
+    else if (t.loop == "restart") tween.SetLoops(-1, engine::LoopType::Restart);
+  }
+}
+
 }  // namespace
 
 std::vector<glm::vec3> LevelContent::Waypoints() const {
@@ -148,10 +187,35 @@ engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) 
             // Child 1: the stunt object group, shown again after every repositioning.
             engine::Object& stunts = w.CreateObject("Stunts", &root);
             content.stuntGroup = &stunts;
-            for (const PieceData& p : level.stunts) AddPiece(w, &stunts, level, p);
+            for (const PieceData& p : level.stunts) {
+              engine::Object& o = AddPiece(w, &stunts, level, p);
+              if (!p.name.empty()) content.pieces[p.name] = &o;
+            }
 
             engine::Object& course = w.CreateObject("Course", &root);
-            for (const PieceData& p : level.pieces) AddPiece(w, &course, level, p);
+            for (const PieceData& p : level.pieces) {
+              engine::Object& o = AddPiece(w, &course, level, p);
+              if (!p.name.empty()) content.pieces[p.name] = &o;
+            }
+            for (const AnimatedTrackData& track : level.animatedTracks) {
+              if (engine::Object* piece = content.Piece(track.piece)) {
+                AddTweens(*piece, track);
+                content.animatedTracks.push_back(piece);
+              }
+            }
+
+            engine::Object& paths = w.CreateObject("Paths", &root);
+            if (level.path) content.mainPath = &AddPath(w, paths, "Path", level.path->points);
+            for (const PathData& p : level.paths) content.paths[p.name] = &AddPath(w, paths, p.name, p.points);
+
+            if (level.cutscene) {
+              engine::Object& cut = w.Build("Cutscene", [&](engine::Object& o) {
+                o.AddComponent<engine::CameraComponent>().fieldOfView = 55.0f;
+                o.AddComponent<CutscenePlayer>().data = *level.cutscene;
+              }, &root);
+              cut.SetActive(false);
+              content.cutscene = &cut;
+            }
 
             engine::Object& water = w.CreateObject("Water", &root);
             for (const WaterData& d : level.water) {

@@ -3,6 +3,7 @@
 // template's root carries the finish position as child 0 and the stunt object group as
 // child 1; then the course pieces, water, checkpoints, trigger volumes and paths.
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ public:
   engine::Object* finishPos = nullptr;
   engine::Object* stuntGroup = nullptr;
   std::vector<engine::Object*> checkpoints;
+  engine::Object* mainPath = nullptr;               // carries the level's PathComponent, or null
+  std::map<std::string, engine::Object*> paths;     // the further named paths
+  std::map<std::string, engine::Object*> pieces;    // named pieces (course and stunt group)
+  std::vector<engine::Object*> animatedTracks;      // moving pieces, their tweens set up
+  engine::Object* cutscene = nullptr;               // the opening fly-by (hidden), or null
+
+  engine::Object* Piece(const std::string& name) const;
 
   // The waypoints a rider follows: the level's path, or its checkpoints then the finish.
   std::vector<glm::vec3> Waypoints() const;

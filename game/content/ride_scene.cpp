@@ -44,16 +44,19 @@ void BuildRideScene(engine::World& world) {
     engine::log::Error("ride: no vehicle could be loaded");
     return;
   }
-  LevelRide& ride = StartRide(world, content.levels[level], *content.vehicles[static_cast<std::size_t>(vehicle)]);
-  engine::log::Info("ride: " + content.levels[level].name + " (" + content.levels[level].file + ")");
+  // The chase camera first, so that a cutscene's camera, shown later, is the one drawn.
+  ChaseCamera* chase = nullptr;
   world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
-    auto& chase = cam.AddComponent<ChaseCamera>();
-    chase.target = ride.vehicle.get();
-    chase.distance = 7.0f;
-    chase.height = 2.6f;
-    chase.Snap();
+    chase = &cam.AddComponent<ChaseCamera>();
+    chase->distance = 7.0f;
+    chase->height = 2.6f;
   });
+  LevelRide& ride =
+      StartRide(world, content.levels[level], *content.vehicles[static_cast<std::size_t>(vehicle)], /*cutscene=*/true);
+  engine::log::Info("ride: " + content.levels[level].name + " (" + content.levels[level].file + ")");
+  chase->target = ride.vehicle.get();
+  chase->Snap();
 }
 
 }  // namespace game::content

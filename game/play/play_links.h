@@ -15,7 +15,8 @@ public:
   virtual int health() const = 0;  // put-backs left; may go below 0
   virtual void SetHealth(int health) = 0;
   virtual engine::Object* camTarget() const = 0;  // the follow camera's second target
-  virtual engine::Object* allAudio() const = 0;   // its children carry the vehicle's audio
+  // Mutes or unmutes every audio source on the children of the vehicle's allAudio object.
+  virtual void SetAudioMuted(bool mute) = 0;
   virtual engine::Object* nitro() const = 0;      // the nitro effect, may be null
   // Hands the level's path (an object carrying the path) to the vehicle's path
   // projector, for the distance tracker.

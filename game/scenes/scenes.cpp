@@ -2,8 +2,9 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/frontend/frontend_scenes.h"
 #include "game/content/ride_scene.h"
-#include "game/scenes/boot_to_track.h"
+#include "game/play/gameplay_scene.h"
 #include "game/scenes/test_track.h"
 
 namespace game {
@@ -11,10 +12,16 @@ namespace game {
 void RegisterScenes(engine::World& world) {
   world.RegisterScene(kConsentScene, "consent", [](engine::World& w) {
     BuildPersistentObjects(w);
-    w.Build("Boot", [](engine::Object& o) { o.AddComponent<BootToTrack>(); });
+    BuildConsentScene(w);
   });
-  world.RegisterScene(kMenuScene, "menu", [](engine::World& w) { BuildPersistentObjects(w); });
-  world.RegisterScene(kGameplayScene, "gameplay", [](engine::World& w) { BuildPersistentObjects(w); });
+  world.RegisterScene(kMenuScene, "menu", [](engine::World& w) {
+    BuildPersistentObjects(w);
+    BuildMenuScene(w);
+  });
+  world.RegisterScene(kGameplayScene, "gameplay", [](engine::World& w) {
+    BuildPersistentObjects(w);
+    BuildGameplayScene(w);
+  });
   world.RegisterScene(kTestTrackScene, "test track", [](engine::World& w) {
     BuildPersistentObjects(w);
     BuildTestTrack(w);

@@ -15,7 +15,7 @@
 #include "game/state/store_access.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/bike_template.h"
-#include "game/vehicle/chase_camera.h"
+#include "game/vehicle/bike_camera.h"
 #include "game/world/course_pieces.h"
 #include "game/scenes/track_director.h"
 #include "game/state/sound_manager.h"
@@ -90,17 +90,19 @@ void BuildTestTrack(engine::World& world) {
     o.AddComponent<TrackDirector>();
     o.AddComponent<TrackFallReset>().bike = bike.GetComponent<engine::Rigidbody>();
   });
+  BikeCamera* follow = nullptr;
+  world.Build("Main Camera", [&](engine::Object& cam) {
+    cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
+    follow = &cam.AddComponent<BikeCamera>();
+    follow->target = &bike;
+    follow->target2 = bike.Find("CameraTarget");
+    follow->lineOfSightMask = 1u << 0;  // the course's solid pieces block the view
+  });
   if (auto* control = bike.GetComponent<BikeControl>()) {
-    BuildTestTrackInterface(world, *control);
+    BuildTestTrackInterface(world, *control, *follow);
     if (engine::Object* canvas = world.Find("Canvas"))  // the pause panel's settings
       director.GetComponent<TrackDirector>()->settings = canvas->GetComponentInChildren<SoundManager>(true);
   }
-  world.Build("Main Camera", [&](engine::Object& cam) {
-    cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
-    auto& chase = cam.AddComponent<ChaseCamera>();
-    chase.target = &bike;
-    chase.Snap();
-  });
 }
 
 }  // namespace game

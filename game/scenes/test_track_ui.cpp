@@ -13,8 +13,9 @@
 #include "game/state/sound_mixers.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/driving_controls.h"
-#include "game/vehicle/driving_controls_target.h"
 #include "game/scenes/track_controls.h"
+#include "game/vehicle/bike_camera.h"
+#include "game/vehicle/dashboard.h"
 
 namespace game {
 
@@ -68,25 +69,23 @@ void BuildPausePanel(engine::World& world, engine::Object& canvas, TrackControls
 
 }  // namespace
 
-void BuildTestTrackInterface(engine::World& world, BikeControl& bike) {
-  using engine::UiAnchor;
+void BuildTestTrackInterface(engine::World& world, BikeControl& bike, BikeCamera& camera) {
   world.Build("TrackInterface", [&](engine::Object& root) {
     engine::Object& canvas = engine::CreateCanvas(world, "Canvas");
     auto& controls = root.AddComponent<TrackControls>();
     controls.bike = &bike;
-    engine::Object& dash = engine::CreateWidget(world, canvas, "Dashboard", {UiAnchor::Bottom, {0, -40}, {220, 110}});
-    engine::PanelLook look;
-    look.color = {0.08f, 0.1f, 0.14f, 0.8f};
-    engine::CreatePanel(world, dash, "Face", {UiAnchor::Stretch, {0, 0}, {0, 0}}, look);
-    controls.speedText = &engine::CreateLabel(world, dash, "Speed", {UiAnchor::Center, {-30, -4}, {140, 70}}, "0", 56,
-                                              {1, 1, 1, 1}, engine::FontStyle::Bold);
-    controls.gearText = &engine::CreateLabel(world, dash, "Gear", {UiAnchor::Center, {70, -4}, {60, 70}}, "N", 40,
-                                             {0.4f, 1, 0.5f, 1}, engine::FontStyle::Bold);
-    BuildDrivingControls(world, canvas, &controls);
-    if (auto* dc = canvas.GetComponentInChildren<DrivingControls>(true)) {
-      dc->SetTarget(&controls, controls.lifeToken());
-      if (engine::Text* health = dc->healthLabel.get()) health->object().SetActive(false);  // no health here
-    }
+    camera.BikeUI = BuildDashboard(world, canvas);
+    DrivingControls& dc = BuildDrivingControls(world, canvas);
+    dc.SetTarget(&camera, camera.lifeToken());
+    if (engine::Text* health = dc.healthLabel.get()) health->object().SetActive(false);  // no health here
+    engine::WeakRef<TrackControls> c(&controls);
+    for (const auto& held : {dc.accelerate, dc.brake, dc.steerLeft, dc.steerRight, dc.nitro})
+      if (engine::Button* b = held.get()) b->onPressed.AddListener([c] {
+          if (c) c->UseTouch();
+        });
+    camera.pauseAction.AddListener([c] {
+      if (c) c->SetPaused(true);
+    });
     BuildPausePanel(world, canvas, controls);
   });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The test track's interface: the on-screen driving controls, a small dashboard and
+// The test track's interface: the on-screen driving controls, the dashboard and
 // the pause panel with the sound and quality settings.
 namespace engine {
 class World;
@@ -8,8 +8,11 @@ class Object;
 
 namespace game {
 
+class BikeCamera;
 class BikeControl;
 
-void BuildTestTrackInterface(engine::World& world, BikeControl& bike);
+// The driving controls reach the bike through the follow camera, which also fills
+// the dashboard.
+void BuildTestTrackInterface(engine::World& world, BikeControl& bike, BikeCamera& camera);
 
 }  // namespace game

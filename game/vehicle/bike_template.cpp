@@ -1,11 +1,16 @@
 #include "game/vehicle/bike_template.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/path/path_components.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "engine/render/camera.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/rider.h"
 #include "game/world/course_pieces.h"
@@ -96,6 +101,19 @@ engine::Template BikeTemplate(const BikeLook& look) {
             axleB.node().localPosition = back.node().localPosition;
             engine::Object& camTarget = w.CreateObject("CameraTarget", &root);
             camTarget.node().localPosition = {0, 0.4f, 0};
+            // Stunt views of the follow camera: wide from the right, low from the front,
+            // high from behind on the left; each looks at the rider.
+            engine::Object& views = w.CreateObject("CameraViews", &root);
+            std::vector<ObjectRef> viewRefs;
+            const std::pair<glm::vec3, glm::vec3> placements[] = {
+                {{4.5f, 1.3f, 1.2f}, {0, 0.6f, 0}}, {{1.4f, 0.5f, 5.5f}, {0, 0.8f, 0}},
+                {{-2.8f, 4.2f, -5.2f}, {0, 0.8f, 1}}};
+            for (const auto& [at, lookAt] : placements) {
+              engine::Object& v = w.CreateObject("View" + std::to_string(viewRefs.size() + 1), &views);
+              v.node().localPosition = at;
+              v.node().localRotation = engine::LookRotation(lookAt - at);
+              viewRefs.emplace_back(&v);
+            }
 
             auto& bike = root.AddComponent<BikeControl>();
             bike.bikeWheels.wheels = {&front, &back, &axleF, &axleB};
@@ -111,6 +129,7 @@ engine::Template BikeTemplate(const BikeLook& look) {
             bike.bikeSetting.MainBody = &body;
             bike.bikeSetting.bikeSteer = &steer;
             bike.bikeSetting.bikerMan = &rider;
+            bike.bikeSetting.cameraSwitchView = viewRefs;
             bike.SetEnabled(false);
             // Follows the level's path (when the level has one) for the progress bar.
             root.AddComponent<engine::SplineProjector>();

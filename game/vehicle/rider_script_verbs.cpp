@@ -11,7 +11,7 @@
 #include "engine/fx/particle_emitter.h"
 #include "engine/fx/screen_effects.h"
 #include "game/vehicle/bike_animation.h"
-#include "game/vehicle/chase_camera.h"
+#include "game/vehicle/bike_camera.h"
 
 namespace game {
 
@@ -75,14 +75,13 @@ std::string RunRider(engine::World& w, const std::vector<std::string>& a, std::o
     anim->SetInteger("Stunt", pose);
     return "";
   }
-  ChaseCamera* chase = FindInWorld<ChaseCamera>(w);
-  if (!chase) return "no chase camera in this scene";
+  BikeCamera* chase = FindInWorld<BikeCamera>(w);
+  if (!chase) return "no follow camera in this scene";
   engine::Object& cam = chase->object();
   RiderView* view = cam.GetComponent<RiderView>();
   if (a[1] == "chase") {
     if (view) view->SetEnabled(false);
     chase->SetEnabled(true);
-    chase->Snap();
     return "";
   }
   if (!view) view = &cam.AddComponent<RiderView>();

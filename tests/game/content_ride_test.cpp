@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <tuple>
 
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
@@ -16,19 +17,24 @@ const ContentSet& Shipped() {
   return set;
 }
 
-class RideTest : public GameTest, public ::testing::WithParamInterface<int> {};
+class RideTest : public GameTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
-// The autopilot rides every shipped level to its finish within the level's time limit.
+// The autopilot rides every shipped level to its finish within the level's time limit,
+// on every vehicle of the garage.
 TEST_P(RideTest, AutopilotFinishesTheLevel) {
   const ContentSet& set = Shipped();
   ASSERT_TRUE(set.refused.empty()) << set.refused.front().Text();
-  const auto index = static_cast<std::size_t>(GetParam());
-  if (index >= set.levels.size()) GTEST_SKIP() << "no level " << index;
-  const RideReport r = RideLevel(world(), set.levels[index], *set.vehicles[0]);
-  std::cout << r.Line() << "\n";
+  const auto [levelIndex, vehicleIndex] = GetParam();
+  const auto level = static_cast<std::size_t>(levelIndex);
+  if (level >= set.levels.size()) GTEST_SKIP() << "no level " << level;
+  const auto& vehicle = set.vehicles[static_cast<std::size_t>(vehicleIndex)];
+  ASSERT_TRUE(vehicle);
+  const RideReport r = RideLevel(world(), set.levels[level], *vehicle);
+  std::cout << vehicle->name << ": " << r.Line() << "\n";
   EXPECT_TRUE(r.finished) << r.Line();
+  EXPECT_LE(r.time, set.levels[level].timeLimit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Campaign, RideTest, ::testing::Range(0, 16));
+INSTANTIATE_TEST_SUITE_P(Campaign, RideTest, ::testing::Combine(::testing::Range(0, 16), ::testing::Range(0, 7)));
 
 }  // namespace

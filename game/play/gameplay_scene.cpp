@@ -1,0 +1,560 @@
+#include "game/play/gameplay_scene.h"
+
+#include <string>
+
+#include "engine/core/math.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/store/settings_store.h"
+#include "engine/render/camera_component.h"
+#include "engine/render/light_component.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_scene.h"
+#include "engine/ui/ui_factory.h"
+#include "engine/ui/ui_system.h"
+#include "game/content/content_library.h"
+#include "game/content/level_builder.h"
+#include "game/play/builtin_level.h"
+#include "game/play/content_level.h"
+#include "game/play/game_manager.h"
+#include "game/play/reward_relay.h"
+#include "game/play/play_controls.h"
+#include "game/state/game_stat.h"
+#include "game/state/sound_manager.h"
+#include "game/state/sound_mixers.h"
+#include "game/vehicle/bike_camera.h"
+#include "game/vehicle/dashboard.h"
+#include "game/world/finish_obj_script.h"
+#include "game/world/total_distance.h"
+#include "game/vehicle/driving_controls.h"
+#include "game/vehicle/hud_icons.h"
+#include "game/world/course_pieces.h"
+
+namespace game {
+
+namespace m = engine::math;
+using engine::UiAnchor;
+
+namespace {
+
+// The message popup's own animation: it shows for two seconds each time it is shown.
+class PopupLife : public engine::Component {
+public:
+  float seconds = 2.0f;
+  void OnEnable() override { left_ = seconds; }
+  void OnFrame() override {
+    left_ -= static_cast<float>(world().clock().deltaTime);
+    if (left_ <= 0) object().SetActive(false);
+  }
+
+private:
+  float left_ = 0;
+};
+
+// Sets the two mixers from the stored slider values when the scene starts (the mixers
+// keep no levels of their own across runs).
+class MixerLevels : public engine::Component {
+public:
+  void OnStart() override {
+    auto* mixers = world().service<SoundMixers>();
+    auto* store = world().service<engine::SettingsStore>();
+    if (!mixers || !store) return;
+    mixers->music->SetFloat("MusicVol", SliderToDecibels(store->GetFloat("MusicPrefs")));
+    mixers->sfx->SetFloat("SFXVol", SliderToDecibels(store->GetFloat("SFXPrefs")));
+  }
+};
+
+const engine::UiColor kGold{1, 0.82f, 0.2f, 1};
+const engine::UiColor kWhite{1, 1, 1, 1};
+
+engine::ButtonLook ButtonColour(engine::UiColor c, float fontSize = 30) {
+  engine::ButtonLook look;
+  look.face.color = c;
+  look.fontSize = fontSize;
+  return look;
+}
+
+engine::UiSprite Sprite(engine::World& world, HudIcon icon) {
+  auto* ui = world.service<engine::UiSystem>();
+  return ui ? HudIconSprite(*ui, icon) : engine::UiSprite{};
+}
+
+// A full-screen panel with a dimmed backdrop and a card in the middle; hidden.
+engine::Object& Panel(engine::World& world, engine::Object& canvas, const std::string& name, glm::vec2 size,
+                      engine::UiColor card, const std::string& title, engine::UiColor titleColour) {
+  engine::Object& panel = engine::CreateStretched(world, canvas, name);
+  engine::CreateImage(world, panel, "Dim", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {0, 0, 0, 0.55f});
+  engine::PanelLook look;
+  look.color = card;
+  engine::Object& box = engine::CreatePanel(world, panel, "Card", {UiAnchor::Center, {0, 0}, size}, look).object();
+  engine::CreateLabel(world, box, "Title", {UiAnchor::Top, {0, 48}, {size.x - 40, 64}}, title, 46, titleColour,
+                      engine::FontStyle::Bold);
+  panel.SetActive(false);
+  return panel;
+}
+
+// "Caption ...... value" on a card; returns the value label.
+engine::Text& RewardRow(engine::World& world, engine::Object& card, const std::string& name,
+                        const std::string& caption, float y) {
+  engine::CreateLabel(world, card, name + "Caption", {UiAnchor::Top, {-120, y}, {300, 44}}, caption, 30, kWhite,
+                      engine::FontStyle::Bold, engine::TextAlign::Left);
+  engine::CreateImage(world, card, name + "Coin", {UiAnchor::Top, {90, y}, {34, 34}}, {1, 1, 1, 1},
+                      Sprite(world, HudIcon::Coin))
+      .preserveAspect = true;
+  return engine::CreateLabel(world, card, name, {UiAnchor::Top, {190, y}, {150, 44}}, "0", 34, kGold,
+                             engine::FontStyle::Bold, engine::TextAlign::Left);
+}
+
+// A full-screen tint at the edges (boost effects, the blur flash): drawn, never hit.
+engine::Object& EdgeGlow(engine::World& world, engine::Object& canvas, const std::string& name, engine::UiColor c,
+                         float width) {
+  engine::Object& fx = engine::CreateStretched(world, canvas, name);
+  for (auto [side, anchor] : {std::pair{"Left", UiAnchor::StretchLeft}, std::pair{"Right", UiAnchor::StretchRight}}) {
+    auto& img = engine::CreateImage(world, fx, side, {anchor, {0, 0}, {width, 0}}, c);
+    img.raycastTarget = false;
+  }
+  auto& top = engine::CreateImage(world, fx, "Top", {UiAnchor::StretchTop, {0, 0}, {0, width * 0.5f}}, c);
+  top.raycastTarget = false;
+  auto& bottom = engine::CreateImage(world, fx, "Bottom", {UiAnchor::StretchBottom, {0, 0}, {0, width * 0.5f}}, c);
+  bottom.raycastTarget = false;
+  fx.SetActive(false);
+  return fx;
+}
+
+struct Course {
+  engine::Object* startPos = nullptr;
+  engine::Object* startGate = nullptr;
+  engine::Object* finish = nullptr;
+  std::vector<ObjectRef> finishBikes;
+};
+
+Course BuildCourseObjects(engine::World& world, glm::vec3 start, glm::quat heading) {
+  Course c;
+  c.startPos = &world.CreateObject("StartPos");
+  c.startPos->node().SetPosition(start);
+  c.startPos->node().SetRotation(heading);
+  // The start gate.
+  c.startGate = &world.CreateObject("StartGate");
+  const PieceLook red{{0.9f, 0.15f, 0.12f, 1}, "stripes", {6, 1}};
+  for (float x : {-4.5f, 4.5f})
+    AddCylinder(world, c.startGate, x < 0 ? "PostL" : "PostR", {x, 2, 4}, 0.18f, 4, {{0.95f, 0.95f, 0.95f, 1}},
+                PieceCollider::None);
+  AddBox(world, c.startGate, "Banner", {0, 4.1f, 4}, {9.4f, 0.7f, 0.2f}, red, PieceCollider::None);
+  c.startGate->node().SetPosition(start - glm::vec3(0, start.y, 0));
+  c.startGate->node().SetRotation(heading);
+  c.startGate->SetActive(false);
+  // The finish: an arch with the "Finish" volume, its celebration and the podium bike.
+  // The finish record with its celebration and the podium bikes; the level brings the
+  // finish gate and line, and its root hands the gate's parts to the record.
+  c.finish = &world.Build("Finish", [&](engine::Object& f) {
+    auto& record = f.AddComponent<FinishObjScript>();
+    engine::Material gold = MaterialFor(world, {{1.0f, 0.82f, 0.15f, 1}});
+    gold.emissive = {0.35f, 0.25f, 0.0f};
+    record.mats = {gold};
+    record.completePos = &f;
+    engine::Object& confetti = world.CreateObject("Confetti", &f);
+    for (int i = 0; i < 10; ++i) {
+      float a = static_cast<float>(i) * 0.628f;
+      glm::vec4 col = i % 3 == 0 ? glm::vec4{1, 0.3f, 0.3f, 1} : i % 3 == 1 ? glm::vec4{0.3f, 0.8f, 1, 1}
+                                                                            : glm::vec4{1, 0.85f, 0.2f, 1};
+      AddBox(world, &confetti, "Bit" + std::to_string(i), {std::cos(a) * 3.5f, 5.8f + 0.3f * (i % 2), std::sin(a) * 1.2f},
+             {0.35f, 0.35f, 0.05f}, {col, "", {1, 1}, true}, PieceCollider::None, m::Euler(0, 36.0f * i, 20));
+    }
+    confetti.SetActive(false);
+    record.particle = &confetti;
+    engine::Object& fireworks = world.CreateObject("Celebration", &f);
+    fireworks.node().localPosition = {0, 0, 34};
+    for (int i = 0; i < 8; ++i) {
+      float a = static_cast<float>(i) * 0.785f;
+      AddSphere(world, &fireworks, "Star" + std::to_string(i), {std::cos(a) * 4, 7 + std::sin(a * 2), std::sin(a) * 4},
+                0.3f, {{1, 0.9f - 0.1f * (i % 3), 0.3f + 0.2f * (i % 2), 1}, "", {1, 1}, true});
+    }
+    fireworks.SetActive(false);
+    record.celebration = &fireworks;
+    // One podium model per garage vehicle, in the colours of the garage's line-up.
+    const glm::vec4 colours[] = {{0.85f, 0.12f, 0.1f, 1}, {0.1f, 0.45f, 0.9f, 1}, {0.15f, 0.7f, 0.25f, 1},
+                                 {0.95f, 0.6f, 0.1f, 1},  {0.55f, 0.2f, 0.75f, 1}, {0.9f, 0.9f, 0.9f, 1},
+                                 {0.15f, 0.15f, 0.15f, 1}};
+    for (int v = 0; v < 7; ++v) {
+      engine::Object& bike = world.CreateObject("FinishBike" + std::to_string(v), &f);
+      bike.node().localPosition = {0, 0, 34};
+      AddBox(world, &bike, "Podium", {0, 0.3f, 0}, {3, 0.6f, 3}, {{0.95f, 0.8f, 0.25f, 1}}, PieceCollider::None);
+      AddBox(world, &bike, "Body", {0, 1.15f, 0}, {0.4f, 0.4f, 1.3f}, {colours[v]}, PieceCollider::None);
+      for (float z : {-0.65f, 0.65f})
+        AddCylinder(world, &bike, z < 0 ? "WheelB" : "WheelF", {0, 0.93f, z}, 0.33f, 0.14f, {{0.12f, 0.12f, 0.14f, 1}},
+                    PieceCollider::None, m::Euler(0, 0, 90));
+      bike.SetActive(false);
+      c.finishBikes.push_back(&bike);
+    }
+  });
+  c.finish->SetActive(false);
+  return c;
+}
+
+}  // namespace
+
+int GameplayLevelCount() {
+  const auto& levels = content::GameContent().levels;
+  return levels.empty() ? 1 : static_cast<int>(levels.size());
+}
+int GameplayVehicleCount() { return content::GameContent().levels.empty() ? 1 : 7; }
+
+namespace {
+struct StartChoice {
+  int levelId = -1, vehicleId = -1;
+};
+
+// Hands a pending command-line choice to the game state, once.
+void ApplyStartChoice(engine::World& world) {
+  auto* choice = world.service<StartChoice>();
+  GameStat* stat = GameStat::instance.in(world);
+  if (!choice || !stat) return;
+  if (choice->levelId >= 0) stat->levelId = choice->levelId;
+  if (choice->vehicleId >= 0) stat->vehicleId = choice->vehicleId;
+  *choice = {};
+}
+}  // namespace
+
+void ChooseLevelAndVehicle(engine::World& world, int levelId, int vehicleId) {
+  auto* choice = world.service<StartChoice>();
+  if (!choice) choice = &world.Install<StartChoice>();
+  *choice = {levelId, vehicleId};
+}
+
+void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& options) {
+  ApplyStartChoice(world);
+  // The levels and vehicles: the game's content, or the built-in level and bike when
+  // there is none (or the options ask for them).
+  const content::ContentSet& content = content::GameContent();
+  const bool fromContent = !options.builtInCourse && !content.levels.empty();
+  std::vector<engine::Template> levels;
+  std::vector<engine::Template> vehicles;
+  if (fromContent) {
+    for (const content::LevelData& l : content.levels) levels.push_back(GameplayLevel(l));
+    for (const auto& v : content.vehicles) vehicles.push_back(v ? GameplayVehicle(*v) : engine::Template{});
+  } else {
+    levels = {BuiltInLevel()};
+    vehicles = {BuiltInVehicle()};
+  }
+  GameStat* stat = GameStat::instance.in(world);
+  const int levelId = stat ? stat->levelId : 0;
+  glm::vec3 start = kBuiltInStart;
+  glm::quat heading{1, 0, 0, 0};
+  const bool levelKnown = levelId >= 0 && static_cast<std::size_t>(levelId) < levels.size();
+  if (fromContent && levelKnown) {
+    const content::LevelData& l = content.levels[static_cast<std::size_t>(levelId)];
+    start = l.start;
+    heading = m::Euler(0, l.startHeading, 0);
+    content::BuildEnvironment(world, l);
+  } else {
+    if (auto* render = engine::RenderOf(world)) {
+      render->fog = {engine::FogMode::Linear, {0.78f, 0.85f, 0.92f}, 70.0f, 340.0f, 0.01f};
+      render->sky = engine::Sky{};
+    }
+    engine::Object& sun = world.CreateObject("Sun");
+    auto& light = sun.AddComponent<engine::LightComponent>();
+    light.kind = engine::LightComponent::Kind::Directional;
+    light.color = {1.0f, 0.96f, 0.88f};
+    light.intensity = 1.1f;
+    sun.node().SetRotation(engine::LookRotation(glm::vec3(0.4f, -1.0f, 0.6f)));
+  }
+
+  Course course = BuildCourseObjects(world, start, heading);
+
+  // Cameras: the follow camera (with the finish camera as its child 2) and the
+  // starting camera that watches the bike during the countdown.
+  PlayControls* controlsRelay = nullptr;
+  BikeCamera* bikeCamera = nullptr;
+  engine::Object& followCam = world.Build("Main Camera", [&](engine::Object& cam) {
+    cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
+    bikeCamera = &cam.AddComponent<BikeCamera>();
+    controlsRelay = &cam.AddComponent<PlayControls>();
+    controlsRelay->camera = bikeCamera;
+    world.CreateObject("View0", &cam);
+    world.CreateObject("View1", &cam);
+    engine::Object& finishCam = world.CreateObject("FinishCamera", &cam);
+    finishCam.node().localPosition = {4, 1.5f, -2};
+    finishCam.node().localRotation = engine::LookRotation(glm::vec3(-0.5f, -0.1f, 1));
+    finishCam.AddComponent<engine::CameraComponent>().fieldOfView = 50.0f;
+    finishCam.SetActive(false);
+  });
+  followCam.node().SetPosition(start + heading * glm::vec3(0, 2.2f, -6));
+  engine::Object& camList = world.CreateObject("CameraList");
+  engine::Object& startCam = world.Build("StartingCamera", [&](engine::Object& cam) {
+    cam.AddComponent<engine::CameraComponent>().fieldOfView = 50.0f;
+  }, &camList);
+  glm::vec3 camAt = start + heading * glm::vec3(-2.6f, 0.7f, 7.5f);  // in front, through the start gate
+  startCam.node().SetPosition(camAt);
+  startCam.node().SetRotation(engine::LookRotation(start + glm::vec3(0, 0.2f, 0) - camAt));
+  camList.SetActive(false);
+
+  world.Build("RewardRelay", [](engine::Object& o) { o.AddComponent<RewardRelay>(); });
+  world.Build("MixerLevels", [](engine::Object& o) { o.AddComponent<MixerLevels>(); });
+
+  // The interface.
+  engine::Object& canvas = engine::CreateCanvas(world, "Canvas");
+  UIPortion ui;
+  PlayerBikeData bikeData;
+
+  engine::Object& hud = engine::CreateStretched(world, canvas, "HUD");
+  engine::Slider* progressSlider = nullptr;
+  {
+    engine::PanelLook back;
+    back.color = {0.08f, 0.1f, 0.14f, 0.75f};
+    engine::Object& gauge = engine::CreatePanel(world, hud, "NitroGauge", {UiAnchor::TopLeft, {36, 104}, {240, 30}}, back)
+                                .object();
+    auto& fill = engine::CreateImage(world, gauge, "Fill", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {0.3f, 0.75f, 1, 1});
+    fill.type = engine::ImageType::Filled;
+    fill.fillMethod = engine::FillMethod::Horizontal;
+    fill.fillAmount = 1;
+    fill.raycastTarget = false;
+    engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "NITRO  (X)", 18, kWhite,
+                        engine::FontStyle::Bold);
+    // The dashboard the follow camera fills (tachometer, speed, gear, nitro bar), under
+    // the nitro gauge: the bike rides low in the middle of the view.
+    bikeCamera->BikeUI = BuildDashboard(world, hud, {UiAnchor::TopLeft, {36, 150}, {}});
+    // The way to the finish, top centre under the level label.
+    engine::Slider& progress = engine::CreateSlider(world, hud, "Progress", {UiAnchor::Top, {0, 96}, {360, 18}}, 0, 1, 0,
+                                                    {1, 0.82f, 0.2f, 1});
+    progress.interactable = false;
+    progressSlider = &progress;
+    ui.game_Ui = &hud;
+    hud.SetActive(false);
+    ui.objsToOffOnComplete.push_back(&hud);
+  }
+  engine::UiImage* nitroFill = hud.Find("NitroGauge/Fill")->GetComponent<engine::UiImage>();
+
+  engine::Object& levelNo = engine::CreateWidget(world, canvas, "LevelNo", {UiAnchor::Top, {0, 40}, {300, 56}});
+  {
+    engine::CreateLabel(world, levelNo, "Label", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "Level: 1", 36, kWhite,
+                        engine::FontStyle::Bold)
+        .shadowColor = {0, 0, 0, 0.6f};
+    ui.levelNo = &levelNo;
+    levelNo.SetActive(false);
+  }
+
+  DrivingControls& controls = BuildDrivingControls(world, canvas, controlsRelay);
+  controls.SetTarget(controlsRelay, controlsRelay->lifeToken());
+  {
+    engine::Object& root = controls.object();
+    for (const char* name : {"SteerLeft", "SteerRight", "Pause", "Brake", "Accelerate", "Nitro", "Camera"})
+      if (engine::Object* o = root.Find(name)) {
+        bikeData.bikeObjs.push_back(o);
+        o->SetActive(false);
+      }
+    ui.rePos = root.Find("Reposition");
+    if (ui.rePos) ui.rePos->SetActive(false);
+    ui.objsToOffOnComplete.push_back(ui.rePos);
+  }
+
+  engine::Object& countdown = engine::CreateWidget(world, canvas, "Countdown", {UiAnchor::Center, {0, -90}, {300, 200}});
+  for (const char* step : {"Three", "Two", "One"}) {
+    std::string digit = step[0] == 'T' && step[1] == 'h' ? "3" : step[0] == 'T' ? "2" : "1";
+    auto& t = engine::CreateLabel(world, countdown, step, {UiAnchor::Stretch, {0, 0}, {0, 0}}, digit, 160, kGold,
+                                  engine::FontStyle::Bold);
+    t.shadowColor = {0, 0, 0, 0.7f};
+    t.shadowOffset = {0, 6};
+    t.object().SetActive(false);
+  }
+  countdown.SetActive(false);
+  bikeData.counting_mesh = &countdown;
+
+  engine::Object& popup = engine::CreateWidget(world, canvas, "PopUp", {UiAnchor::Top, {0, 130}, {420, 64}});
+  {
+    engine::PanelLook look;
+    look.color = {0.1f, 0.55f, 0.25f, 0.92f};
+    engine::Object& box = engine::CreatePanel(world, popup, "Box", {UiAnchor::Stretch, {0, 0}, {0, 0}}, look).object();
+    engine::CreateLabel(world, box, "Label", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "", 30, kWhite, engine::FontStyle::Bold);
+    popup.AddComponent<PopupLife>();
+    popup.SetActive(false);
+    ui.popUpMsg = &popup;
+    ui.objsToOffOnComplete.push_back(&popup);
+  }
+
+  engine::Button& skip = engine::CreateButton(world, canvas, "Skip", {UiAnchor::BottomRight, {-40, -40}, {200, 70}},
+                                              "SKIP", ButtonColour({0.25f, 0.3f, 0.4f, 0.9f}));
+  skip.object().SetActive(false);
+  ui.skip = &skip.object();
+
+  engine::Object& boost1 = EdgeGlow(world, canvas, "BoostFX", {1, 0.6f, 0.1f, 0.35f}, 90);
+  engine::Object& boost2 = EdgeGlow(world, canvas, "NitroFX", {0.3f, 0.7f, 1, 0.35f}, 120);
+  bikeData.boostParticle1 = &boost1;
+  bikeData.boostParticle2 = &boost2;
+
+  auto& fade = engine::CreateImage(world, canvas, "Fade", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {0, 0, 0, 0});
+  fade.raycastTarget = false;
+  ui.cutsceneFade = &fade;
+
+  // The pause panel, with the sound settings.
+  engine::Object& pause = Panel(world, canvas, "PausePanel", {620, 560}, {0.16f, 0.2f, 0.3f, 1}, "PAUSED", kGold);
+  {
+    engine::Object& card = *pause.Find("Card");
+    ui.totalRewardTextPause = &RewardRow(world, card, "Coins", "Coins", 120);
+    engine::CreateLabel(world, card, "MusicLabel", {UiAnchor::Top, {-200, 190}, {160, 40}}, "Music", 28, kWhite,
+                        engine::FontStyle::Bold, engine::TextAlign::Left);
+    engine::Slider& music = engine::CreateSlider(world, card, "Music", {UiAnchor::Top, {70, 190}, {360, 40}}, 0, 1, 0.2f);
+    engine::CreateLabel(world, card, "SFXLabel", {UiAnchor::Top, {-200, 255}, {160, 40}}, "Effects", 28, kWhite,
+                        engine::FontStyle::Bold, engine::TextAlign::Left);
+    engine::Slider& sfx = engine::CreateSlider(world, card, "SFX", {UiAnchor::Top, {70, 255}, {360, 40}}, 0, 1, 0.5f);
+    ui.musicSlider = &music;
+    ui.sfxSlider = &sfx;
+    auto& manager = card.AddComponent<SoundManager>();
+    if (auto* mixers = world.service<SoundMixers>()) {
+      manager.musicMixer = mixers->music;
+      manager.sfxMixer = mixers->sfx;
+    }
+    manager.musicSlider = &music;
+    manager.sfxSlider = &sfx;
+    engine::WeakRef<SoundManager> sm(&manager);
+    music.onValueChanged.AddListener([sm](float) { if (sm) sm->SetMusic(); });
+    sfx.onValueChanged.AddListener([sm](float) { if (sm) sm->SetSFX(); });
+  }
+  ui.pauseScreen = &pause;
+
+  engine::Object& complete = Panel(world, canvas, "LevelComplete", {680, 580}, {0.12f, 0.3f, 0.2f, 1}, "LEVEL COMPLETE",
+                                   kGold);
+  {
+    engine::Object& card = *complete.Find("Card");
+    ui.stuntRewardText = &RewardRow(world, card, "StuntReward", "Stunts", 130);
+    ui.rewardText = &RewardRow(world, card, "Reward", "Level", 190);
+    ui.totalRewardText = &RewardRow(world, card, "Total", "Total", 250);
+  }
+  ui.levelComplete = &complete;
+
+  engine::Object& fail = Panel(world, canvas, "LevelFail", {680, 520}, {0.32f, 0.12f, 0.12f, 1}, "LEVEL FAILED",
+                               {1, 0.5f, 0.45f, 1});
+  {
+    engine::Object& card = *fail.Find("Card");
+    ui.stuntRewardText2 = &RewardRow(world, card, "StuntReward", "Stunts", 130);
+    ui.rewardText2 = &RewardRow(world, card, "Reward", "Level", 190);
+    ui.totalRewardText2 = &RewardRow(world, card, "Total", "Total", 250);
+  }
+  ui.levelFail = &fail;
+
+  engine::Object& revive = Panel(world, canvas, "RevivePanel", {560, 520}, {0.18f, 0.16f, 0.3f, 1}, "REVIVE?", kGold);
+  {
+    engine::Object& card = *revive.Find("Card");
+    auto* uiSys = world.service<engine::UiSystem>();
+    auto& ringBack = engine::CreateImage(world, card, "RingBack", {UiAnchor::Top, {0, 210}, {190, 190}},
+                                         {1, 1, 1, 0.15f}, uiSys ? uiSys->sprites().Ring(14) : engine::UiSprite{});
+    ringBack.raycastTarget = false;
+    auto& ring = engine::CreateImage(world, card, "Ring", {UiAnchor::Top, {0, 210}, {190, 190}}, kGold,
+                                     uiSys ? uiSys->sprites().Ring(14) : engine::UiSprite{});
+    ring.type = engine::ImageType::Filled;
+    ring.fillMethod = engine::FillMethod::Radial360;
+    ring.fillOrigin = engine::FillOrigin::Top;
+    ring.raycastTarget = false;
+    ui.reviveFiller = &ring;
+    ui.reviveText = &engine::CreateLabel(world, card, "Seconds", {UiAnchor::Top, {0, 210}, {150, 110}}, "5", 84, kWhite,
+                                         engine::FontStyle::Bold);
+  }
+  ui.revivePanel = &revive;
+
+  // The coin balance above the result panels, so their counting shows.
+  engine::Object& coinBar = engine::CreateWidget(world, canvas, "CoinBar", {UiAnchor::TopLeft, {36, 36}, {240, 56}});
+  {
+    engine::PanelLook back;
+    back.color = {0.08f, 0.1f, 0.14f, 0.75f};
+    back.radius = 28;
+    engine::CreatePanel(world, coinBar, "Back", {UiAnchor::Stretch, {0, 0}, {0, 0}}, back);
+    engine::CreateImage(world, coinBar, "Coin", {UiAnchor::Left, {30, 0}, {42, 42}}, {1, 1, 1, 1},
+                        Sprite(world, HudIcon::Coin))
+        .preserveAspect = true;
+    ui.totalCoinText = &engine::CreateLabel(world, coinBar, "Coins", {UiAnchor::Left, {150, 0}, {170, 48}}, "0", 34,
+                                            kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
+    auto& spark = engine::CreateImage(world, coinBar, "CoinSpark", {UiAnchor::Right, {10, 0}, {70, 70}}, {1, 0.9f, 0.4f, 0.8f},
+                                      Sprite(world, HudIcon::Coin));
+    spark.preserveAspect = true;
+    spark.raycastTarget = false;
+    ui.coinImg1 = &spark.object();
+    spark.object().SetActive(false);
+  }
+
+  engine::Object& loading = Panel(world, canvas, "LoadingPanel", {560, 260}, {0.1f, 0.12f, 0.16f, 1}, "LOADING...",
+                                  kWhite);
+  {
+    engine::Object& card = *loading.Find("Card");
+    engine::PanelLook back;
+    back.color = {0.25f, 0.28f, 0.34f, 1};
+    back.radius = 12;
+    engine::Object& track = engine::CreatePanel(world, card, "BarBack", {UiAnchor::Top, {0, 160}, {440, 34}}, back).object();
+    auto& bar = engine::CreateImage(world, track, "Bar", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {0.3f, 0.8f, 0.4f, 1});
+    bar.type = engine::ImageType::Filled;
+    bar.fillAmount = 0;
+    ui.loadingBar = &bar;
+  }
+  ui.loadingScreen = &loading;
+
+  bikeData.startPos = course.startPos;
+  bikeData.bikePrafabs = vehicles;
+  bikeData.finishBikes = course.finishBikes;
+  bikeData.bikeCamera = &followCam;
+  bikeData.celebtarionVO = &world.CreateObject("CelebrationVO");
+  bikeData.celebtarionVO->SetActive(false);
+  bikeData.starting_cam = &startCam;
+  bikeData.cam_list = &camList;
+
+  engine::Object& distanceObj = world.Build("TotalDistance", [&](engine::Object& o) {
+    auto& d = o.AddComponent<TotalDistanceHandler>();
+    d.finishPoint = course.finish;
+    d.distanceSlider = progressSlider;
+    d.SetEnabled(false);  // switched on when the vehicle is placed
+  });
+  engine::Object& gmObject = world.Build("GameManager", [&](engine::Object& o) {
+    auto& gm = o.AddComponent<GameManager>();
+    gm.levels = levels;
+    gm.startObj = course.startGate;
+    gm.finishObj = course.finish;
+    gm.lastCheckPoint = course.startPos;
+    gm.showCutscene = options.showCutscene;
+    gm.nosImg = nitroFill;
+    gm.totalDistance = distanceObj.GetComponent<TotalDistanceHandler>();
+    gm.ui = ui;
+    gm.playerBikeData = bikeData;
+  });
+  GameManager* gm = gmObject.GetComponent<GameManager>();
+  engine::WeakRef<GameManager> g(gm);
+
+  // Button bindings, as a scene file would list them.
+  auto bind = [&](engine::Object& panel, const char* button, const char* label, engine::UiColor colour, glm::vec2 at,
+                  std::function<void()> action) {
+    engine::Object& card = *panel.Find("Card");
+    engine::Button& b = engine::CreateButton(world, card, button, {UiAnchor::Bottom, at, {190, 70}}, label,
+                                             ButtonColour(colour, 28));
+    b.onClick.AddListener(std::move(action));
+  };
+  auto command = [g](const char* name) {
+    return [g, name] {
+      if (g) g->ButtonActions(name);
+    };
+  };
+  const engine::UiColor green{0.25f, 0.72f, 0.35f, 1}, blue{0.3f, 0.55f, 0.95f, 1}, grey{0.4f, 0.44f, 0.5f, 1},
+      gold{0.95f, 0.62f, 0.1f, 1};
+  bind(pause, "Resume", "RESUME", green, {0, -40}, command("Resume"));
+  bind(pause, "Restart", "RESTART", blue, {-205, -40}, command("Restart"));
+  bind(pause, "Menu", "MENU", grey, {205, -40}, command("Menu"));
+  bind(complete, "Next", "NEXT", green, {0, -40}, command("Next"));
+  bind(complete, "Restart", "RESTART", blue, {-205, -40}, command("Restart"));
+  bind(complete, "Menu", "MENU", grey, {205, -40}, command("Menu"));
+  bind(fail, "Restart", "RESTART", blue, {-105, -40}, command("Restart"));
+  bind(fail, "Menu", "MENU", grey, {105, -40}, command("Menu"));
+  // The watch-video buttons bind their reward action; the video's reward pays it.
+  bind(complete, "DoubleReward", "x2 VIDEO", gold, {0, -130}, [g] {
+    if (RewardRelay* relay = RewardRelay::instance.get())
+      relay->Bind("DoubleReward", [g] {
+        if (g) g->ButtonActions("DoubleReward");
+      });
+  });
+  bind(revive, "WatchVideo", "WATCH VIDEO", gold, {0, -40}, [g] {
+    if (RewardRelay* relay = RewardRelay::instance.get())
+      relay->Bind("ReviveVideoCompleted", [g] {
+        if (g) g->ReviveVideoCompleted();
+      });
+  });
+  skip.onClick.AddListener([g] {
+    if (g) g->CutsceneCompleted();
+  });
+}
+
+}  // namespace game

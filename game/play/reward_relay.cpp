@@ -1,0 +1,33 @@
+#include "game/play/reward_relay.h"
+
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/input/input_rig.h"
+
+namespace game {
+
+engine::WorldInstance<RewardRelay> RewardRelay::instance;
+
+void RewardRelay::OnCreate() { instance.Set(world(), this); }
+
+void RewardRelay::Bind(std::string name, engine::SceneEvent::Action action) {
+  boundName = std::move(name);
+  rewardEvent.Replace(std::move(action));
+}
+
+bool RewardRelay::Fire() {
+  if (rewardEvent.empty()) return false;
+  engine::log::Info("reward earned: " + boundName);
+  engine::SceneEvent paid = rewardEvent;
+  rewardEvent.RemoveAllListeners();
+  boundName.clear();
+  paid.Invoke();
+  return true;
+}
+
+void RewardRelay::OnFrame() {
+  auto* input = world().service<engine::InputRig>();
+  if (input && input->GetKeyDown(kFireKey) && !Fire()) engine::log::Info("no reward is bound");
+}
+
+}  // namespace game

@@ -1,0 +1,30 @@
+#pragma once
+// Stands in for the ad network's rewarded video: a watch-video button binds its reward
+// action here (replacing the one bound before), and the reward is paid when the video
+// would have finished: by the scenario command "reward fire" or, in the window, F9.
+// No game code fires it; the ads code takes this place later.
+#include <string>
+
+#include "engine/core/component.h"
+#include "engine/core/scene_event.h"
+#include "engine/core/world_instance.h"
+
+namespace game {
+
+class RewardRelay : public engine::Component {
+public:
+  static engine::WorldInstance<RewardRelay> instance;
+  static constexpr int kFireKey = 290;  // F9
+
+  engine::SceneEvent rewardEvent;  // the bound reward action
+  std::string boundName;           // what is bound, for the dump and messages
+
+  void Bind(std::string name, engine::SceneEvent::Action action);
+  // Pays the bound reward once and clears it; false when nothing was bound.
+  bool Fire();
+
+  void OnCreate() override;
+  void OnFrame() override;
+};
+
+}  // namespace game

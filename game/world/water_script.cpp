@@ -1,0 +1,19 @@
+#include "game/world/water_script.h"
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/physics/collider_component.h"
+#include "engine/physics/physics_body.h"
+#include "engine/physics/rigidbody.h"
+#include "game/play/game_manager.h"
+
+namespace game {
+
+void WaterScript::OnTriggerEnter(engine::ColliderComponent& other) {
+  if (!other.CompareTag("Player")) return;
+  engine::log::Info("Player triggered");
+  if (auto* rb = other.object().GetComponent<engine::Rigidbody>(); rb && rb->body()) rb->body()->SetDrag(2.0f);
+  if (GameManager* gm = GameManager::instance.get()) gm->InWaterGameEnd();
+}
+
+}  // namespace game
