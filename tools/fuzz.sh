@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang (ASan + UBSan) into build-fuzz/ and runs each for
 # a bounded time, starting from the corpus in fuzz/corpus/<target>. New inputs found go to
 # build-fuzz/corpus/<target>; a crash leaves its input in build-fuzz/ and stops the script.
-#   tools/fuzz.sh [SECONDS_PER_TARGET]   (default 60)
+#   tools/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]   (default 60 s, every fuzz/*_fuzz.cpp)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${1:-60}"
@@ -11,8 +11,10 @@ FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefin
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSTUNT_BUILD_TESTS=OFF -DSTUNT_BUILD_BENCH=OFF -DSTUNT_BUILD_FUZZ=ON \
   -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
-TARGETS=()
-for f in fuzz/*_fuzz.cpp; do TARGETS+=("$(basename "$f" .cpp)"); done
+TARGETS=("${@:2}")
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  for f in fuzz/*_fuzz.cpp; do TARGETS+=("$(basename "$f" .cpp)"); done
+fi
 cmake --build build-fuzz -j"$(nproc)" --target "${TARGETS[@]}"
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 # Mesa and the system libraries leak at exit; leaks are for tools/sanitize.sh to judge.
