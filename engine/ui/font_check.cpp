@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -114,7 +115,26 @@ std::string CheckHeaders(Font& f) {
 // A simple glyph: its contour ends, instructions, flags and coordinates all lie inside it,
 // and no contour is a lone off-curve point (the rasteriser then reads the point after it,
 // which for the last contour is past the outline).
-bool SimpleGlyphFits(const Bytes& b, std::size_t at, std::size_t end, unsigned contours) {
+struct Box {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool Holds(double x, double y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+int S16(unsigned v) { return static_cast<int>(static_cast<std::int16_t>(static_cast<std::uint16_t>(v))); }
+
+// The glyph's box from its header; false for an empty glyph.
+bool GlyphBox(const Font& f, unsigned glyph, Box& box) {
+  const std::size_t start = f.glyf.offset + f.glyphStart[glyph];
+  if (f.glyphStart[glyph + 1] == f.glyphStart[glyph]) return false;
+  unsigned v[4] = {};
+  for (int i = 0; i < 4; ++i) f.b.U16(start + 2 + 2 * static_cast<std::size_t>(i), v[i]);
+  box = {S16(v[0]), S16(v[1]), S16(v[2]), S16(v[3])};
+  return true;
+}
+
+// The rasteriser sizes a glyph's bitmap from the box in its header and writes every point
+// of the outline into it unclipped: each point must lie in the box.
+bool SimpleGlyphFits(const Bytes& b, std::size_t at, std::size_t end, unsigned contours, const Box& box) {
   std::vector<unsigned> ends(contours);
   for (unsigned c = 0; c < contours; ++c) {
     if (!b.U16(at + 10 + 2 * c, ends[c]) || (c > 0 && ends[c] < ends[c - 1])) return false;
@@ -125,6 +145,7 @@ bool SimpleGlyphFits(const Bytes& b, std::size_t at, std::size_t end, unsigned c
   pos += 2 + instructions;
   const std::size_t points = contours == 0 ? 0 : ends.back() + std::size_t{1};
   std::vector<unsigned char> onCurve(points);
+  std::vector<unsigned char> flags(points);
   std::size_t xBytes = 0, yBytes = 0;
   for (std::size_t n = 0; n < points;) {
     unsigned flag = 0;
@@ -138,14 +159,39 @@ bool SimpleGlyphFits(const Bytes& b, std::size_t at, std::size_t end, unsigned c
     repeat = std::min(repeat, points - n);
     xBytes += repeat * ((flag & 2) ? 1 : (flag & 16) ? 0 : 2);
     yBytes += repeat * ((flag & 4) ? 1 : (flag & 32) ? 0 : 2);
-    for (std::size_t k = 0; k < repeat; ++k) onCurve[n + k] = flag & 1;
+    for (std::size_t k = 0; k < repeat; ++k) {
+      onCurve[n + k] = flag & 1;
+      flags[n + k] = static_cast<unsigned char>(flag);
+    }
     n += repeat;
   }
   for (unsigned c = 0; c < contours; ++c) {
     const unsigned first = c == 0 ? 0 : ends[c - 1] + 1;
     if (ends[c] == first && !onCurve[first]) return false;
   }
-  return pos + xBytes + yBytes <= end;
+  if (pos + xBytes + yBytes > end) return false;
+  // Coordinates, as the rasteriser reads them (16-bit sums of the deltas).
+  std::vector<int> xs(points), ys(points);
+  for (int axis = 0; axis < 2; ++axis) {
+    const unsigned shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
+    int v = 0;
+    for (std::size_t i = 0; i < points; ++i) {
+      unsigned d = 0;
+      if (flags[i] & shortBit) {
+        b.U8(pos++, d);
+        v += (flags[i] & sameBit) ? static_cast<int>(d) : -static_cast<int>(d);
+      } else if (!(flags[i] & sameBit)) {
+        b.U16(pos, d);
+        pos += 2;
+        v += S16(d);
+      }
+      v = S16(static_cast<unsigned>(v) & 0xffff);
+      (axis == 0 ? xs : ys)[i] = v;
+    }
+  }
+  for (std::size_t i = 0; i < points; ++i)
+    if (!box.Holds(xs[i], ys[i])) return false;
+  return true;
 }
 
 // Glyphs and, for composite ones, their parts (with no part leading back to itself).
@@ -164,10 +210,10 @@ std::string CheckGlyph(const Font& f, unsigned glyph, std::vector<char>& state, 
       !b.U16(start + 6, x1) || !b.U16(start + 8, y1))
     return "has a damaged glyph";
   // The bitmap of a glyph is sized from its box: an inverted box gives a negative size.
-  auto s16 = [](unsigned v) { return static_cast<int>(static_cast<std::int16_t>(static_cast<std::uint16_t>(v))); };
-  if (s16(x0) > s16(x1) || s16(y0) > s16(y1)) return "has a damaged glyph (inverted box)";
+  const Box box{S16(x0), S16(y0), S16(x1), S16(y1)};
+  if (box.x0 > box.x1 || box.y0 > box.y1) return "has a damaged glyph (inverted box)";
   if (contours < 0x8000) {
-    if (!SimpleGlyphFits(b, start, end, contours)) return "has a damaged glyph";
+    if (!SimpleGlyphFits(b, start, end, contours, box)) return "has a damaged glyph";
     state[glyph] = 2;
     return {};
   }
@@ -176,10 +222,50 @@ std::string CheckGlyph(const Font& f, unsigned glyph, std::vector<char>& state, 
   for (unsigned more = 0x20; more & 0x20;) {
     unsigned flags = 0, part = 0;
     if (!b.U16(pos, flags) || !b.U16(pos + 2, part) || part >= f.numGlyphs) return "has a damaged composite glyph";
+    // The part's placement as the rasteriser applies it: offsets, then a scale or matrix.
+    double mtx[6] = {1, 0, 0, 1, 0, 0};
+    unsigned u = 0;
+    if (flags & 2) {
+      if (flags & 1) {
+        b.U16(pos + 4, u);
+        mtx[4] = S16(u);
+        b.U16(pos + 6, u);
+        mtx[5] = S16(u);
+      } else {
+        b.U8(pos + 4, u);
+        mtx[4] = static_cast<std::int8_t>(u);
+        b.U8(pos + 5, u);
+        mtx[5] = static_cast<std::int8_t>(u);
+      }
+    }
     pos += 4 + ((flags & 1) ? 4 : 2);
+    auto f2dot14 = [&](std::size_t at) {
+      unsigned v = 0;
+      b.U16(at, v);
+      return S16(v) / 16384.0;
+    };
+    if (flags & 8) {
+      mtx[0] = mtx[3] = f2dot14(pos);
+    } else if (flags & 0x40) {
+      mtx[0] = f2dot14(pos);
+      mtx[3] = f2dot14(pos + 2);
+    } else if (flags & 0x80) {
+      for (int k = 0; k < 4; ++k) mtx[k] = f2dot14(pos + 2 * static_cast<std::size_t>(k));
+    }
     pos += (flags & 8) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
     if (pos > end) return "has a damaged composite glyph";
     if (std::string err = CheckGlyph(f, part, state, depth + 1); !err.empty()) return err;
+    // The placed part must stay inside the composite's box (see SimpleGlyphFits).
+    Box partBox;
+    if (GlyphBox(f, part, partBox)) {
+      const double m = std::sqrt(mtx[0] * mtx[0] + mtx[1] * mtx[1]);
+      const double n = std::sqrt(mtx[2] * mtx[2] + mtx[3] * mtx[3]);
+      for (int corner = 0; corner < 4; ++corner) {
+        const double x = corner & 1 ? partBox.x1 : partBox.x0, y = corner & 2 ? partBox.y1 : partBox.y0;
+        if (!box.Holds(m * (mtx[0] * x + mtx[2] * y + mtx[4]), n * (mtx[1] * x + mtx[3] * y + mtx[5])))
+          return "has a composite glyph whose parts lie outside its box";
+      }
+    }
     more = flags;
   }
   state[glyph] = 2;
