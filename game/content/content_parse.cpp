@@ -1,5 +1,6 @@
 #include "game/content/content_parse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -357,7 +358,8 @@ void CheckLevel(const LevelData& l, ErrorList& errors) {
   }
   const glm::vec2 lo = glm::vec2(course.lo.x, course.lo.z) - kMargin;
   const glm::vec2 hi = glm::vec2(course.hi.x, course.hi.z) + kMargin;
-  constexpr float kStep = 2.0f;
+  // A 2 m grid, coarser on a course so large that it would take long to check.
+  const float kStep = std::max(2.0f, std::max(hi.x - lo.x, hi.y - lo.y) / 400.0f);
   for (float x = lo.x; x <= hi.x; x += kStep) {
     for (float z = lo.y; z <= hi.y; z += kStep) {
       bool caught = false;
@@ -447,7 +449,9 @@ VehicleData ParseVehicle(const Json& json, ErrorList& errors) {
       v.footR = g.Vec3("footR", v.footR, true);
     }, true);
     m.Each("cameraViews", [&](Reader& c, std::size_t) {
-      v.cameraViews.push_back({c.Vec3("position", {}, true), c.Vec3("rotation", {})});
+      CameraViewData view{c.Vec3("position", {}, true), c.Vec3("rotation", {}), std::nullopt};
+      if (c.Has("lookAt")) view.lookAt = c.Vec3("lookAt", {});
+      v.cameraViews.push_back(view);
     });
     if (m.Has("lightBar")) {
       m.Object("lightBar", [&](Reader& b) {
@@ -459,7 +463,7 @@ VehicleData ParseVehicle(const Json& json, ErrorList& errors) {
       ModelPart part;
       part.piece = ReadPiece(p, kModelTypes);
       part.piece.solid = false;
-      part.parent = p.OneOf("parent", {"root", "body", "steer", "rider"}, "body");
+      part.parent = p.OneOf("parent", {"root", "body", "steer"}, "body");
       part.color = p.Color("color", v.bodyColor);
       part.unlit = p.Bool("unlit", false);
       v.parts.push_back(part);

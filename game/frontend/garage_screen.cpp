@@ -2,7 +2,6 @@
 #include "engine/ui/fade_group.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
-#include "game/ads/watch_video.h"
 #include "game/frontend/bus_selection.h"
 #include "game/frontend/frontend_look.h"
 #include "game/frontend/frontend_scenes.h"
@@ -103,8 +102,7 @@ void BuildGarageScreen(engine::World& world, engine::Object& parent, MenuHandler
     engine::Text& free = engine::CreateLabel(world, video.object(), "Free", {UiAnchor::Stretch, {0, 0}, {0, 0}},
                                              "FREE", 30, {1, 1, 1, 1}, engine::FontStyle::Bold);
     engine::RectOf(free.object()).Stretch(70, 4, 10, 4);
-    video.object().AddComponent<VideoReward>().reward.AddListener([g] { if (g) g->VideoCompleted(); });
-    AddWatchVideo(video.object(), [g] { if (g) g->VideoCompleted(); });
+    OffersVideo(video.object(), "VideoCompleted", [g] { if (g) g->VideoCompleted(); });
     engine::Button& take = look::MenuButton(world, c, "Select", {UiAnchor::Bottom, {0, -24}, {420, 84}}, "SELECT",
                                             look::kGreen, 40);
     take.onClick.AddListener([g] { if (g) g->Select(); });

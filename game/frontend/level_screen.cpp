@@ -7,7 +7,6 @@
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
 #include "game/content/content_library.h"
-#include "game/ads/watch_video.h"
 #include "game/frontend/frontend_look.h"
 #include "game/frontend/level_selection.h"
 #include "game/frontend/menu_handler.h"
@@ -88,8 +87,7 @@ void BuildLevelScreen(engine::World& world, engine::Object& parent, MenuHandler&
     // The next-level video offer under the list.
     engine::Button& video = look::IconButton(world, screen, "UnlockNext", {UiAnchor::Bottom, {0, -10}, {420, 80}},
                                              "UNLOCK NEXT LEVEL", look::kPurple, look::Sprite(world, look::Picture::Video), 28);
-    video.object().AddComponent<VideoReward>().reward.AddListener([ls] { if (ls) ls->WatchVideoCompled(); });
-    AddWatchVideo(video.object(), [ls] { if (ls) ls->WatchVideoCompled(); });
+    OffersVideo(video.object(), "WatchVideoCompled", [ls] { if (ls) ls->WatchVideoCompled(); });
 
     levels.levels = &content;
     levels.scrollRect = &scroll;

@@ -23,6 +23,7 @@
 #include "game/frontend/tip_text.h"
 #include "game/frontend/ui_effects.h"
 #include "game/frontend/video_reward.h"
+#include "game/play/reward_relay.h"
 #include "game/state/sound_manager.h"
 #include "game/state/sound_mixers.h"
 #include "game/content/content_library.h"
@@ -53,6 +54,27 @@ const std::vector<GarageVehicle>& GarageVehicles() {
     return out;
   }();
   return list;
+}
+
+void OffersVideo(engine::Object& button, std::string name, std::function<void()> action) {
+  auto& video = button.AddComponent<VideoReward>();
+  video.reward.AddListener(std::move(action));
+  // The ad hook shows the video and pays the action when it ends.
+  engine::WeakRef<VideoReward> paid(&video);
+  AddWatchVideo(button, [paid] {
+    if (paid) paid->reward.Invoke();
+  });
+  // A tap also hands the reward to the shortcut that pays it at once ("reward fire", F9;
+  // it drops the video's own show).
+  if (auto* b = button.GetComponent<engine::Button>()) {
+    engine::WeakRef<VideoReward> v(&video);
+    b->onClick.AddListener([v, name] {
+      if (RewardRelay* relay = RewardRelay::instance.get())
+        relay->Bind(name, [v] {
+          if (v) v->reward.Invoke();
+        });
+    });
+  }
 }
 
 void SendsCommand(engine::Object& button, const char* command) {
@@ -166,8 +188,7 @@ void BuildShop(engine::World& world, engine::Object& parent, MenuHandler& menu) 
   engine::Button& video = look::IconButton(world, panel, "WatchVideo", {UiAnchor::Left, {160, 36}, {330, 72}}, "WATCH VIDEO",
                                            look::kPurple, look::Sprite(world, look::Picture::Video), 26);
   engine::WeakRef<MenuHandler> m(&menu);
-  video.object().AddComponent<VideoReward>().reward.AddListener([m] { if (m) m->AddRewardCoins(); });
-  AddWatchVideo(video.object(), [m] { if (m) m->AddRewardCoins(); });
+  OffersVideo(video.object(), "AddRewardCoins", [m] { if (m) m->AddRewardCoins(); });
   menu.coinPanel = &panel;
   panel.SetActive(false);
   SendsCommand(look::MenuButton(world, c, "Close", {UiAnchor::Bottom, {0, -30}, {240, 72}}, "CLOSE", look::kRed, 30).object(),
@@ -240,8 +261,7 @@ void BuildMenuScreen(engine::World& world, engine::Object& parent, MenuHandler& 
   engine::Button& free = look::IconButton(world, screen, "FreeCoins", {UiAnchor::TopRight, {0, 84}, {260, 64}}, "+100 FREE",
                                           look::kPurple, look::Sprite(world, look::Picture::Video), 24);
   engine::WeakRef<MenuHandler> m(&menu);
-  free.object().AddComponent<VideoReward>().reward.AddListener([m] { if (m) m->AddRewardCoins(); });
-  AddWatchVideo(free.object(), [m] { if (m) m->AddRewardCoins(); });
+  OffersVideo(free.object(), "AddRewardCoins", [m] { if (m) m->AddRewardCoins(); });
   // Hold to hide the interface and look at the bike.
   engine::Button& view = look::MenuButton(world, screen, "View", {UiAnchor::BottomRight, {0, -84}, {150, 64}}, "VIEW",
                                           look::kGrey, 24);
@@ -305,6 +325,7 @@ void BuildShowroom(engine::World& world, MenuHandler& menu) {
 }
 
 void BuildMenuScene(engine::World& world) {
+  world.Build("RewardRelay", [](engine::Object& o) { o.AddComponent<RewardRelay>(); });
   MenuHandler* menu = nullptr;
   world.Build("MenuInterface", [&](engine::Object& root) {
     menu = &root.AddComponent<MenuHandler>();

@@ -4,6 +4,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 #include "game/content/content_library.h"
+#include "game/frontend/frontend_scenes.h"
 #include "game/frontend/menu_handler.h"
 #include "tests/game/frontend_fixture.h"
 
@@ -83,6 +84,23 @@ TEST_F(LayoutTest, LongestAmountsFitTheirLabelsWithoutShrinkingMuch) {
   ASSERT_TRUE(rect);
   glm::vec2 need = coins.PreferredSize(*rt->ui);
   EXPECT_LE(need.x, rect->w * 1.0f) << "9999999 needs " << need.x << " of " << rect->w;
+}
+
+TEST_F(LayoutTest, EveryVehicleNameAndPriceFitsTheGarageCard) {
+  ReturningPlayer();
+  LoadMenu();
+  MenuHandler::instance->ButtonActions("Garage");
+  Frames(2);
+  rt->ui->UpdateLayout();
+  for (const char* label : {"Card/Name", "Card/PriceRow/Price"}) {
+    engine::Text& t = Get<engine::Text>(std::string(kGarage) + "/" + label);
+    auto rect = rt->ui->ScreenRect(t.object());
+    ASSERT_TRUE(rect);
+    for (const GarageVehicle& v : GarageVehicles()) {
+      t.text = std::string(label).find("Name") != std::string::npos ? v.name : std::to_string(v.price);
+      EXPECT_LE(t.PreferredSize(*rt->ui).x, rect->w) << t.text;
+    }
+  }
 }
 
 TEST_F(LayoutTest, LevelListKeepsTheCurrentLevelInViewAtEachAspect) {

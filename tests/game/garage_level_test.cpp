@@ -132,6 +132,22 @@ TEST_F(GarageTest, FirstVideoForTheFifthVehicleOpensIt) {
   EXPECT_NE(FireReward(world(), std::string(kGarage) + "/Card/WatchVideo"), "");
 }
 
+TEST_F(GarageTest, TappingTheVideoButtonThenTheStandInVideoPayingOpensTheVehicle) {
+  OpenGarage();
+  Browse(1);
+  Tap(std::string(kGarage) + "/Card/WatchVideo");
+  EXPECT_EQ(store().GetInt("Car002"), 0);  // nothing until the video has paid out
+  std::string err;
+  for (const auto& v : ScriptVerbs())
+    if (v.name == "reward") {
+      std::ostringstream out;
+      err = v.run(world(), {"fire"}, out);
+    }
+  EXPECT_EQ(err, "");
+  EXPECT_EQ(store().GetInt("Car002"), 1);
+  EXPECT_EQ(Events().back(), "WatchVideoFor2ndCar");
+}
+
 TEST_F(GarageTest, VehicleBoughtWithCoinsAndNoVideoCountShowsOwned) {
   store().SetInt("Car003", 1);
   OpenGarage();
