@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan/)
-# and under ThreadSanitizer (build-tsan/), with clang.
+# Runs the whole suite under AddressSanitizer + UndefinedBehaviorSanitizer
+# (build-sanitize-asan/) and under ThreadSanitizer (build-sanitize-tsan/), with clang.
 #   tools/sanitize.sh [asan|tsan]   (default: both)
 # Leaks are reported, except those of the system's GL driver and libraries, listed in
 # tools/lsan.supp; a leak in our code still fails the run.
@@ -16,7 +16,7 @@ for kind in "${KINDS[@]}"; do
     tsan) FLAGS="-fsanitize=thread -fno-omit-frame-pointer" ;;
     *) echo "unknown kind '$kind' (asan or tsan)"; exit 2 ;;
   esac
-  dir="build-$kind"
+  dir="build-sanitize-$kind"  # apart from build-tsan/ (tools/tsan_ads.sh, GCC)
   echo "== $kind: building into $dir"
   CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSTUNT_BUILD_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_EXE_LINKER_FLAGS="$FLAGS" >/dev/null
