@@ -209,6 +209,10 @@ struct StartChoice {
 void ApplyStartChoice(engine::World& world) {
   auto* choice = world.service<StartChoice>();
   GameStat* stat = GameStat::instance.in(world);
+  // On a first load the persistent objects were built in this same scene build and are
+  // not awake yet: reach the new GameStat by name.
+  if (!stat)
+    if (engine::Object* o = world.Find("GameStat")) stat = o->GetComponent<GameStat>();
   if (!choice || !stat) return;
   if (choice->levelId >= 0) stat->levelId = choice->levelId;
   if (choice->vehicleId >= 0) stat->vehicleId = choice->vehicleId;
