@@ -34,6 +34,9 @@ public:
   void SetLocalEulerAngles(const glm::vec3& degrees);
   glm::mat4 localToWorld() const;
   glm::mat4 worldToLocal() const;
+  // Changes whenever the world placement may have (never 0): a reader that kept the
+  // last value it saw knows the node has not moved while it stays the same.
+  unsigned long long placementStamp() const { return Placement().stamp; }
 
   glm::vec3 forward() const;  // world +z of this node
   glm::vec3 up() const;
