@@ -3,6 +3,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
+#include "game/ads/ads_controller.h"
 #include "game/content/content_library.h"
 #include "game/frontend/frontend_scenes.h"
 #include "game/frontend/menu_handler.h"
@@ -25,14 +26,15 @@ protected:
   }
   // Every visible button under `root` lies inside the screen, clear of its edges, and
   // no two of them overlap (buttons inside a scrolling list are left to the list).
-  void CheckButtons(const std::string& root, glm::vec2 screen, const std::string& what) {
+  void CheckButtons(const std::string& root, glm::vec2 screen, const std::string& what, float coveredTop = 0) {
     rt->ui->SetScreenSize(screen);
     rt->ui->UpdateLayout();
     std::vector<engine::Object*> buttons;
     Collect(*world().Find(root), buttons);
     ASSERT_FALSE(buttons.empty()) << what;
     float margin = 12.0f * screen.y / 720.0f;
-    engine::UiRect safe{margin, margin, screen.x - 2 * margin, screen.y - 2 * margin};
+    float top = std::max(margin, coveredTop);
+    engine::UiRect safe{margin, top, screen.x - 2 * margin, screen.y - margin - top};
     std::vector<std::pair<engine::Object*, engine::UiRect>> rects;
     for (engine::Object* b : buttons) {
       if (b->Path().find("/Content/") != std::string::npos) continue;
@@ -71,6 +73,30 @@ TEST_F(LayoutTest, EveryScreenKeepsItsButtonsOnScreenAndApartAtEachAspect) {
     CheckButtons(kWindow, s, "daily reward " + size);
     m.ButtonActions("RewardBack");
     world().Find(kWindow)->SetActive(false);
+  }
+}
+
+TEST_F(LayoutTest, ATopBannerPushesTheScreensBelowItsStrip) {
+  ReturningPlayer();
+  LoadMenu();
+  AdsController* ads = AdsController::Existing();
+  ASSERT_TRUE(ads && ads->_BannerSpaceTop);
+  ads->_BannerSpaceTop->SetActive(true);  // a banner is up along the top
+  MenuHandler& m = *MenuHandler::instance;
+  for (glm::vec2 s : kScreens) {
+    rt->ui->SetScreenSize(s);
+    rt->ui->UpdateLayout();
+    auto band = rt->ui->ScreenRect(*ads->_BannerSpaceTop);
+    ASSERT_TRUE(band);
+    std::string size = std::to_string(static_cast<int>(s.x)) + "x" + std::to_string(static_cast<int>(s.y));
+    CheckButtons(kMenu, s, "menu under a banner " + size, band->bottom());
+    m.ButtonActions("Garage");
+    Frames(1);
+    CheckButtons(kGarage, s, "garage under a banner " + size, band->bottom());
+    m.ButtonActions("Selection");
+    CheckButtons(kLevels, s, "levels under a banner " + size, band->bottom());
+    m.ButtonActions("LevelsExit");
+    m.ButtonActions("SelectionExit");
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ads/ad_overlay.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -214,6 +215,28 @@ TEST_F(GameplayTest, OutOfRangeLevelIsReportedAndBuildsNothing) {
   EXPECT_TRUE(named);
 }
 
+TEST_F(GameplayTest, ContentLevelsStartWhereTheChosenLevelStarts) {
+  const auto& levels = content::GameContent().levels;
+  ASSERT_GE(levels.size(), 2u);
+  auto startsAt = [&](std::size_t id) {
+    SCOPED_TRACE(id);
+    gm = GameManager::instance.get();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(GameStat::instance->levelId, static_cast<int>(id));
+    EXPECT_NEAR(glm::length(world().Find("StartPos")->node().position() - levels[id].start), 0.0f, 1e-4);
+    EXPECT_NEAR(glm::length(gm->playerObject()->node().position() - levels[id].start), 0.0f, 0.2f);
+    EXPECT_NE(gm->activeLevel->object().name.find(levels[id].name), std::string::npos);
+  };
+  // The first scene of a run, chosen on the command line: the game state is built with it.
+  ChooseLevelAndVehicle(world(), 1, -1);
+  Start(nullptr, GameplaySceneOptions{});
+  startsAt(1);
+  // A scene built while the game state survives from the last one.
+  gm->LoadLevel(0);
+  Frames(2);
+  startsAt(0);
+}
+
 // --- commands ---------------------------------------------------------------------------
 
 TEST_F(GameplayTest, PauseAndResumeSetTimeAndSoundAndSendTheirEvents) {
@@ -226,6 +249,9 @@ TEST_F(GameplayTest, PauseAndResumeSetTimeAndSoundAndSendTheirEvents) {
   EXPECT_TRUE(Shown("Canvas/PausePanel"));
   EXPECT_EQ(Since(mark), std::vector<std::string>{"event PauseMission1"});
   Frames(1);
+  EXPECT_EQ(Label("Canvas/PausePanel/Card/Quality"), "Medium");  // the settings work while paused
+  ASSERT_EQ(driver.Tap("Canvas/PausePanel/Card/QualityNext"), "");
+  EXPECT_EQ(store().GetInt("Quality"), 2);
   ASSERT_EQ(driver.Tap("Canvas/PausePanel/Card/Resume"), "");
   EXPECT_EQ(world().timeScale(), 1.0);
   EXPECT_EQ(Listener(), 1.0f);
@@ -471,6 +497,11 @@ TEST_F(GameplayTest, DoubleRewardCreditsTwiceTheTotalMoreThroughTheBoundRewardAc
   ASSERT_TRUE(Shown("Canvas/LevelComplete"));
   EXPECT_EQ(store().GetInt("TotalCoins"), 700);
   Run(4);  // the first counters end
+  // The panel's ad hook: an interstitial (if one is loaded) 5 s after opening, the
+  // buttons back at 9.5 s.
+  Run(5.5);
+  if (rt->adOverlay->fullScreenOpen()) rt->adOverlay->CloseFullScreen();
+  Frames(1);
   ASSERT_EQ(driver.Tap("Canvas/LevelComplete/Card/DoubleReward"), "");
   EXPECT_EQ(store().GetInt("TotalCoins"), 700);  // nothing until the video pays
   std::size_t mark = timeline.size();
@@ -733,6 +764,24 @@ TEST_F(GameplayTest, FadeWaitsEightTenthsOfASecondAfterTheLoad) {
   EXPECT_NEAR(fade->color.a, 0.5f, 0.05f);
   RunTo(2.9);
   EXPECT_FLOAT_EQ(fade->color.a, 0.0f);
+}
+
+TEST_F(GameplayTest, DragBlendsLandExactlyOnTheirEnd) {
+  Start();
+  Drive();
+  auto* rb = gm->playerObject()->GetComponent<engine::Rigidbody>();
+  // After a fall the bike settles with drag 5 fading to 0.01 over half a second.
+  gm->InWaterGameEnd();
+  Run(0.25);
+  EXPECT_GT(rb->body()->Drag(), 1.0f);
+  Run(0.5);
+  EXPECT_NEAR(rb->body()->Drag(), 0.01f, 1e-6);
+  // Two blends at once both write until each ends; the one that ends last wins.
+  gm->StartRoutine(gm->AnimateRigidbody(rb, 1.0f, 0.0f, 3.0f));
+  gm->StartRoutine(gm->AnimateRigidbody(rb, 0.5f, 0.0f, 8.0f));
+  Run(0.6);
+  Run(0.5);
+  EXPECT_NEAR(rb->body()->Drag(), 3.0f, 1e-6);
 }
 
 TEST_F(GameplayTest, DragApproachEndsOnItsTarget) {
