@@ -128,14 +128,20 @@ std::string CommandLine::Parse(int argc, char** argv) {
   return "";
 }
 
+AudioOutput HeadlessAudio(bool headlessRun, const char* alsoftConf, const char* alsoftDrivers) {
+  if (!headlessRun) return AudioOutput::Device;
+  // Nobody hears a headless run: no mixing, only every source's clock, state and
+  // position (the game reads whether a source plays; one-shots end on time). Told
+  // where to play (a wave file to record into, a named driver), it plays there.
+  const bool toDevice = alsoftConf != nullptr || (alsoftDrivers != nullptr && std::string_view(alsoftDrivers) != "null");
+  return toDevice ? AudioOutput::Device : AudioOutput::None;
+}
+
 RuntimeOptions CommandLine::RuntimeOptionsFor(bool headlessRun) const {
   RuntimeOptions o;
   o.dataDir = dataDir;
   o.seed = seed;
-  // Headless runs mix in memory unless OpenAL is told where to play (the null or
-  // wave-file driver), so a recording of a scripted run works too.
-  bool alsoftConfigured = std::getenv("ALSOFT_DRIVERS") || std::getenv("ALSOFT_CONF");
-  o.audio = headlessRun && !alsoftConfigured ? AudioOutput::Loopback : AudioOutput::Device;
+  o.audio = HeadlessAudio(headlessRun, std::getenv("ALSOFT_CONF"), std::getenv("ALSOFT_DRIVERS"));
   return o;
 }
 

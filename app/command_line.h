@@ -8,6 +8,10 @@
 
 namespace app {
 
+// The sound output of a run: headless, none (sources keep time) unless OpenAL is told
+// where to play (ALSOFT_CONF, or ALSOFT_DRIVERS other than "null").
+AudioOutput HeadlessAudio(bool headlessRun, const char* alsoftConf, const char* alsoftDrivers);
+
 struct CommandLine {
   bool headless = false;
   bool help = false;

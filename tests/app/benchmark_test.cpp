@@ -88,3 +88,17 @@ TEST(BenchmarkLevel, TheBusiestShippedLevel) {
 
 }  // namespace
 }  // namespace app
+
+namespace app {
+namespace {
+
+TEST(HeadlessAudio, MixesOnlyWhenToldWhereToPlay) {
+  EXPECT_EQ(HeadlessAudio(false, nullptr, nullptr), AudioOutput::Device);
+  EXPECT_EQ(HeadlessAudio(true, nullptr, nullptr), AudioOutput::None);
+  EXPECT_EQ(HeadlessAudio(true, nullptr, "null"), AudioOutput::None);
+  EXPECT_EQ(HeadlessAudio(true, "/tmp/wave.conf", nullptr), AudioOutput::Device);  // recording
+  EXPECT_EQ(HeadlessAudio(true, nullptr, "pulse"), AudioOutput::Device);
+}
+
+}  // namespace
+}  // namespace app
