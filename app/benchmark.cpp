@@ -69,12 +69,13 @@ std::string SummaryLine(const FrameSummary& s, const BenchmarkSettings& b) {
          " fps (" + Fixed(s.meanMs, 2) + " ms), median " + Fixed(s.medianMs, 2) + " ms, 1% low " +
          Fixed(s.onePercentLowFps, 1) + " fps, p99 " + Fixed(s.p99Ms, 2) + " ms, worst " + Fixed(s.worstMs, 2) +
          " ms, " + Fixed(s.slowShare * 100.0, 2) + "% of time in frames over " + Fixed(1000.0 / s.targetFps, 1) +
-         " ms (" + Fixed(s.excessMs, 1) + " ms beyond); level load " + Fixed(s.loadMs, 1) + " ms";
+         " ms (" + Fixed(s.excessMs, 1) + " ms beyond); level load " + Fixed(s.loadMs, 1) + " ms, first frame " +
+         Fixed(s.firstFrameMs, 1) + " ms after launch";
 }
 
 std::string CsvHeader() {
   return "mode,width,height,quality,cores,renderer,level,vehicle,target_fps,frames,total_s,mean_fps,mean_ms,"
-         "median_ms,one_percent_low_fps,p99_ms,worst_ms,slow_time_share,excess_ms,load_ms";
+         "median_ms,one_percent_low_fps,p99_ms,worst_ms,slow_time_share,excess_ms,load_ms,first_frame_ms";
 }
 
 std::string CsvRow(const FrameSummary& s, const BenchmarkSettings& b) {
@@ -83,7 +84,8 @@ std::string CsvRow(const FrameSummary& s, const BenchmarkSettings& b) {
          std::to_string(b.level) + "," + std::to_string(b.vehicle) + "," + Fixed(s.targetFps, 1) + "," +
          std::to_string(s.frames) + "," + Fixed(s.totalSeconds, 4) + "," + Fixed(s.meanFps, 2) + "," +
          Fixed(s.meanMs, 3) + "," + Fixed(s.medianMs, 3) + "," + Fixed(s.onePercentLowFps, 2) + "," +
-         Fixed(s.p99Ms, 3) + "," + Fixed(s.worstMs, 3) + "," + Fixed(s.slowShare, 4) + "," + Fixed(s.excessMs, 2) + "," + Fixed(s.loadMs, 2);
+         Fixed(s.p99Ms, 3) + "," + Fixed(s.worstMs, 3) + "," + Fixed(s.slowShare, 4) + "," + Fixed(s.excessMs, 2) + "," + Fixed(s.loadMs, 2) + "," +
+         Fixed(s.firstFrameMs, 2);
 }
 
 int BusiestLevel() {
@@ -123,6 +125,7 @@ bool ReportBenchmark(const CommandLine& cl, const FrameTimer& timer, std::ostrea
   b.level = cl.level;
   b.vehicle = cl.vehicle;
   FrameSummary s = Summarise(timer.frames, cl.targetFps);
+  s.firstFrameMs = timer.firstFrameSeconds * 1000.0;
   out << SummaryLine(s, b) << '\n' << CsvHeader() << '\n' << CsvRow(s, b) << '\n';
   if (cl.benchmarkCsv.empty()) return true;
   std::ofstream file(cl.benchmarkCsv);

@@ -20,6 +20,7 @@ struct FrameSummary {
   double slowShare = 0;         // share of total time spent in frames slower than the target
   double excessMs = 0;          // time those frames took beyond the target, all together
   double loadMs = 0;            // the first frame, which builds the level (not in the figures)
+  double firstFrameMs = 0;      // from the start of main() to the end of the first frame
 };
 
 // Figures of `frameSeconds` (wall seconds of each frame) against `targetFps`. The first
@@ -51,9 +52,13 @@ int CoresAvailable();
 // Wall-clock frame timer: Begin() once, Mark() at the end of every frame.
 class FrameTimer {
 public:
+  // The start of main(): the first frame is also timed from here.
+  std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
+  double firstFrameSeconds = 0;
   void Begin() { last_ = std::chrono::steady_clock::now(); }
   void Mark() {
     auto now = std::chrono::steady_clock::now();
+    if (frames.empty()) firstFrameSeconds = std::chrono::duration<double>(now - launch).count();
     frames.push_back(std::chrono::duration<double>(now - last_).count());
     last_ = now;
   }

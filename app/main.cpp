@@ -87,6 +87,7 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto launch = std::chrono::steady_clock::now();
   app::CommandLine cl;
   if (std::string err = cl.Parse(argc, argv); !err.empty()) {
     std::cerr << err << '\n' << app::CommandLine::Usage();
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
   }
   const app::ScriptParseResult* scriptPtr = cl.scriptPath.empty() ? nullptr : &script;
   app::FrameTimer timer;
+  timer.launch = launch;
   app::FrameTimer* timerPtr = cl.benchmark ? &timer : nullptr;
   auto finish = [&](int rc) {
     if (!cl.benchmark || rc != 0) return rc;

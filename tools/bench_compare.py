@@ -23,6 +23,7 @@ FIGURES = {
     "slow_time_share": False,
     "excess_ms": False,
     "load_ms": False,
+    "first_frame_ms": False,
 }
 
 
@@ -34,7 +35,7 @@ def read(path):
         sys.exit(f"{path}: {e.strerror}")
     if not rows:
         sys.exit(f"{path}: no benchmark rows")
-    missing = [c for c in SETTINGS + list(FIGURES) if c not in rows[0]]
+    missing = [c for c in SETTINGS + list(FIGURES)[:-1] if c not in rows[0]]
     if missing:
         sys.exit(f"{path}: not a benchmark CSV (no column {', '.join(missing)})")
     return {tuple(r[c] for c in SETTINGS): r for r in rows}
@@ -62,6 +63,8 @@ def main():
         print("run: " + ", ".join(f"{c}={v}" for c, v in zip(SETTINGS, key)))
         print(f"  {'figure':<22}{'old':>12}{'new':>12}{'change':>10}")
         for fig, higher_better in FIGURES.items():
+            if fig not in old[key] or fig not in new[key]:
+                continue  # a figure an older run did not have
             o, n = number(old[key], fig, a.old), number(new[key], fig, a.new)
             change = (n - o) / abs(o) * 100.0 if o != 0 else (0.0 if n == 0 else float("inf"))
             worse = -change if higher_better else change
