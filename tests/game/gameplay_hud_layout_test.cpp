@@ -1,4 +1,4 @@
-// The gameplay interface under a banner along the top: the top row (coins, level label,
+// The gameplay HUD layout. Under a banner along the top: the top row (coins, level label,
 // progress, nitro gauge, dashboard, the pause, camera and reposition buttons) sits below
 // the banner's strip, and goes back up when the strip goes; the bottom controls stay.
 #include <gtest/gtest.h>
@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/core/object.h"
+#include "engine/store/settings_store.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/ads/ads_controller.h"
 #include "game/play/gameplay_scene.h"
@@ -18,7 +20,7 @@ using namespace game;
 
 namespace {
 
-class GameplayBannerTest : public testing_support::GameTest {
+class GameplayHudLayoutTest : public testing_support::GameTest {
 protected:
   void SetUp() override {
     GameTest::SetUp();
@@ -41,7 +43,7 @@ protected:
   }
 };
 
-TEST_F(GameplayBannerTest, TopRowMovesBelowTheBannerStripAndBack) {
+TEST_F(GameplayHudLayoutTest, TopRowMovesBelowTheBannerStripAndBack) {
   const char* topRow[] = {"Canvas/CoinBar",           "Canvas/LevelNo",           "Canvas/HUD/NitroGauge",
                           "Canvas/HUD/Progress",      "Canvas/DrivingControls/Pause", "Canvas/DrivingControls/Camera",
                           "Canvas/DrivingControls/Reposition"};
@@ -69,6 +71,29 @@ TEST_F(GameplayBannerTest, TopRowMovesBelowTheBannerStripAndBack) {
   ads->_BannerSpaceTop->SetActive(false);
   rt->ui->UpdateLayout();
   for (std::size_t i = 0; i < std::size(topRow); ++i) EXPECT_FLOAT_EQ(Top(topRow[i]), before[i]) << topRow[i];
+}
+
+// The balance label stays inside its bar: a seven-digit balance shrinks a little to fit
+// rather than running out past the bar's end.
+TEST_F(GameplayHudLayoutTest, LongBalanceStaysInsideTheCoinBar) {
+  store().SetInt("TotalCoins", 9999999);
+  world().LoadScene(kGameplayScene);
+  Frames(2);
+  world().Find("Canvas/CoinBar")->SetActive(true);
+  rt->ui->UpdateLayout();
+  engine::Object* label = world().Find("Canvas/CoinBar/Coins");
+  ASSERT_NE(label, nullptr);
+  auto* text = label->GetComponent<engine::Text>();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->text, "9999999");
+  auto bar = rt->ui->ScreenRect(*world().Find("Canvas/CoinBar"));
+  auto rect = rt->ui->ScreenRect(*label);
+  ASSERT_TRUE(bar && rect);
+  EXPECT_GE(rect->left(), bar->left());
+  EXPECT_LE(rect->right(), bar->right());
+  EXPECT_EQ(text->overflow, engine::TextOverflow::Shrink);
+  float need = text->PreferredSize(*rt->ui).x;
+  EXPECT_LE(need, rect->w * 1.25f) << "9999999 needs " << need << " of " << rect->w;
 }
 
 }  // namespace
