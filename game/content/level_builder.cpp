@@ -5,6 +5,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/collider_component.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light_component.h"
@@ -79,6 +80,11 @@ engine::Object& AddPiece(engine::World& w, engine::Object* parent, const LevelDa
   else if (p.type == "curve") o = &AddCurve(w, parent, p, look);
   else o = &AddBox(w, parent, name, p.position, p.size, look, p.solid ? PieceCollider::Solid : PieceCollider::None, rot);
   if (Transparent(level, p.material)) SeeThrough(*o);
+  // Loose ground carries its material as the surface tag the tyres' effects match.
+  if (o->tag == "Untagged" && (p.material == "sand" || p.material == "grass" || p.material == "dirt")) {
+    o->tag = p.material;
+    if (auto* c = o->GetComponent<engine::ColliderComponent>(); c && c->collider()) c->Refresh();
+  }
   return *o;
 }
 

@@ -7,6 +7,8 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/light_component.h"
 #include "game/vehicle/bike_control.h"
+#include "game/vehicle/bike_effects.h"
+#include "game/vehicle/police_lights.h"
 #include "game/world/course_pieces.h"
 
 namespace game::content {
@@ -77,11 +79,8 @@ engine::Template VehicleTemplate(const VehicleData& v,
             }
             if (v.lightBar) {
               engine::Object& bar = AddBox(w, &body, "LightBar", v.lightBarPosition, {0.3f, 0.06f, 0.06f},
-                                           {*v.lightBar, "", {1, 1}, true}, PieceCollider::None);
-              auto& light = bar.AddComponent<engine::LightComponent>();
-              light.color = glm::vec3(*v.lightBar);
-              light.intensity = 0.8f;
-              light.range = 4.0f;
+                                           {*v.lightBar * 0.4f, "", {1, 1}, true}, PieceCollider::None);
+              AddPoliceLights(bar, {0.3f, 0.06f, 0.06f});
             }
 
             engine::Object& front = Wheel(w, root, "WheelFront", v.wheelFront, v);
@@ -125,6 +124,10 @@ engine::Template VehicleTemplate(const VehicleData& v,
               view.node().localRotation = m::Euler(v.cameraViews[i].rotation);
               s.cameraSwitchView.push_back(&view);
             }
+            // Brake light above the rear wheel, boost emitters beside it.
+            const glm::vec3 tail{0.0f, v.wheelBack.y + v.wheelRadius + 0.25f, v.wheelBack.z - 0.12f};
+            const glm::vec3 exhaust{0.16f, v.wheelBack.y + 0.15f, v.wheelBack.z + 0.1f};
+            AddBikeEffects(root, bike, {tail, exhaust});
             bike.SetEnabled(false);
             if (rules) rules(root, v);
           }};

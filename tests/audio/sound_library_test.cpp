@@ -22,7 +22,10 @@ Expected ExpectedFor(const std::string& name) {
     if (name == music) return {8.0, 20.0, true};
   }
   if (name == "bgClips[4]" || name == "bgClips[5]" || name == "carRewardClip") return {1.5, 6.0, false};
-  if (name == "IdleEngine" || name == "LowEngine" || name == "HighEngine" || name == "nitro") return {0.5, 2.0, true};
+  for (const char* loop : {"IdleEngine", "LowEngine", "HighEngine", "nitro", "tyreSkid", "streetRoll", "dirtRoll",
+                           "siren[0]", "siren[1]"}) {
+    if (name == loop) return {0.5, 2.0, true};
+  }
   return {0.03, 3.0, false};
 }
 
@@ -80,6 +83,7 @@ TEST(SoundLibrary, FillsEveryTableAndMatchesSingleBuilds) {
   EXPECT_EQ(lib.sfxClips.size(), 5u);
   EXPECT_GE(lib.deathClips.size(), 2u);
   EXPECT_GE(lib.stuntVo.size(), 3u);
+  EXPECT_EQ(lib.sirenClips.size(), 2u);
   for (const std::string& name : SoundClipNames()) {
     auto clip = lib.Find(name);
     ASSERT_TRUE(clip) << name;
@@ -91,7 +95,8 @@ TEST(SoundLibrary, FillsEveryTableAndMatchesSingleBuilds) {
   }
   for (const auto* field : {&lib.coinSpent, &lib.dailyReward, &lib.coinSound, &lib.carRewardClip, &lib.waterSound,
                             &lib.boost, &lib.boost2, &lib.victory, &lib.checkPoint, &lib.IdleEngine, &lib.LowEngine,
-                            &lib.HighEngine, &lib.lowCrash, &lib.nitro, &lib.switchGear}) {
+                            &lib.HighEngine, &lib.lowCrash, &lib.nitro, &lib.switchGear, &lib.tyreSkid,
+                            &lib.streetRoll, &lib.dirtRoll}) {
     EXPECT_TRUE(*field);
   }
   EXPECT_EQ(lib.Find("nothing"), nullptr);
