@@ -1,8 +1,12 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <string_view>
+
+#include "app/script_runner.h"
+#include "game/play/gameplay_scene.h"
 
 namespace app {
 
@@ -20,6 +24,8 @@ const char* CommandLine::Usage() {
          "  --data-dir DIR       settings store and log folder (default: XDG data folder)\n"
          "  --scene N            first scene: 0 consent, 1 menu, 2 gameplay, 10 test track\n"
          "  --track              the vehicle test track (same as --scene 10)\n"
+         "  --level N            the level to play (0-based level id)\n"
+         "  --vehicle N          the vehicle to ride (the garage's index)\n"
          "  --seed N             fix the random sequence\n"
          "  --realtime           headless: run frames at wall-clock pace (to record sound)\n"
          "  --screenshot FILE    render, save a PNG and quit (with --frames N)\n"
@@ -55,15 +61,15 @@ std::string CommandLine::Parse(int argc, char** argv) {
       const char* v = value(argv[i]);
       std::string_view sv = v ? v : "";
       const auto colon = sv.find(':');
-      long long level = 0, vehicle = 0;
-      if (!v || !ToInt(sv.substr(0, colon), level) || level < 0 ||
-          (colon != std::string_view::npos && (!ToInt(sv.substr(colon + 1), vehicle) || vehicle < 0 || vehicle > 6)))
+      long long rl = 0, rv = 0;
+      if (!v || !ToInt(sv.substr(0, colon), rl) || rl < 0 ||
+          (colon != std::string_view::npos && (!ToInt(sv.substr(colon + 1), rv) || rv < 0 || rv > 6)))
         return "--ride wants LEVEL or LEVEL:VEHICLE (vehicle 0 to 6), got '" + std::string(sv) + "'";
-      rideLevel = static_cast<int>(level);
-      rideVehicle = static_cast<int>(vehicle);
+      rideLevel = static_cast<int>(rl);
+      rideVehicle = static_cast<int>(rv);
       scene = 11;
     } else if (a == "--script" || a == "--data-dir" || a == "--screenshot" || a == "--scene" || a == "--seed" ||
-             a == "--frames" || a == "--size") {
+             a == "--frames" || a == "--size" || a == "--level" || a == "--vehicle") {
       const char* v = value(argv[i]);
       if (!v) return std::string(a) + " needs a value";
       std::string_view sv = v;
@@ -82,6 +88,8 @@ std::string CommandLine::Parse(int argc, char** argv) {
         if (!ToInt(sv, n) || n < 0) return std::string(a) + " wants a whole number, got '" + std::string(sv) + "'";
         if (a == "--scene") scene = static_cast<int>(n);
         else if (a == "--seed") seed = static_cast<std::uint64_t>(n);
+        else if (a == "--level") level = static_cast<int>(std::min<long long>(n, 1 << 20));
+        else if (a == "--vehicle") vehicle = static_cast<int>(std::min<long long>(n, 1 << 20));
         else frames = static_cast<int>(n);
       }
     } else {
@@ -89,6 +97,11 @@ std::string CommandLine::Parse(int argc, char** argv) {
     }
   }
   if (!screenshot.empty() && frames == 0) frames = 60;
+  if (level >= game::GameplayLevelCount())
+    return "--level " + std::to_string(level) + ": there are levels 0 to " + std::to_string(game::GameplayLevelCount() - 1);
+  if (vehicle >= game::GameplayVehicleCount())
+    return "--vehicle " + std::to_string(vehicle) + ": there are vehicles 0 to " +
+           std::to_string(game::GameplayVehicleCount() - 1);
   return "";
 }
 
@@ -101,6 +114,12 @@ RuntimeOptions CommandLine::RuntimeOptionsFor(bool headlessRun) const {
   bool alsoftConfigured = std::getenv("ALSOFT_DRIVERS") || std::getenv("ALSOFT_CONF");
   o.audio = headlessRun && !alsoftConfigured ? AudioOutput::Loopback : AudioOutput::Device;
   return o;
+}
+
+bool CommandLine::StartFirstScene(engine::World& world) const {
+  if (!LoadSceneChecked(world, scene)) return false;
+  game::ChooseLevelAndVehicle(world, level, vehicle);
+  return true;
 }
 
 }  // namespace app

@@ -22,11 +22,16 @@ struct CommandLine {
   int frames = 0;  // with --screenshot: frames to run first
   int width = 1280, height = 720;
   int scene = 0;
+  int level = -1;    // --level: 0-based level id for the gameplay scene (-1: the stored choice)
+  int vehicle = -1;  // --vehicle: the garage's vehicle index (-1: the stored choice)
   std::uint64_t seed = 0;
 
   // Returns an error text, or "" when every option was understood.
   std::string Parse(int argc, char** argv);
   RuntimeOptions RuntimeOptionsFor(bool headlessRun) const;
+  // Asks for the first scene and hands --level and --vehicle to the gameplay scene;
+  // false when there is no such scene.
+  bool StartFirstScene(engine::World& world) const;
   static const char* Usage();
 };
 

@@ -26,7 +26,7 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
   app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
   options.renderDevice = &device;
   app::Runtime rt(options);
-  if (!app::LoadSceneChecked(rt.world, cl.scene)) {
+  if (!cl.StartFirstScene(rt.world)) {
     std::cerr << app::NoSuchSceneMessage(cl.scene) << '\n';
     return 2;
   }

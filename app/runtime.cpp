@@ -31,8 +31,16 @@ Runtime::Runtime(const RuntimeOptions& options)
           [this] { return std::pair{world.clock().time, world.clock().realTime}; })),
       input(world.Install<engine::InputRig>()),
       deviceClock(world.Install<engine::DeviceClock>()),
+      recordedDevices(world.Install<engine::RecordingDeviceServices>()),
       lifecycle(world.Install<engine::AppLifecycle>()),
       mixers(world.Install<game::SoundMixers>()) {
+  devices = &recordedDevices;
+  if (options.devices) {
+    devices = options.devices;
+    devicesHandle_ = world.Provide<engine::DeviceServices>(devices);
+  } else {
+    world.Alias<engine::DeviceServices>(recordedDevices);
+  }
   world.Alias<engine::AnalyticsService>(analytics);
   std::unique_ptr<engine::SettingsStore> opened;
   if (options.inMemoryStore) {

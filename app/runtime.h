@@ -13,6 +13,7 @@
 #include "engine/platform/analytics.h"
 #include "engine/platform/app_lifecycle.h"
 #include "engine/platform/device_clock.h"
+#include "engine/platform/device_services.h"
 #include "engine/store/settings_store.h"
 #include "game/ads/firebase_handler.h"
 #include "game/state/sound_mixers.h"
@@ -40,6 +41,8 @@ struct RuntimeOptions {
   bool writeLogFile = true;
   // Where the scene is drawn; null: a device that draws nothing (headless, tests).
   engine::RenderDevice* renderDevice = nullptr;
+  // Browser, vibration, screen and quit; null: the recording stand-in (no browser opens).
+  engine::DeviceServices* devices = nullptr;
 };
 
 class Runtime {
@@ -57,6 +60,8 @@ public:
   game::FirebaseAnalytics& firebase;
   engine::InputRig& input;
   engine::DeviceClock& deviceClock;
+  engine::RecordingDeviceServices& recordedDevices;  // used unless the options name others
+  engine::DeviceServices* devices = nullptr;
   // Focus and minimise as the runner reports them; losing focus flushes the store.
   engine::AppLifecycle& lifecycle;
   engine::AudioSystem* audio = nullptr;
@@ -72,6 +77,7 @@ public:
 
 private:
   engine::HookHandle inputHook_, audioHook_;
+  engine::ServiceHandle devicesHandle_;
 };
 
 }  // namespace app

@@ -139,6 +139,7 @@ void ScriptRunner::TraceLine(const std::string& kind, const std::string& text) {
 
 void ScriptRunner::Frame() {
   rt_.world.Frame(frameTime);
+  if (rt_.devices->quitRequested()) quit_ = true;  // the game asked to end
   if (afterFrame) afterFrame();
   CheckWatches();
 }

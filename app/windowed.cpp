@@ -47,8 +47,10 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
   {
     RuntimeOptions options = cl.RuntimeOptionsFor(false);
     options.renderDevice = renderer.get();
+    engine::DesktopDeviceServices devices;
+    options.devices = &devices;
     Runtime rt(options);
-    if (!LoadSceneChecked(rt.world, cl.scene)) {
+    if (!cl.StartFirstScene(rt.world)) {
       std::cerr << NoSuchSceneMessage(cl.scene) << '\n';
       return 2;
     }
@@ -104,14 +106,14 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
         pump();
         drawFrame();
         present(++frame);
-        if (window->CloseRequested()) runner.Stop();
+        if (window->CloseRequested() || rt.devices->quitRequested()) runner.Stop();
       };
       rc = runner.Run(script->commands);
     } else {
       using clock = std::chrono::steady_clock;
       auto last = clock::now();
       int frame = 0;
-      while (!window->CloseRequested()) {
+      while (!window->CloseRequested() && !rt.devices->quitRequested()) {
         auto now = clock::now();
         double elapsed = std::chrono::duration<double>(now - last).count();
         last = now;

@@ -6,7 +6,8 @@ PACKAGES=(g++ cmake ninja-build pkg-config ccache
   libsdl2-dev libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
   xvfb xauth libstb-dev libopenal-dev libopenal1 libsndfile1-dev
   libbullet-dev libsqlite3-dev fonts-dejavu-core nlohmann-json3-dev libglm-dev
-  libgtest-dev libgmock-dev libbenchmark-dev)
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libhowardhinnant-date-dev libcurl4-openssl-dev)
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

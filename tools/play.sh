@@ -7,6 +7,6 @@ cd "$(dirname "$0")/.."
 ./tools/build.sh
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found: running the headless demo instead of opening a window."
-  exec ./build/app/stuntbike --headless --script content/scripts/demo.txt "$@"
+  exec ./build/app/stuntbike --headless --script content/scripts/frontend.txt "$@"
 fi
 exec ./build/app/stuntbike "$@"

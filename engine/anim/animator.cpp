@@ -45,9 +45,8 @@ AnimParam* Animator::Param(std::string_view name, AnimParamType type, bool warn)
   if (it != params_.end() && it->second.type == type) return &it->second;
   if (warn) {
     std::string key(name);
-    auto& w = const_cast<std::vector<std::string>&>(warned_);
-    if (std::find(w.begin(), w.end(), key) == w.end()) {
-      w.push_back(key);
+    if (std::find(warned_.begin(), warned_.end(), key) == warned_.end()) {
+      warned_.push_back(key);
       log::Warning("Animator on " + object().name + ": no parameter \"" + key + "\" of that type");
     }
   }
@@ -101,6 +100,8 @@ void Animator::EnsureReady() {
   fade_ = fadeLength_ = 0.0f;
   if (!bound_) return;
   for (auto& [k, v] : bound_->parameters) params_[k] = v;
+  if (!bound_->Find(bound_->defaultState))
+    log::Warning("Animator on " + object().name + ": default state \"" + bound_->defaultState + "\" does not exist");
   Enter(bound_->defaultState, 0.0f);
 }
 
@@ -218,11 +219,12 @@ void Animator::Update(float dt) {
       if (t.exitTime && normalizedTime() < *t.exitTime) continue;
       if (!std::all_of(t.conditions.begin(), t.conditions.end(), [&](const AnimCondition& c) { return Holds(c); }))
         continue;
+      if (!bound_->Find(t.to)) continue;  // a transition to nowhere neither fires nor spends triggers
       for (const AnimCondition& c : t.conditions) {
         auto it = params_.find(c.parameter);
         if (it != params_.end() && it->second.type == AnimParamType::Trigger) it->second.b = false;
       }
-      if (bound_->Find(t.to)) Enter(t.to, t.duration);
+      Enter(t.to, t.duration);
       break;
     }
   }

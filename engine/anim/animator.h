@@ -197,7 +197,7 @@ private:
   float fade_ = 0.0f, fadeLength_ = 0.0f;
   std::map<std::string, Node*> paths_;
   std::map<Node*, Rest> rest_;
-  std::vector<std::string> warned_;
+  mutable std::vector<std::string> warned_;
   bool freshEnter_ = true;
   std::array<IKChain, 4> chains_{};
   std::array<Goal, 4> goals_{};

@@ -9,6 +9,7 @@
 #include "engine/core/world.h"
 #include "engine/render/primitives.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_device.h"
 #include "engine/render/render_scene.h"
 
 namespace engine {
@@ -29,14 +30,13 @@ void ParticleEmitter::OnEnable() {
 }
 
 void ParticleEmitter::OnDisable() {
-  for (auto& s : sprites_)
-    if (s) s->SetActive(false);
+  if (drawn_) drawn_->SetActive(false);
 }
 
 void ParticleEmitter::OnDestroy() {
-  for (auto& s : sprites_)
-    if (s) s->Destroy();
-  sprites_.clear();
+  if (drawn_) drawn_->Destroy();
+  if (RenderScene* render = RenderOf(world()); render && mesh_) render->device().DestroyMesh(mesh_);
+  mesh_ = MeshHandle{};
 }
 
 void ParticleEmitter::Emit(int count) {
@@ -78,32 +78,40 @@ void ParticleEmitter::OnFrame() { Simulate(static_cast<float>(world().clock().de
 void ParticleEmitter::Draw() {
   RenderScene* render = RenderOf(world());
   if (!render || !object().alive()) return;
-  sprites_.erase(std::remove_if(sprites_.begin(), sprites_.end(), [](const WeakRef<Object>& s) { return !s; }),
-                 sprites_.end());
-  while (sprites_.size() < particles_.size()) {
-    // Sprites are roots so they stay where they were emitted while the emitter moves.
-    Object& s = world().CreateObject(object().name + "/Particle");
-    auto& r = s.AddComponent<MeshRenderer>();
-    r.mesh = render->Mesh("particle_cube", [] { return MakeBox(glm::vec3(1.0f)); });
-    r.material().unlit = true;
-    r.material().alphaBlend = true;
-    sprites_.push_back(&s);
+  if (particles_.empty()) {
+    if (drawn_) drawn_->SetActive(false);
+    return;
   }
-  for (std::size_t i = 0; i < sprites_.size(); ++i) {
-    Object* s = sprites_[i].get();
-    if (i >= particles_.size()) {
-      s->SetActive(false);
-      continue;
-    }
-    const Particle& p = particles_[i];
-    s->SetActive(true);
-    s->node().SetPosition(p.position);
-    s->node().localScale = glm::vec3(startSize);
-    auto* r = s->GetComponent<MeshRenderer>();
+  // One cube per particle, in world space, fading out over its life.
+  static const MeshData cube = MakeBox(glm::vec3(1.0f));
+  MeshData m;
+  m.positions.reserve(particles_.size() * cube.positions.size());
+  m.normals.reserve(m.positions.capacity());
+  m.colors.reserve(m.positions.capacity());
+  m.indices.reserve(particles_.size() * cube.indices.size());
+  for (const Particle& p : particles_) {
+    const auto base = static_cast<std::uint32_t>(m.positions.size());
     glm::vec4 c = startColor;
     c.a *= 1.0f - std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    r->material().baseColor = c;
+    for (std::size_t i = 0; i < cube.positions.size(); ++i) {
+      m.positions.push_back(p.position + cube.positions[i] * startSize);
+      m.normals.push_back(cube.normals[i]);
+      m.colors.push_back(c);
+    }
+    for (std::uint32_t idx : cube.indices) m.indices.push_back(base + idx);
   }
+  RenderDevice& device = render->device();
+  if (!mesh_ || !device.IsValid(mesh_)) mesh_ = device.UploadMesh(m);
+  else device.UpdateMesh(mesh_, m);
+  if (!drawn_) {
+    Object& o = world().CreateObject(object().name + "Particles");
+    auto& r = o.AddComponent<MeshRenderer>();
+    r.material().unlit = true;
+    r.material().alphaBlend = true;
+    drawn_ = &o;
+  }
+  drawn_->SetActive(true);
+  drawn_->GetComponent<MeshRenderer>()->mesh = mesh_;
 }
 
 }  // namespace engine

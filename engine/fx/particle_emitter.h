@@ -2,13 +2,15 @@
 // A simple particle emitter: spawns particles at `emissionRate` per second (plus bursts)
 // from its node, each with a start colour, size, speed and lifetime, flying in a cone
 // about the node's +y and pulled by gravity; they fade out over their life. Particles
-// live in world space and are drawn as small unlit cubes (when a render scene exists).
+// live in world space and are drawn as small unlit cubes, all of an emitter's in one
+// mesh on one object (when a render scene exists).
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/weak_ref.h"
+#include "engine/render/handles.h"
 
 namespace engine {
 
@@ -54,7 +56,8 @@ private:
   bool playing_ = false;
   float carry_ = 0.0f;  // fractional particles owed by the rate
   std::vector<Particle> particles_;
-  std::vector<WeakRef<Object>> sprites_;  // drawn stand-ins, reused
+  WeakRef<Object> drawn_;  // a root object at the origin carrying the particles' mesh
+  MeshHandle mesh_;
 };
 
 }  // namespace engine

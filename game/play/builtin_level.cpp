@@ -14,11 +14,12 @@
 #include "engine/render/light_component.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
+#include "game/play/content_level.h"
 #include "game/play/game_manager.h"
 #include "game/play/level_stat.h"
-#include "game/play/stand_ins.h"
+#include "game/world/player_general_script.h"
+#include "game/world/water_script.h"
 #include "game/vehicle/bike_template.h"
-#include "game/world/ambiance_general_script.h"
 #include "game/world/player_general_script.h"
 #include "game/world/course_pieces.h"
 
@@ -63,7 +64,7 @@ engine::Object& AddTriggerBox(engine::World& world, engine::Object* parent, cons
                               glm::vec3 position, glm::vec3 size, const std::string& tag) {
   return world.Build(name, [&](engine::Object& o) {
     o.tag = tag;
-    o.node().SetPosition(position);
+    o.node().localPosition = position;
     auto& c = o.AddComponent<engine::BoxCollider>();
     c.size = size;
     c.isTrigger = true;
@@ -76,6 +77,13 @@ engine::Template BuiltInLevel() {
             auto& stat = root.AddComponent<LevelStat>();
             engine::Object& finishPos = w.CreateObject("FinishPos", &root);  // child 0
             finishPos.node().SetPosition({0, 0, kBuiltInFinishZ});
+            // The finish line and its arch.
+            AddTriggerBox(w, &finishPos, "FinishLine", {0, 2, 0}, {20, 6, 1}, "Finish");
+            for (float x : {-5.0f, 5.0f})
+              AddBox(w, &finishPos, x < 0 ? "PillarL" : "PillarR", {x, 2.5f, 0}, {0.6f, 5, 0.6f},
+                     {{0.15f, 0.15f, 0.18f, 1}}, PieceCollider::None);
+            AddBox(w, &finishPos, "Banner", {0, 5.2f, 0}, {10.6f, 1.0f, 0.3f}, {{1, 1, 1, 1}, "checker", {8, 1}},
+                   PieceCollider::None);
             engine::Object& stunts = w.CreateObject("Stunts", &root);  // child 1
             // The ground, cut by the water pit; the road down its middle.
             float aLen = kBuiltInPitStart + 20.0f, bLen = 220.0f - kBuiltInPitEnd;
@@ -94,19 +102,13 @@ engine::Template BuiltInLevel() {
                      {0, 0.02f, kBuiltInPitStart - 22.0f + 2.0f * static_cast<float>(i)}, {2.4f, 0.02f, 0.5f},
                      kChevron, PieceCollider::None, m::Euler(0, 45, 0));
             }
-            // A booster pad before the kicker: a stunt in the air off it.
-            engine::Object& booster = AddTriggerBox(w, &root, "Booster", {0, 1.5f, 24}, {6, 3, 1}, "Untagged");
-            auto& boost = booster.AddComponent<AmbianceGeneralScript>();
-            boost.booster = true;
-            boost.endPointDistance = 75;  // the velocity grows by 75 / speed
-            AddBox(w, &root, "BoosterPad", {0, 0.03f, 24}, {4, 0.04f, 3}, {{0.2f, 0.75f, 1.0f, 1}, "stripes", {1, 3}, true},
-                   PieceCollider::None);
             // The water pit: a floor, the water surface and the volume that counts a fall.
             float pitLen = kBuiltInPitEnd - kBuiltInPitStart, pitZ = (kBuiltInPitStart + kBuiltInPitEnd) / 2;
             AddBox(w, &root, "PitFloor", {0, -4.5f, pitZ}, {60, 1, pitLen}, {{0.35f, 0.3f, 0.25f, 1}});
             AddBox(w, &root, "Water", {0, -1.5f, pitZ}, {60, 0.05f, pitLen}, {{0.15f, 0.45f, 0.85f, 1}, "", {1, 1}, true},
                    PieceCollider::None);
-            AddTriggerBox(w, &root, "WaterVolume", {0, -2.5f, pitZ}, {60, 3, pitLen}, "Fall");
+            engine::Object& water = AddTriggerBox(w, &root, "WaterVolume", {0, -2.5f, pitZ}, {60, 3, pitLen}, "Water");
+            water.AddComponent<WaterScript>();
             AddTriggerBox(w, &root, "OffCourse", {0, -14, 100}, {400, 4, 600}, "Fall");
             // The checkpoint before the pit: its node is where a fallen bike is put back.
             engine::Object& cp = AddTriggerBox(w, &root, "CheckPoint1", kBuiltInCheckPoint, {20, 5, 1}, "CheckPoint");
@@ -129,6 +131,7 @@ engine::Template BuiltInLevel() {
             }, &root);
             cut.SetActive(false);
             stat.initialCutscene = &cut;
+            HandFinishParts(finishPos);
           }};
 }
 

@@ -20,7 +20,7 @@ constexpr float kBuiltInFinishZ = 170.0f;
 engine::Template BuiltInLevel();
 // The bike template with the built-in vehicle rules (health `health`).
 engine::Template BuiltInVehicle(int health = 3);
-// A trigger volume tagged `tag`, centred on `position`.
+// A trigger volume tagged `tag`, centred on `position` (in the parent's frame).
 engine::Object& AddTriggerBox(engine::World& world, engine::Object* parent, const std::string& name,
                               glm::vec3 position, glm::vec3 size, const std::string& tag);
 

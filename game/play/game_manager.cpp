@@ -38,7 +38,7 @@ int VehicleId() { return GameStat::instance ? GameStat::instance->vehicleId : 0;
 
 }  // namespace
 
-void GameManager::OnCreate() { instance = this; }
+void GameManager::OnCreate() { instance.Set(world(), this); }
 
 // The scene start: the level (and, without a cutscene, the vehicle) first, then the
 // labels, the sliders and the level music.

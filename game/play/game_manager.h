@@ -15,6 +15,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/weak_ref.h"
 #include "engine/core/world.h"
+#include "engine/core/world_instance.h"
 #include "game/play/level_stat.h"
 
 namespace engine {
@@ -71,7 +72,7 @@ struct PlayerBikeData {
 
 class GameManager : public engine::Component, public engine::Inspectable {
 public:
-  static engine::WorldInstance<GameManager> instance;  // one per world
+  static engine::WorldInstance<GameManager> instance;  // the running gameplay scene's, per world
 
   std::vector<engine::Template> levels;  // by levelId
   ObjectRef startObj;
@@ -168,6 +169,7 @@ private:
   void WriteHealth();
   void SetVehicleSoundsMuted(bool mute);
   bool reviveBool = false;
+  long long fallFrame_ = -1;  // frame of the last fall counted
   const void* reviveStarter() const { return &reviveBool; }
 };
 

@@ -12,6 +12,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
 #include "engine/ui/ui_image.h"
+#include "game/play/beat.h"
 #include "game/play/game_manager.h"
 #include "game/play/play_links.h"
 
@@ -53,13 +54,14 @@ void GameManager::NitroUp() {
 }
 
 engine::Routine GameManager::NosPressedDown() {
+  Beat beat(world().clock().time);
   for (;;) {
     if (!useBoost) co_return;
     if (engine::UiImage* gauge = nosImg.get(); gauge && gauge->fillAmount > 0) {
       gauge->fillAmount -= kGaugeStep;
       if (gauge->fillAmount < kGaugeEps) gauge->fillAmount = 0;
     }
-    co_await engine::WaitSeconds{0.1};
+    co_await beat.Next(0.1, world().clock().time);
     engine::UiImage* gauge = nosImg.get();
     if (!gauge || gauge->fillAmount <= 0) {
       useBoost = false;
@@ -72,13 +74,14 @@ engine::Routine GameManager::NosPressedDown() {
 }
 
 engine::Routine GameManager::NosPressedUp() {
+  Beat beat(world().clock().time);
   for (;;) {
     if (useBoost) co_return;
     if (engine::UiImage* gauge = nosImg.get(); gauge && gauge->fillAmount < 1) {
       gauge->fillAmount += kGaugeStep;
       if (gauge->fillAmount > 1 - kGaugeEps) gauge->fillAmount = 1;
     }
-    co_await engine::WaitSeconds{0.2};
+    co_await beat.Next(0.2, world().clock().time);
   }
 }
 

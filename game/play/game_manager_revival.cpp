@@ -53,8 +53,12 @@ void MoveTo(engine::Object* vehicle, const ObjectRef& place) {
 
 }  // namespace
 
+// The put-back clears inWater at once (its first step runs inside this call), so a
+// second report in the same physics step (water and a fall volume together) is
+// recognised by its frame and ignored as well.
 void GameManager::InWaterGameEnd() {
-  if (inWater) return;
+  if (inWater || fallFrame_ == world().clock().frame) return;
+  fallFrame_ = world().clock().frame;
   inWater = true;
   Show(ui.rePos, false);
   Show(playerBikeData.boostParticle1, false);

@@ -13,15 +13,20 @@
 #include "engine/render/render_scene.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
+#include "game/content/content_library.h"
+#include "game/content/level_builder.h"
 #include "game/play/builtin_level.h"
+#include "game/play/content_level.h"
 #include "game/play/game_manager.h"
 #include "game/play/reward_relay.h"
-#include "game/play/stand_ins.h"
+#include "game/play/play_controls.h"
+#include "game/state/game_stat.h"
 #include "game/state/sound_manager.h"
 #include "game/state/sound_mixers.h"
 #include "game/vehicle/bike_camera.h"
-#include "game/vehicle/bike_camera_link.h"
 #include "game/vehicle/dashboard.h"
+#include "game/world/finish_obj_script.h"
+#include "game/world/total_distance.h"
 #include "game/vehicle/driving_controls.h"
 #include "game/vehicle/hud_icons.h"
 #include "game/world/course_pieces.h"
@@ -121,13 +126,14 @@ struct Course {
   engine::Object* startPos = nullptr;
   engine::Object* startGate = nullptr;
   engine::Object* finish = nullptr;
-  engine::Object* finishBike = nullptr;
+  std::vector<ObjectRef> finishBikes;
 };
 
-Course BuildCourseObjects(engine::World& world) {
+Course BuildCourseObjects(engine::World& world, glm::vec3 start, glm::quat heading) {
   Course c;
   c.startPos = &world.CreateObject("StartPos");
-  c.startPos->node().SetPosition(kBuiltInStart);
+  c.startPos->node().SetPosition(start);
+  c.startPos->node().SetRotation(heading);
   // The start gate.
   c.startGate = &world.CreateObject("StartGate");
   const PieceLook red{{0.9f, 0.15f, 0.12f, 1}, "stripes", {6, 1}};
@@ -135,17 +141,18 @@ Course BuildCourseObjects(engine::World& world) {
     AddCylinder(world, c.startGate, x < 0 ? "PostL" : "PostR", {x, 2, 4}, 0.18f, 4, {{0.95f, 0.95f, 0.95f, 1}},
                 PieceCollider::None);
   AddBox(world, c.startGate, "Banner", {0, 4.1f, 4}, {9.4f, 0.7f, 0.2f}, red, PieceCollider::None);
+  c.startGate->node().SetPosition(start - glm::vec3(0, start.y, 0));
+  c.startGate->node().SetRotation(heading);
   c.startGate->SetActive(false);
   // The finish: an arch with the "Finish" volume, its celebration and the podium bike.
+  // The finish record with its celebration and the podium bikes; the level brings the
+  // finish gate and line, and its root hands the gate's parts to the record.
   c.finish = &world.Build("Finish", [&](engine::Object& f) {
-    auto& display = f.AddComponent<FinishDisplay>();
-    const PieceLook chequer{{1, 1, 1, 1}, "checker", {8, 1}};
-    for (float x : {-5.0f, 5.0f})
-      display.containers.push_back(&AddBox(world, &f, x < 0 ? "PillarL" : "PillarR", {x, 2.5f, 0}, {0.6f, 5, 0.6f},
-                                           {{0.15f, 0.15f, 0.18f, 1}}, PieceCollider::None));
-    display.containers.push_back(&AddBox(world, &f, "Banner", {0, 5.2f, 0}, {10.6f, 1.0f, 0.3f}, chequer,
-                                         PieceCollider::None));
-    AddTriggerBox(world, &f, "FinishVolume", {0, 2, 0}, {20, 6, 1}, "Finish");
+    auto& record = f.AddComponent<FinishObjScript>();
+    engine::Material gold = MaterialFor(world, {{1.0f, 0.82f, 0.15f, 1}});
+    gold.emissive = {0.35f, 0.25f, 0.0f};
+    record.mats = {gold};
+    record.completePos = &f;
     engine::Object& confetti = world.CreateObject("Confetti", &f);
     for (int i = 0; i < 10; ++i) {
       float a = static_cast<float>(i) * 0.628f;
@@ -155,24 +162,31 @@ Course BuildCourseObjects(engine::World& world) {
              {0.35f, 0.35f, 0.05f}, {col, "", {1, 1}, true}, PieceCollider::None, m::Euler(0, 36.0f * i, 20));
     }
     confetti.SetActive(false);
-    display.particle.push_back(&confetti);
+    record.particle = &confetti;
     engine::Object& fireworks = world.CreateObject("Celebration", &f);
-    fireworks.node().localPosition = {0, 0, 8};
+    fireworks.node().localPosition = {0, 0, 34};
     for (int i = 0; i < 8; ++i) {
       float a = static_cast<float>(i) * 0.785f;
       AddSphere(world, &fireworks, "Star" + std::to_string(i), {std::cos(a) * 4, 7 + std::sin(a * 2), std::sin(a) * 4},
                 0.3f, {{1, 0.9f - 0.1f * (i % 3), 0.3f + 0.2f * (i % 2), 1}, "", {1, 1}, true});
     }
     fireworks.SetActive(false);
-    display.celebration.push_back(&fireworks);
-    c.finishBike = &world.CreateObject("FinishBike0", &f);
-    c.finishBike->node().localPosition = {0, 0, 7};
-    AddBox(world, c.finishBike, "Podium", {0, 0.3f, 0}, {3, 0.6f, 3}, {{0.95f, 0.8f, 0.25f, 1}}, PieceCollider::None);
-    AddBox(world, c.finishBike, "Body", {0, 1.1f, 0}, {0.4f, 0.5f, 1.4f}, {{0.85f, 0.12f, 0.1f, 1}}, PieceCollider::None);
-    for (float z : {-0.65f, 0.65f})
-      AddCylinder(world, c.finishBike, z < 0 ? "WheelB" : "WheelF", {0, 0.95f, z}, 0.33f, 0.14f,
-                  {{0.12f, 0.12f, 0.14f, 1}}, PieceCollider::None, m::Euler(0, 0, 90));
-    c.finishBike->SetActive(false);
+    record.celebration = &fireworks;
+    // One podium model per garage vehicle, in the colours of the garage's line-up.
+    const glm::vec4 colours[] = {{0.85f, 0.12f, 0.1f, 1}, {0.1f, 0.45f, 0.9f, 1}, {0.15f, 0.7f, 0.25f, 1},
+                                 {0.95f, 0.6f, 0.1f, 1},  {0.55f, 0.2f, 0.75f, 1}, {0.9f, 0.9f, 0.9f, 1},
+                                 {0.15f, 0.15f, 0.15f, 1}};
+    for (int v = 0; v < 7; ++v) {
+      engine::Object& bike = world.CreateObject("FinishBike" + std::to_string(v), &f);
+      bike.node().localPosition = {0, 0, 34};
+      AddBox(world, &bike, "Podium", {0, 0.3f, 0}, {3, 0.6f, 3}, {{0.95f, 0.8f, 0.25f, 1}}, PieceCollider::None);
+      AddBox(world, &bike, "Body", {0, 1.15f, 0}, {0.4f, 0.4f, 1.3f}, {colours[v]}, PieceCollider::None);
+      for (float z : {-0.65f, 0.65f})
+        AddCylinder(world, &bike, z < 0 ? "WheelB" : "WheelF", {0, 0.93f, z}, 0.33f, 0.14f, {{0.12f, 0.12f, 0.14f, 1}},
+                    PieceCollider::None, m::Euler(0, 0, 90));
+      bike.SetActive(false);
+      c.finishBikes.push_back(&bike);
+    }
   });
   c.finish->SetActive(false);
   return c;
@@ -180,32 +194,83 @@ Course BuildCourseObjects(engine::World& world) {
 
 }  // namespace
 
-int GameplayLevelCount() { return 1; }
-int GameplayVehicleCount() { return 1; }
+int GameplayLevelCount() {
+  const auto& levels = content::GameContent().levels;
+  return levels.empty() ? 1 : static_cast<int>(levels.size());
+}
+int GameplayVehicleCount() { return content::GameContent().levels.empty() ? 1 : 7; }
+
+namespace {
+struct StartChoice {
+  int levelId = -1, vehicleId = -1;
+};
+
+// Hands a pending command-line choice to the game state, once.
+void ApplyStartChoice(engine::World& world) {
+  auto* choice = world.service<StartChoice>();
+  GameStat* stat = GameStat::instance.in(world);
+  if (!choice || !stat) return;
+  if (choice->levelId >= 0) stat->levelId = choice->levelId;
+  if (choice->vehicleId >= 0) stat->vehicleId = choice->vehicleId;
+  *choice = {};
+}
+}  // namespace
+
+void ChooseLevelAndVehicle(engine::World& world, int levelId, int vehicleId) {
+  auto* choice = world.service<StartChoice>();
+  if (!choice) choice = &world.Install<StartChoice>();
+  *choice = {levelId, vehicleId};
+}
 
 void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& options) {
-  if (auto* render = engine::RenderOf(world)) {
-    render->fog = {engine::FogMode::Linear, {0.78f, 0.85f, 0.92f}, 70.0f, 340.0f, 0.01f};
-    render->sky = engine::Sky{};
+  ApplyStartChoice(world);
+  // The levels and vehicles: the game's content, or the built-in level and bike when
+  // there is none (or the options ask for them).
+  const content::ContentSet& content = content::GameContent();
+  const bool fromContent = !options.builtInCourse && !content.levels.empty();
+  std::vector<engine::Template> levels;
+  std::vector<engine::Template> vehicles;
+  if (fromContent) {
+    for (const content::LevelData& l : content.levels) levels.push_back(GameplayLevel(l));
+    for (const auto& v : content.vehicles) vehicles.push_back(v ? GameplayVehicle(*v) : engine::Template{});
+  } else {
+    levels = {BuiltInLevel()};
+    vehicles = {BuiltInVehicle()};
   }
-  engine::Object& sun = world.CreateObject("Sun");
-  auto& light = sun.AddComponent<engine::LightComponent>();
-  light.kind = engine::LightComponent::Kind::Directional;
-  light.color = {1.0f, 0.96f, 0.88f};
-  light.intensity = 1.1f;
-  sun.node().SetRotation(engine::LookRotation(glm::vec3(0.4f, -1.0f, 0.6f)));
+  GameStat* stat = GameStat::instance.in(world);
+  const int levelId = stat ? stat->levelId : 0;
+  glm::vec3 start = kBuiltInStart;
+  glm::quat heading{1, 0, 0, 0};
+  const bool levelKnown = levelId >= 0 && static_cast<std::size_t>(levelId) < levels.size();
+  if (fromContent && levelKnown) {
+    const content::LevelData& l = content.levels[static_cast<std::size_t>(levelId)];
+    start = l.start;
+    heading = m::Euler(0, l.startHeading, 0);
+    content::BuildEnvironment(world, l);
+  } else {
+    if (auto* render = engine::RenderOf(world)) {
+      render->fog = {engine::FogMode::Linear, {0.78f, 0.85f, 0.92f}, 70.0f, 340.0f, 0.01f};
+      render->sky = engine::Sky{};
+    }
+    engine::Object& sun = world.CreateObject("Sun");
+    auto& light = sun.AddComponent<engine::LightComponent>();
+    light.kind = engine::LightComponent::Kind::Directional;
+    light.color = {1.0f, 0.96f, 0.88f};
+    light.intensity = 1.1f;
+    sun.node().SetRotation(engine::LookRotation(glm::vec3(0.4f, -1.0f, 0.6f)));
+  }
 
-  Course course = BuildCourseObjects(world);
+  Course course = BuildCourseObjects(world, start, heading);
 
   // Cameras: the follow camera (with the finish camera as its child 2) and the
   // starting camera that watches the bike during the countdown.
-  ChaseCameraLink* camLink = nullptr;
-  BikeCamera* follow = nullptr;
+  PlayControls* controlsRelay = nullptr;
+  BikeCamera* bikeCamera = nullptr;
   engine::Object& followCam = world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;
-    follow = &cam.AddComponent<BikeCamera>();
-    cam.AddComponent<BikeCameraLink>();  // the controller's link to it, found before the control glue
-    camLink = &cam.AddComponent<ChaseCameraLink>();
+    bikeCamera = &cam.AddComponent<BikeCamera>();
+    controlsRelay = &cam.AddComponent<PlayControls>();
+    controlsRelay->camera = bikeCamera;
     world.CreateObject("View0", &cam);
     world.CreateObject("View1", &cam);
     engine::Object& finishCam = world.CreateObject("FinishCamera", &cam);
@@ -214,14 +279,14 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     finishCam.AddComponent<engine::CameraComponent>().fieldOfView = 50.0f;
     finishCam.SetActive(false);
   });
-  followCam.node().SetPosition(kBuiltInStart + glm::vec3(0, 2.2f, -6));
+  followCam.node().SetPosition(start + heading * glm::vec3(0, 2.2f, -6));
   engine::Object& camList = world.CreateObject("CameraList");
   engine::Object& startCam = world.Build("StartingCamera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 50.0f;
   }, &camList);
-  glm::vec3 camAt = kBuiltInStart + glm::vec3(4.5f, 1.2f, 4.5f);
+  glm::vec3 camAt = start + heading * glm::vec3(-2.6f, 0.7f, 7.5f);  // in front, through the start gate
   startCam.node().SetPosition(camAt);
-  startCam.node().SetRotation(engine::LookRotation(kBuiltInStart + glm::vec3(0, 0.2f, 0) - camAt));
+  startCam.node().SetRotation(engine::LookRotation(start + glm::vec3(0, 0.2f, 0) - camAt));
   camList.SetActive(false);
 
   world.Build("RewardRelay", [](engine::Object& o) { o.AddComponent<RewardRelay>(); });
@@ -233,6 +298,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   PlayerBikeData bikeData;
 
   engine::Object& hud = engine::CreateStretched(world, canvas, "HUD");
+  engine::Slider* progressSlider = nullptr;
   {
     engine::PanelLook back;
     back.color = {0.08f, 0.1f, 0.14f, 0.75f};
@@ -245,30 +311,19 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     fill.raycastTarget = false;
     engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "NITRO  (X)", 18, kWhite,
                         engine::FontStyle::Bold);
+    // The dashboard the follow camera fills (tachometer, speed, gear, nitro bar), under
+    // the nitro gauge: the bike rides low in the middle of the view.
+    bikeCamera->BikeUI = BuildDashboard(world, hud, {UiAnchor::TopLeft, {36, 150}, {}});
+    // The way to the finish, top centre under the level label.
+    engine::Slider& progress = engine::CreateSlider(world, hud, "Progress", {UiAnchor::Top, {0, 96}, {360, 18}}, 0, 1, 0,
+                                                    {1, 0.82f, 0.2f, 1});
+    progress.interactable = false;
+    progressSlider = &progress;
     ui.game_Ui = &hud;
     hud.SetActive(false);
     ui.objsToOffOnComplete.push_back(&hud);
   }
   engine::UiImage* nitroFill = hud.Find("NitroGauge/Fill")->GetComponent<engine::UiImage>();
-
-  engine::Object& coinBar = engine::CreateWidget(world, canvas, "CoinBar", {UiAnchor::TopLeft, {36, 36}, {240, 56}});
-  {
-    engine::PanelLook back;
-    back.color = {0.08f, 0.1f, 0.14f, 0.75f};
-    back.radius = 28;
-    engine::CreatePanel(world, coinBar, "Back", {UiAnchor::Stretch, {0, 0}, {0, 0}}, back);
-    engine::CreateImage(world, coinBar, "Coin", {UiAnchor::Left, {30, 0}, {42, 42}}, {1, 1, 1, 1},
-                        Sprite(world, HudIcon::Coin))
-        .preserveAspect = true;
-    ui.totalCoinText = &engine::CreateLabel(world, coinBar, "Coins", {UiAnchor::Left, {150, 0}, {170, 48}}, "0", 34,
-                                            kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
-    auto& spark = engine::CreateImage(world, coinBar, "CoinSpark", {UiAnchor::Right, {10, 0}, {70, 70}}, {1, 0.9f, 0.4f, 0.8f},
-                                      Sprite(world, HudIcon::Coin));
-    spark.preserveAspect = true;
-    spark.raycastTarget = false;
-    ui.coinImg1 = &spark.object();
-    spark.object().SetActive(false);
-  }
 
   engine::Object& levelNo = engine::CreateWidget(world, canvas, "LevelNo", {UiAnchor::Top, {0, 40}, {300, 56}});
   {
@@ -279,9 +334,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     levelNo.SetActive(false);
   }
 
-  follow->BikeUI = BuildDashboard(world, hud, {UiAnchor::TopLeft, {36, 150}, {}});
-  DrivingControls& controls = BuildDrivingControls(world, canvas, camLink);
-  controls.SetTarget(camLink, camLink->lifeToken());
+  DrivingControls& controls = BuildDrivingControls(world, canvas, controlsRelay);
+  controls.SetTarget(controlsRelay, controlsRelay->lifeToken());
   {
     engine::Object& root = controls.object();
     for (const char* name : {"SteerLeft", "SteerRight", "Pause", "Brake", "Accelerate", "Nitro", "Camera"})
@@ -325,10 +379,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
 
   engine::Object& boost1 = EdgeGlow(world, canvas, "BoostFX", {1, 0.6f, 0.1f, 0.35f}, 90);
   engine::Object& boost2 = EdgeGlow(world, canvas, "NitroFX", {0.3f, 0.7f, 1, 0.35f}, 120);
-  engine::Object& filter = EdgeGlow(world, canvas, "ScreenFilter", {1, 1, 1, 0.45f}, 260);
   bikeData.boostParticle1 = &boost1;
   bikeData.boostParticle2 = &boost2;
-  camLink->filterOverlay = &filter;
 
   auto& fade = engine::CreateImage(world, canvas, "Fade", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {0, 0, 0, 0});
   fade.raycastTarget = false;
@@ -399,6 +451,26 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   }
   ui.revivePanel = &revive;
 
+  // The coin balance above the result panels, so their counting shows.
+  engine::Object& coinBar = engine::CreateWidget(world, canvas, "CoinBar", {UiAnchor::TopLeft, {36, 36}, {240, 56}});
+  {
+    engine::PanelLook back;
+    back.color = {0.08f, 0.1f, 0.14f, 0.75f};
+    back.radius = 28;
+    engine::CreatePanel(world, coinBar, "Back", {UiAnchor::Stretch, {0, 0}, {0, 0}}, back);
+    engine::CreateImage(world, coinBar, "Coin", {UiAnchor::Left, {30, 0}, {42, 42}}, {1, 1, 1, 1},
+                        Sprite(world, HudIcon::Coin))
+        .preserveAspect = true;
+    ui.totalCoinText = &engine::CreateLabel(world, coinBar, "Coins", {UiAnchor::Left, {150, 0}, {170, 48}}, "0", 34,
+                                            kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
+    auto& spark = engine::CreateImage(world, coinBar, "CoinSpark", {UiAnchor::Right, {10, 0}, {70, 70}}, {1, 0.9f, 0.4f, 0.8f},
+                                      Sprite(world, HudIcon::Coin));
+    spark.preserveAspect = true;
+    spark.raycastTarget = false;
+    ui.coinImg1 = &spark.object();
+    spark.object().SetActive(false);
+  }
+
   engine::Object& loading = Panel(world, canvas, "LoadingPanel", {560, 260}, {0.1f, 0.12f, 0.16f, 1}, "LOADING...",
                                   kWhite);
   {
@@ -415,22 +487,29 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   ui.loadingScreen = &loading;
 
   bikeData.startPos = course.startPos;
-  bikeData.bikePrafabs = {BuiltInVehicle()};
-  bikeData.finishBikes = {course.finishBike};
+  bikeData.bikePrafabs = vehicles;
+  bikeData.finishBikes = course.finishBikes;
   bikeData.bikeCamera = &followCam;
   bikeData.celebtarionVO = &world.CreateObject("CelebrationVO");
   bikeData.celebtarionVO->SetActive(false);
   bikeData.starting_cam = &startCam;
   bikeData.cam_list = &camList;
 
+  engine::Object& distanceObj = world.Build("TotalDistance", [&](engine::Object& o) {
+    auto& d = o.AddComponent<TotalDistanceHandler>();
+    d.finishPoint = course.finish;
+    d.distanceSlider = progressSlider;
+    d.SetEnabled(false);  // switched on when the vehicle is placed
+  });
   engine::Object& gmObject = world.Build("GameManager", [&](engine::Object& o) {
     auto& gm = o.AddComponent<GameManager>();
-    gm.levels = {BuiltInLevel()};
+    gm.levels = levels;
     gm.startObj = course.startGate;
     gm.finishObj = course.finish;
     gm.lastCheckPoint = course.startPos;
     gm.showCutscene = options.showCutscene;
     gm.nosImg = nitroFill;
+    gm.totalDistance = distanceObj.GetComponent<TotalDistanceHandler>();
     gm.ui = ui;
     gm.playerBikeData = bikeData;
   });

@@ -20,6 +20,7 @@ namespace game {
 
 struct GameplaySceneOptions {
   bool showCutscene = false;  // play the level's opening fly-by before the bike appears
+  bool builtInCourse = false; // the built-in level and bike instead of the game's content
 };
 
 void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& options = {});
@@ -27,5 +28,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
 // How many levels and vehicles the scene offers (valid levelId / vehicleId are below).
 int GameplayLevelCount();
 int GameplayVehicleCount();
+// The level and vehicle the next gameplay scene of this world starts with (each only
+// when 0 or above), as the front end's choice would set them; used once.
+void ChooseLevelAndVehicle(engine::World& world, int levelId, int vehicleId);
 
 }  // namespace game

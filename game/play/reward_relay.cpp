@@ -6,9 +6,9 @@
 
 namespace game {
 
-engine::WeakRef<RewardRelay> RewardRelay::instance;
+engine::WorldInstance<RewardRelay> RewardRelay::instance;
 
-void RewardRelay::OnCreate() { instance = this; }
+void RewardRelay::OnCreate() { instance.Set(world(), this); }
 
 void RewardRelay::Bind(std::string name, engine::SceneEvent::Action action) {
   boundName = std::move(name);

@@ -7,13 +7,13 @@
 
 #include "engine/core/component.h"
 #include "engine/core/scene_event.h"
-#include "engine/core/weak_ref.h"
+#include "engine/core/world_instance.h"
 
 namespace game {
 
 class RewardRelay : public engine::Component {
 public:
-  static engine::WeakRef<RewardRelay> instance;
+  static engine::WorldInstance<RewardRelay> instance;
   static constexpr int kFireKey = 290;  // F9
 
   engine::SceneEvent rewardEvent;  // the bound reward action

@@ -2,28 +2,22 @@
 
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "game/frontend/frontend_scenes.h"
 #include "game/content/ride_scene.h"
 #include "game/play/gameplay_scene.h"
 #include "game/scenes/test_track.h"
 
 namespace game {
 
-namespace {
-
-// Until the front end exists, the first scene hands over to the first level.
-class BootToGameplay : public engine::Component {
-public:
-  void OnStart() override { world().LoadScene(kGameplayScene); }
-};
-
-}  // namespace
-
 void RegisterScenes(engine::World& world) {
   world.RegisterScene(kConsentScene, "consent", [](engine::World& w) {
     BuildPersistentObjects(w);
-    w.Build("Boot", [](engine::Object& o) { o.AddComponent<BootToGameplay>(); });
+    BuildConsentScene(w);
   });
-  world.RegisterScene(kMenuScene, "menu", [](engine::World& w) { BuildPersistentObjects(w); });
+  world.RegisterScene(kMenuScene, "menu", [](engine::World& w) {
+    BuildPersistentObjects(w);
+    BuildMenuScene(w);
+  });
   world.RegisterScene(kGameplayScene, "gameplay", [](engine::World& w) {
     BuildPersistentObjects(w);
     BuildGameplayScene(w);

@@ -1,5 +1,6 @@
 #include "game/scenes/script_verbs.h"
 
+#include "game/frontend/frontend_script_verbs.h"
 #include "game/vehicle/camera_script_verbs.h"
 #include "game/vehicle/rider_script_verbs.h"
 #include "game/play/play_script_verbs.h"
@@ -15,6 +16,7 @@ const std::vector<engine::ScriptVerb>& ScriptVerbs() {
     AppendCameraScriptVerbs(v);
     AppendPlayScriptVerbs(v);
     content::AppendContentScriptVerbs(v);
+    AppendFrontendScriptVerbs(v);
     return v;
   }();
   return verbs;

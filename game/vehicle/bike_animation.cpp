@@ -121,7 +121,7 @@ bool BikeAnimation::OnAnimationEvent(std::string_view function) {
 }
 
 void BikeAnimation::AnimationEnded() {
-  GameManager* gm = GameManager::instance.get();
+  GameManager* gm = GameManager::instance.in(world());
   if (gm)
     if (engine::Object* b = gm->ui.rePos.get()) b->SetActive(true);
   if (engine::Animator* a = animator.get()) a->SetInteger("Stunt", 0);

@@ -116,21 +116,22 @@ void BikeCamera::PickUpTarget() {
   myRigidbody = t->GetComponent<engine::Rigidbody>();
   if (t == lastTarget_) return;
   lastTarget_ = t;
+  blendFrame_ = nullptr;
   if (BikeControl* b = bikeScript.get()) {
     cameraSwitchView = b->bikeSetting.cameraSwitchView;
     BikerMan = b->bikeSetting.bikerMan;
   }
 }
 
+bool BikeCamera::HasView(int view) const {
+  return view > 0 && view <= static_cast<int>(cameraSwitchView.size()) && cameraSwitchView[view - 1];
+}
+
 const char* BikeCamera::ViewName() const {
+  static const char* const kStunt[] = {"stunt 1", "stunt 2", "stunt 3", "stunt 4", "stunt 5", "stunt 6"};
   if (crashView_) return "crash";
-  switch (Switch) {
-    case 0: return "follow";
-    case 1: return "stunt 1";
-    case 2: return "stunt 2";
-    case 3: return "stunt 3";
-    default: return "stunt";
-  }
+  if (!HasView(Switch)) return "follow";
+  return Switch <= 6 ? kStunt[Switch - 1] : "stunt";
 }
 
 void BikeCamera::ShowBikeUI() {
@@ -187,6 +188,7 @@ void BikeCamera::OnLateFrame() {
 
   BikeControl* b = bikeScript.get();
   crashView_ = b && b->crash;
+  if (crashView_ || !HasView(Switch)) blendFrame_ = nullptr;
   if (crashView_) {
     if (engine::Object* rider = BikerMan.get()) {
       glm::vec3 look = rider->node().position() - node().position();
@@ -195,7 +197,7 @@ void BikeCamera::OnLateFrame() {
     return;
   }
   // A view the vehicle does not have keeps the follow view.
-  if (Switch > 0 && Switch <= static_cast<int>(cameraSwitchView.size()) && cameraSwitchView[Switch - 1]) {
+  if (HasView(Switch)) {
     StartRoutine(CamSwitch());
     return;
   }
@@ -222,6 +224,32 @@ void BikeCamera::FollowView(float dt) {
   node().SetPosition(aim + back * d);
 }
 
+// Blends the camera towards a view by the given share of the way left, in the frame
+// of the view's parent (the vehicle): the camera's place in that frame is kept from
+// frame to frame, so it keeps up with a moving vehicle and only the change of view is
+// eased. (Blended in world space, a view on a vehicle at speed would be left metres
+// behind, looking past the bike.)
+void BikeCamera::BlendTowards(const engine::Node& view, float positionShare, float rotationShare) {
+  const engine::Node* frame = view.parent();
+  if (!frame) {
+    blendFrame_ = nullptr;
+    node().SetPosition(m::Lerp(node().position(), view.position(), positionShare));
+    node().SetRotation(QuatLerp(node().rotation(), view.rotation(), rotationShare));
+    return;
+  }
+  glm::quat turn = frame->rotation();
+  glm::quat inverse = glm::inverse(turn);
+  if (blendFrame_ != frame) {  // entering: the camera's place as seen from the vehicle now
+    blendFrame_ = frame;
+    blendPosition_ = frame->InverseTransformPoint(node().position());
+    blendRotation_ = inverse * node().rotation();
+  }
+  blendPosition_ = m::Lerp(blendPosition_, frame->InverseTransformPoint(view.position()), positionShare);
+  blendRotation_ = QuatLerp(blendRotation_, inverse * view.rotation(), rotationShare);
+  node().SetPosition(frame->TransformPoint(blendPosition_));
+  node().SetRotation(turn * blendRotation_);
+}
+
 // Started every frame while a stunt view is chosen. While the level controller marks a
 // stunt the camera closes in by the delay factors for 0.2 s, then cuts to the view;
 // otherwise it eases over.
@@ -232,16 +260,16 @@ engine::Routine BikeCamera::CamSwitch() {
   const engine::Node& v = view->node();
   GameManager* gm = GameManager::instance.get();
   if (gm && gm->stunt && gm->stunt2) {
+    blendFrame_ = nullptr;
     node().SetPosition(v.position());
     node().SetRotation(v.rotation());
   } else if (gm && gm->stunt) {
-    node().SetPosition(m::Lerp(node().position(), v.position(), m::Clamp01(delay1)));
-    node().SetRotation(QuatLerp(node().rotation(), v.rotation(), delay2));
+    BlendTowards(v, m::Clamp01(delay1), delay2);
     co_await engine::WaitSeconds{0.2};
-    if (GameManager* later = GameManager::instance.get()) later->stunt2 = true;
+    // Only for the stunt still running: a late write would make the next stunt cut at once.
+    if (GameManager* later = GameManager::instance.get(); later && later->stunt) later->stunt2 = true;
   } else {
-    node().SetRotation(QuatLerp(node().rotation(), v.rotation(), dt * 2.5f));
-    node().SetPosition(m::Lerp(node().position(), v.position(), dt * 2.5f));
+    BlendTowards(v, dt * 2.5f, dt * 2.5f);
   }
 }
 

@@ -9,6 +9,9 @@
 // leaned; a component that corrects the placement (the occlusion pull-in) must come
 // after it on the same object.
 #include <cstdint>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -19,6 +22,7 @@
 
 namespace engine {
 class CameraComponent;
+class Node;
 class Object;
 class Rigidbody;
 class Text;
@@ -79,8 +83,10 @@ public:
   // Puts the camera at the second stunt view.
   void Rot();
 
-  // The view in use: "follow", "stunt N" or "crash".
+  // The view in use: "follow", "stunt N" or "crash". A Switch naming a view the vehicle
+  // does not have keeps the follow view.
   const char* ViewName() const;
+  bool HasView(int view) const;
 
   void OnCreate() override;
   void OnLateFrame() override;
@@ -93,8 +99,13 @@ private:
   void ShowBikeUI();
   void FollowView(float dt);
   engine::Routine CamSwitch();
+  void BlendTowards(const engine::Node& view, float positionShare, float rotationShare);
   engine::Object* lastTarget_ = nullptr;
   bool crashView_ = false;
+  // The blend towards a stunt view, in the view's parent frame (see BlendTowards).
+  const engine::Node* blendFrame_ = nullptr;
+  glm::vec3 blendPosition_{0.0f};
+  glm::quat blendRotation_{1, 0, 0, 0};
 };
 
 }  // namespace game

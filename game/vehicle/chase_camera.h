@@ -1,6 +1,7 @@
 #pragma once
 // A simple camera that follows a target from behind and above, smoothing its heading.
-// Used by the test track; the gameplay camera has its own rules.
+// Used by the content ride scene; the test track and the gameplay scene have the
+// follow camera (BikeCamera).
 #include "engine/core/component.h"
 #include "engine/core/weak_ref.h"
 

@@ -34,7 +34,7 @@ StuntEndListener* PerformingStunt::Rules() {
 void PerformingStunt::Done(int coins) {
   if (StuntEndListener* rules = Rules()) rules->StuntDoneNow();
   if (auto* anim = object().GetComponent<engine::Animator>()) anim->SetInteger("Stunt", 0);
-  if (GameManager* gm = GameManager::instance.get()) gm->stuntReward += coins;
+  if (GameManager* gm = GameManager::instance.in(world())) gm->stuntReward += coins;
   paid_ += coins;
   ++count_;
   world().SetTimeScale(1.0);
@@ -62,7 +62,7 @@ void animation_event::OnStateExit(engine::Animator& animator, const std::string&
   animator.SetInteger("Stunt", 0);
   // The rider of the run; without a gameplay controller, the rider this animator drives.
   BikeAnimation* rider = nullptr;
-  if (GameManager* gm = GameManager::instance.get())
+  if (GameManager* gm = GameManager::instance.in(animator.world()))
     if (engine::Object* c = gm->activeCharacter.get()) rider = c->GetComponentInChildren<BikeAnimation>(true);
   if (!rider) rider = animator.object().GetComponent<BikeAnimation>();
   if (rider) rider->ikActive = true;

@@ -15,23 +15,25 @@ namespace game {
 
 engine::Object* TotalDistanceHandler::Vehicle() const {
   if (vehicle) return vehicle.get();
-  if (GameManager* gm = GameManager::instance.get())
+  if (GameManager* gm = GameManager::instance.in(world()))
     if (BikeControl* b = gm->activePlayer.get()) return &b->object();
   return nullptr;
 }
 
-void TotalDistanceHandler::OnStart() {
+void TotalDistanceHandler::OnStart() { Begin(); }
+
+bool TotalDistanceHandler::Begin() {
   engine::Object* v = Vehicle();
-  if (!v) {
-    engine::log::Warning("TotalDistanceHandler: no vehicle to measure");
-    return;
-  }
+  if (!v) return false;  // tried again each frame until the vehicle is there
   if (!splineProjector) splineProjector = v->GetComponentInChildren<engine::SplineProjector>(true);
   totalDistance = finishPoint ? glm::length(v->node().position() - finishPoint->node().position()) : 0.0f;
   if (auto* s = distanceSlider.get()) s->maxValue = totalDistance;
+  begun_ = true;
+  return true;
 }
 
 void TotalDistanceHandler::OnFrame() {
+  if (!begun_ && !Begin()) return;
   engine::Object* v = Vehicle();
   engine::Slider* s = distanceSlider.get();
   // A level without a path measures straight-line distance, whatever the scene says.

@@ -39,6 +39,8 @@ public:
 
 private:
   engine::Object* Vehicle() const;
+  bool Begin();  // measures the start distance; false while there is no vehicle
+  bool begun_ = false;
 };
 
 // Sums the distance its object moves; logs the path fraction every frame and the total

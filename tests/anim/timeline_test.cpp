@@ -42,3 +42,20 @@ TEST(Timeline, SignalsMarkersOnceAndItsEndOnce) {
   EXPECT_EQ(ends, 2);
   EXPECT_EQ(seen.size(), 4u);
 }
+
+TEST(Timeline, StoppedEarlyItSignalsNoEnd) {
+  World w;
+  int ends = 0;
+  Timeline* tl = nullptr;
+  w.Build("Cutscene", [&](Object& o) {
+    tl = &o.AddComponent<Timeline>();
+    tl->duration = 2.0f;
+    tl->onEnd.AddListener([&] { ++ends; });
+  });
+  w.RunFor(1.0, 0.1);
+  tl->Stop();  // e.g. the skip button
+  w.RunFor(2.0, 0.1);
+  EXPECT_EQ(ends, 0);
+  EXPECT_FALSE(tl->finished());
+  EXPECT_NEAR(tl->time(), 1.0f, 0.051f);
+}

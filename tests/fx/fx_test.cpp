@@ -86,3 +86,27 @@ TEST(ScreenEffects, TheRenderListCarriesThemToTheRenderer) {
   EXPECT_FLOAT_EQ(list.filters.radialBlur.center.y, 0.4f);
   EXPECT_FLOAT_EQ(list.filters.linearLight.amount, 0.3f);
 }
+
+TEST(ParticleEmitter, DrawsAllItsParticlesAsOneObject) {
+  World w;
+  NullRenderDevice device;
+  RenderScene scene(w, device);
+  ParticleEmitter* e = nullptr;
+  w.Build("Sparks", [&](Object& o) {
+    e = &o.AddComponent<ParticleEmitter>();
+    e->emissionRate = 30.0f;
+  });
+  w.RunFor(0.5, 0.05);
+  ASSERT_GT(e->particleCount(), 5);
+  Object* drawn = w.Find("SparksParticles");
+  ASSERT_NE(drawn, nullptr);
+  EXPECT_TRUE(drawn->activeSelf());
+  RenderList list;
+  scene.Build(list);
+  EXPECT_EQ(list.items.size(), 1u);  // one draw for every particle
+  std::size_t objects = w.objectCount();
+  w.RunFor(0.5, 0.05);
+  EXPECT_EQ(w.objectCount(), objects);  // no object per particle
+  e->Stop(true);
+  EXPECT_FALSE(drawn->activeSelf());
+}

@@ -192,9 +192,21 @@ TEST_F(BikeCameraTest, StuntViewWithoutAStuntEasesOverToTheView) {
   // A view the vehicle lacks keeps the follow view.
   camera->Switch = 7;
   Frames(1);
-  EXPECT_EQ(std::string(camera->ViewName()), "stunt");
+  EXPECT_EQ(std::string(camera->ViewName()), "follow");
   glm::vec3 aim = bikeObject->Find("CameraTarget")->node().position() + glm::vec3(0, camera->height, 0);
   EXPECT_NEAR(glm::length(camera->node().position() - aim), camera->distance, 1e-3f);
+}
+
+TEST_F(BikeCameraTest, AStuntViewKeepsUpWithAVehicleAtSpeed) {
+  Frames(1);
+  camera->Switch = 1;
+  const engine::Node& view = camera->cameraSwitchView[0]->node();
+  for (int i = 0; i < 300; ++i) {  // 24 m/s along +z
+    bikeObject->node().SetPosition(bikeObject->node().position() + glm::vec3(0, 0, 0.4f));
+    Frames(1);
+  }
+  EXPECT_LT(glm::length(camera->node().position() - view.position()), 0.01f);
+  EXPECT_GT(glm::dot(camera->node().forward(), view.forward()), 0.9999f);
 }
 
 TEST_F(BikeCameraTest, DuringAStuntTheCameraClosesInThenCutsToTheView) {
@@ -216,6 +228,17 @@ TEST_F(BikeCameraTest, DuringAStuntTheCameraClosesInThenCutsToTheView) {
   Frames(1);
   EXPECT_EQ(camera->node().position(), view.position());
   EXPECT_EQ(std::string(camera->ViewName()), "stunt 1");
+  // A stunt over before the 0.2 s are up leaves the next one its close-in.
+  gm->stunt = gm->stunt2 = false;
+  camera->Switch = 0;
+  Frames(30);  // the first stunt's pending cuts are all done
+  gm->stunt2 = false;
+  gm->stunt = true;
+  camera->Switch = 1;
+  Frames(2);
+  gm->stunt = false;
+  Frames(15);
+  EXPECT_FALSE(gm->stunt2);
 }
 
 TEST_F(BikeCameraTest, NitroKeySetsTheBoostFlagWhileHeld) {

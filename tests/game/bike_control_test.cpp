@@ -30,6 +30,9 @@ protected:
     rbc = bike->myRigidbody.get();
     ASSERT_NE(rbc, nullptr);
     body = rbc->body();
+    // The rider's animation clears a crash and rights the bike at once (its own rule,
+    // tested with the rider); these tests are about the controller alone.
+    if (auto* rider = bike->object().GetComponentInChildren<BikeAnimation>()) rider->SetEnabled(false);
     bike->controlMode = ControlMode::touch;
     Settle();
   }
@@ -268,9 +271,6 @@ TEST_F(BikeControlTest, WheelieGrowsOnlyWithNitroAndStaysInBounds) {
 }
 
 TEST_F(BikeControlTest, TippedOverBikeIsRightedAfterJustOverTwoSeconds) {
-  // The rider's animation clears a crash and rights the bike at once; this is about the
-  // controller's own tip-over timer.
-  bike->object().GetComponentInChildren<BikeAnimation>()->SetEnabled(false);
   bike->crash = true;  // nothing straightens it while it lies there
   rbc->Teleport(bike->node().position() + glm::vec3(0, -0.3f, 0), engine::math::Euler(0, 30, 90));
   body->SetLinearVelocity({0, 0, 0});

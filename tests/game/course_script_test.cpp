@@ -9,9 +9,13 @@
 
 #include "app/script.h"
 #include "app/script_runner.h"
+#include "game/play/builtin_level.h"
+#include "game/play/gameplay_scene.h"
 #include "game/scenes/scenes.h"
+#include "game/world/ambiance_general_script.h"
 #include "tests/game/game_fixture.h"
 
+using namespace game;
 using testing_support::GameTest;
 
 namespace {
@@ -40,8 +44,20 @@ protected:
 };
 
 TEST_F(CourseScriptTest, AStuntFromTheBoosterToItsPayment) {
+  // The gameplay scene on its built-in course (the standard bike and its rider), with a
+  // booster before the kicker.
+  BuildPersistentObjects(world());
+  GameplaySceneOptions options;
+  options.builtInCourse = true;
+  BuildGameplayScene(world(), options);
+  Frames(2);
+  engine::Object& booster = AddTriggerBox(world(), nullptr, "Booster", {0, 1.5f, 24}, {6, 3, 1}, "Untagged");
+  {
+    auto& boost = booster.AddComponent<AmbianceGeneralScript>();
+    boost.booster = true;
+    boost.endPointDistance = 75;
+  }
   auto dumps = Run(
-      "scene 2\n"
       "wait 9.5\n"
       "key down 273\n"
       "wait 2.6\n"  // past the booster before the kicker, in the air

@@ -9,7 +9,12 @@
 #include "engine/core/world.h"
 #include "engine/path/path_components.h"
 #include "engine/ui/slider.h"
+#include "engine/physics/rigidbody.h"
+#include "game/play/game_manager.h"
+#include "game/scenes/scenes.h"
+#include "game/vehicle/bike_control.h"
 #include "game/world/total_distance.h"
+#include "tests/game/game_fixture.h"
 
 using namespace game;
 
@@ -83,6 +88,23 @@ TEST(TotalDistanceHandler, WithoutAPathItMeasuresInAStraightLine) {
   EXPECT_FLOAT_EQ(c.slider->maxValue, 500.0f);
 }
 
+TEST(TotalDistanceHandler, StartsMeasuringOnceTheVehicleIsThere) {
+  Course c(true, true);
+  c.handler->vehicle = nullptr;  // as if started before the vehicle was placed
+  engine::World& w = c.w;
+  TotalDistanceHandler* late = nullptr;
+  w.Build("Late", [&](engine::Object& o) {
+    late = &o.AddComponent<TotalDistanceHandler>();
+    late->finishPoint = c.finish;
+  });
+  w.Frame(0.02);
+  EXPECT_FLOAT_EQ(late->totalDistance, 0.0f);
+  late->vehicle = c.bike;
+  c.MoveTo(100);
+  EXPECT_FLOAT_EQ(late->totalDistance, 400.0f);
+  EXPECT_FLOAT_EQ(late->distance, 0.0f);
+}
+
 TEST(TotalDistanceTravelled, LogsTheSummedDistanceWhenDestroyed) {
   engine::log::SetQuiet(true);
   engine::World w;
@@ -97,6 +119,38 @@ TEST(TotalDistanceTravelled, LogsTheSummedDistanceWhenDestroyed) {
   engine::log::RemoveListener(id);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "Total distance travelled:7");
+}
+
+using DistanceSceneTest = testing_support::GameTest;
+
+TEST_F(DistanceSceneTest, TheGameplaySceneBarFillsTowardTheFinish) {
+  world().LoadScene(kGameplayScene);
+  GameManager* gm = nullptr;
+  for (int i = 0; i < 60 * 20 && !(gm && gm->activePlayer); ++i) {
+    Frames(1);
+    gm = GameManager::instance.in(world());
+  }
+  ASSERT_TRUE(gm && gm->activePlayer);
+  auto* bar = dynamic_cast<TotalDistanceHandler*>(gm->totalDistance.get());
+  ASSERT_NE(bar, nullptr);
+  // It runs on the driving interface, shown with the controls.
+  for (int i = 0; i < 60 * 15 && !bar->isActiveAndEnabled(); ++i) Frames(1);
+  ASSERT_TRUE(bar->isActiveAndEnabled());
+  Frames(1);
+  engine::Slider* slider = bar->distanceSlider.get();
+  ASSERT_NE(slider, nullptr);
+  EXPECT_NEAR(slider->normalizedValue(), 0.0f, 0.02f);
+  EXPECT_GT(bar->totalDistance, 10.0f);
+  // Halfway to the finish, then at it (straight-line or along the level's path alike).
+  BikeControl* bike = gm->activePlayer.get();
+  glm::vec3 start = bike->node().position(), finish = gm->finishObj->node().position();
+  bike->myRigidbody->Teleport(glm::mix(start, finish, 0.5f) + glm::vec3(0, 1, 0), bike->node().rotation());
+  Frames(1);
+  if (bar->calculate) EXPECT_NEAR(slider->normalizedValue(), 0.5f, 0.05f);
+  else EXPECT_GT(slider->normalizedValue(), 0.2f);
+  bike->myRigidbody->Teleport(finish + glm::vec3(0, 1, 0), bike->node().rotation());
+  Frames(1);
+  EXPECT_GT(slider->normalizedValue(), 0.9f);
 }
 
 }  // namespace

@@ -214,13 +214,12 @@ TEST_F(LevelObjectsTest, WaterSlowsThePlayerAndIgnoresLooseObjects) {
   engine::PhysicsBody* log = body("Log", "Untagged", 2);
   player->SetLinearVelocity({0, 0, 10});
   log->SetLinearVelocity({0, 0, 10});
-  Seconds(1);
+  Seconds(0.6);  // in the water since about 0.48 s
   engine::log::RemoveListener(id);
   EXPECT_FLOAT_EQ(player->Drag(), 2.0f);
   EXPECT_FLOAT_EQ(log->Drag(), 0.05f);
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "Player triggered"), 2);
-  // Whether two reports in one step cost one unit of health is the controller's rule.
-  EXPECT_LT(bike.Find("Rules")->GetComponent<PlayerGeneralScript>()->health, 3) << "the water handling ran";
+  EXPECT_EQ(bike.Find("Rules")->GetComponent<PlayerGeneralScript>()->health, 2) << "handled once for both volumes";
 }
 
 TEST_F(LevelObjectsTest, FinishRecordShowsItsPartsForTheFinishSequence) {

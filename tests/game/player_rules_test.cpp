@@ -10,6 +10,8 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "engine/path/path_components.h"
+#include "engine/tween/tween.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/rigidbody.h"
@@ -414,6 +416,32 @@ TEST_F(PlayerRulesTest, TrackEventsAndFalls) {
   engine::Object& fall = Volume("Fall", "Fall");
   Enter(fall);
   EXPECT_EQ(rules->lastAction(), "fall");
+}
+
+TEST_F(PlayerRulesTest, PathVolumeMovesTheProjectorOntoItsPathAndRestartsItsTweens) {
+  engine::PathComponent* path = nullptr;
+  world().Build("Path2", [&](engine::Object& o) {
+    path = &o.AddComponent<engine::PathComponent>();
+    path->spline.SetPoints({{0, 0, 0}, {0, 0, 50}, {0, 0, 100}});
+  });
+  engine::Object& v = Volume("Switch", "Untagged", [&](AmbianceGeneralScript& a) {
+    a.splinePath = true;
+    a.splineComputer = &path->object();
+  });
+  auto* projector = bike->GetComponentInChildren<engine::SplineProjector>(true);
+  ASSERT_NE(projector, nullptr);
+  engine::Object& mover = projector->object();
+  glm::vec3 start = mover.node().position();
+  engine::TweenMove(mover, start + glm::vec3(0, 0, 2), 1.0f).SetDelay(0.5f);
+  Seconds(2);
+  EXPECT_NEAR(mover.node().position().z, start.z + 2, 1e-3f);
+  mover.node().SetPosition(start);
+  Enter(v);
+  EXPECT_EQ(projector->path.get(), path);
+  Seconds(0.4);
+  EXPECT_NEAR(mover.node().position().z, start.z, 1e-3f) << "restarted: its start delay again";
+  Seconds(1.2);
+  EXPECT_NEAR(mover.node().position().z, start.z + 2, 1e-3f) << "and then the move";
 }
 
 TEST_F(PlayerRulesTest, StuntDoneGivesBackTheButtonAndTheFollowViewUnlessTheRunIsOver) {

@@ -11,6 +11,8 @@
 #include "engine/physics/rigidbody.h"
 #include "game/play/game_manager.h"
 #include "game/play/play_links.h"
+#include "game/play/gameplay_scene.h"
+#include "game/scenes/scenes.h"
 #include "game/scenes/test_track.h"
 #include "game/vehicle/bike_animation.h"
 #include "game/vehicle/bike_control.h"
@@ -238,6 +240,36 @@ TEST_F(RiderTest, RagdollSwitchAndTheCrashedBranch) {
   EXPECT_FALSE(bike->crash);
   EXPECT_NEAR(engine::math::DeltaAngle(bikeObj->node().eulerAngles().z, 0.0f), 0.0f, 3.0f);
   EXPECT_NEAR(bikeObj->node().eulerAngles().y, 30.0f, 3.0f);
+}
+
+TEST_F(GameTest, AStuntInTheGameplaySceneCountsTowardTheLevelsStuntCoins) {
+  // The gameplay scene on its built-in course and bike (the standard template).
+  constexpr int kBuiltInGameplay = 90;
+  world().RegisterScene(kBuiltInGameplay, "gameplay (built-in)", [](engine::World& w) {
+    BuildPersistentObjects(w);
+    BuildGameplayScene(w, {false, true});
+  });
+  world().LoadScene(kBuiltInGameplay);
+  GameManager* gm = nullptr;
+  BikeAnimation* rider = nullptr;
+  for (int i = 0; i < 60 * 20 && !rider; ++i) {
+    Frames(1);
+    gm = GameManager::instance.in(world());
+    engine::Object* character = gm ? gm->activeCharacter.get() : nullptr;
+    rider = character ? character->GetComponent<BikeAnimation>() : nullptr;
+  }
+  ASSERT_NE(rider, nullptr) << "no rider on the spawned vehicle";
+  engine::Animator* anim = rider->animator.get();
+  ASSERT_NE(anim, nullptr);
+  const int before = gm->stuntReward;
+  rider->ikActive = false;
+  anim->SetInteger("Stunt", 2);
+  Frames(3);
+  EXPECT_EQ(anim->currentState(), "Stunt2");
+  Frames(60 * 3);
+  EXPECT_EQ(anim->currentState(), "Ride");
+  EXPECT_EQ(gm->stuntReward, before + 40);
+  EXPECT_TRUE(rider->ikActive);
 }
 
 TEST(CountRotation, SumsSignedTurnsAboutTheVerticalAxis) {

@@ -1,0 +1,127 @@
+#include "engine/platform/network_time.h"
+
+#include <curl/curl.h>
+
+#include "engine/platform/device_services.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kMaxAnswer = 4096;  // a time answer is a line, not a page
+
+struct Transfer {
+  std::string body;
+  bool tooLong = false;
+  const std::atomic<bool>* cancel = nullptr;
+};
+
+std::size_t OnData(char* data, std::size_t size, std::size_t count, void* user) {
+  auto* t = static_cast<Transfer*>(user);
+  std::size_t n = size * count;
+  if (t->body.size() + n > kMaxAnswer) {
+    t->tooLong = true;
+    return 0;  // ends the transfer
+  }
+  t->body.append(data, n);
+  return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* t = static_cast<Transfer*>(user);
+  return t->cancel && t->cancel->load() ? 1 : 0;
+}
+
+void InitCurlOnce() {
+  static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  (void)ok;
+}
+
+}  // namespace
+
+TimeFetch FetchNetworkTime(const TimeServer& server, std::chrono::milliseconds timeout,
+                           const std::atomic<bool>* cancel) {
+  TimeFetch out;
+  if (!IsWebAddress(server.address)) {
+    out.error = "not an http or https address: '" + server.address + "'";
+    return out;
+  }
+  InitCurlOnce();
+  CURL* curl = curl_easy_init();
+  if (!curl) {
+    out.error = "no HTTP client";
+    return out;
+  }
+  Transfer t;
+  t.cancel = cancel;
+  curl_easy_setopt(curl, CURLOPT_URL, server.address.c_str());
+  // Only web addresses, also after a redirect; bounded in time and size.
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeout.count()));
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnData);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+  CURLcode rc = curl_easy_perform(curl);
+  curl_easy_cleanup(curl);
+  if (t.tooLong) {
+    out.error = "answer longer than " + std::to_string(kMaxAnswer) + " bytes";
+    return out;
+  }
+  if (rc != CURLE_OK) {
+    out.error = curl_easy_strerror(rc);
+    return out;
+  }
+  out.time = ParseTimeWithFormat(t.body, server.format);
+  if (!out.time) {
+    std::string shown = t.body.substr(0, 80);
+    out.error = "answer '" + shown + "' does not match the format '" + server.format + "'";
+  }
+  return out;
+}
+
+NetworkClock::~NetworkClock() {
+  cancel_ = true;
+  if (worker_.joinable()) worker_.join();
+}
+
+void NetworkClock::Start(std::vector<TimeServer> servers, int attempts, std::chrono::milliseconds timeout) {
+  if (worker_.joinable()) return;
+  cancel_ = false;
+  done_ = false;
+  result_ = {};
+  if (attempts < 1) attempts = 1;
+  worker_ = std::thread([this, servers = std::move(servers), attempts, timeout] {
+    Result r;
+    for (const TimeServer& s : servers) {
+      for (int a = 0; a < attempts && !cancel_; ++a) {
+        TimeFetch f = FetchNetworkTime(s, timeout, &cancel_);
+        if (f.time) {
+          r.time = f.time;
+          break;
+        }
+        r.failures.push_back({s.name, f.error});
+      }
+      if (r.time || cancel_) break;
+    }
+    std::lock_guard lock(mutex_);
+    result_ = std::move(r);
+    done_ = true;
+  });
+}
+
+std::optional<NetworkClock::Result> NetworkClock::Poll() {
+  if (!worker_.joinable() || !done_) return std::nullopt;
+  worker_.join();
+  std::lock_guard lock(mutex_);
+  return std::move(result_);
+}
+
+}  // namespace engine

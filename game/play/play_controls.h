@@ -1,0 +1,37 @@
+#pragma once
+// How the gameplay scene wires its controls: the on-screen driving controls go to the
+// follow camera (which passes them to the vehicle), except that the nitro control also
+// holds the boost ("NitroDown" after the key goes down, "NitroUp" after it goes up), the
+// reposition button is the controller's Repos, and pause is the "Pause" command. On the
+// keyboard X (as the follow camera reads it) or shift hold the boost and Esc pauses and
+// resumes. Sits on the follow camera's object, after the camera.
+#include "engine/core/component.h"
+#include "engine/core/weak_ref.h"
+#include "game/vehicle/driving_controls_target.h"
+
+namespace game {
+
+class BikeCamera;
+
+class PlayControls : public engine::Component, public DrivingControlsTarget {
+public:
+  engine::WeakRef<BikeCamera> camera;
+
+  void BikeAccelForward(float amount) override;
+  void BikeAccelBack(float amount) override;
+  void BikeSteer(float amount) override;
+  void BikeHandBrake(bool on) override;
+  void BikeShift(bool on) override;
+  void RestBike() override;
+  void CameraSwitch() override;
+  void Pause() override;
+
+  // After the follow camera's own key reading (it sets useBoost on X).
+  void OnLateFrame() override;
+
+private:
+  void Nitro(bool held);
+  bool held_ = false;
+};
+
+}  // namespace game
