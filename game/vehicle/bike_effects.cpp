@@ -232,6 +232,9 @@ void BikeEffects::EngineSound() {
   if (!bike) return;
   const BikeSetting& s = bike->bikeSetting;
   BikeSounds& snd = bike->bikeSounds;
+  // The layers run from the vehicle's first step on (not while it stands in a garage);
+  // their volumes mix them.
+  for (auto* layer : {&snd.IdleEngine, &snd.LowEngine, &snd.HighEngine}) PlayIfStopped(*layer);
   const float span = s.shiftUpRPM - s.idleRPM;
   bike->Pitch = m::Clamp((span != 0.0f ? (bike->motorRPM - s.idleRPM) / span : 0.0f) + 1.2f, 1.0f, 10.0f);
   bike->shiftTime = m::MoveTowards(bike->shiftTime, 0.0f, 0.1f);
@@ -332,12 +335,8 @@ void AddBikeEffects(engine::Object& root, BikeControl& bike, const BikeEffectsPl
   s.lowCrash = Source(audio, mixers, "lowCrash", false);
   s.nitro = Source(audio, mixers, "nitro", true);
   s.switchGear = Source(audio, mixers, "switchGear", false);
-  // The engine layers run all the time; their volumes mix them.
   for (auto* layer : {&s.IdleEngine, &s.LowEngine, &s.HighEngine})
-    if (*layer) {
-      (*layer)->SetVolume(0.0f);
-      (*layer)->Play();
-    }
+    if (*layer) (*layer)->SetVolume(0.0f);
 
   engine::Object* body = bike.bikeSetting.MainBody ? bike.bikeSetting.MainBody.get() : &root;
   engine::Object& lamp = w.CreateObject("BrakeLight", body);
