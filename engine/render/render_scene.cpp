@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/billboard_set.h"
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera_component.h"
@@ -52,12 +54,17 @@ void RenderScene::Build(RenderList& out) const {
   const ScreenFilters* filters = world_.service<ScreenFilters>();
   out.filters = filters ? *filters : ScreenFilters{};
   if (CameraComponent* cam = mainCamera()) out.camera = cam->ToCamera();
+  ApplyQuality(out);
   std::vector<MeshRenderer*> renderers;
   std::vector<LightComponent*> lights;
+  std::vector<BillboardSet*> billboards;
   for (Object* root : world_.roots()) {
     root->GetComponentsInChildren(renderers);
     root->GetComponentsInChildren(lights);
+    root->GetComponentsInChildren(billboards);
   }
+  for (BillboardSet* b : billboards)
+    if (b->isActiveAndEnabled()) out.billboards.insert(out.billboards.end(), b->billboards.begin(), b->billboards.end());
   bool sunSet = false;
   for (LightComponent* l : lights) {
     if (!l->isActiveAndEnabled()) continue;
@@ -79,6 +86,22 @@ void RenderScene::Build(RenderList& out) const {
   for (MeshRenderer* r : renderers) {
     if (!r->isActiveAndEnabled() || !r->mesh || r->materials.empty()) continue;
     out.items.push_back({r->mesh, r->materials.front(), r->node().localToWorld()});
+  }
+}
+
+// The view reaches no further than the quality's draw distance; linear fog ends before
+// it so the cut is never seen.
+void RenderScene::ApplyQuality(RenderList& out) const {
+  out.quality = quality;
+  const float reach = std::max(quality.drawDistance, out.camera.nearPlane + 1.0f);
+  if (out.camera.farPlane > reach) {
+    out.camera.farPlane = reach;
+    if (out.fog.mode == FogMode::Linear) {
+      out.fog.end = std::min(out.fog.end, reach * 0.95f);
+      out.fog.start = std::min(out.fog.start, out.fog.end * 0.5f);
+    } else if (out.fog.mode == FogMode::Off) {
+      out.fog = {FogMode::Linear, sky.horizonColor, reach * 0.5f, reach * 0.95f, 0.0f};
+    }
   }
 }
 

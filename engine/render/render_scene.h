@@ -14,6 +14,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/render_list.h"
+#include "engine/render/render_quality.h"
 
 namespace engine {
 
@@ -37,6 +38,7 @@ public:
   Fog fog;
   Sky sky;
   DirectionalLight sunFallback;  // used when no directional light component is active
+  RenderQuality quality;         // the stored "Quality" step's settings
 
   // The camera drawn from: the last main camera enabled, else any enabled camera.
   CameraComponent* mainCamera() const;
@@ -48,6 +50,7 @@ public:
 
 private:
   friend class CameraComponent;
+  void ApplyQuality(RenderList& out) const;
   World& world_;
   RenderDevice& device_;
   std::map<std::string, MeshHandle> meshes_;

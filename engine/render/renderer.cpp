@@ -10,6 +10,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/draw_order.h"
+#include "engine/render/gl_passes.h"
 #include "engine/render/handle_pool.h"
 #include "engine/render/shader_sources.h"
 
@@ -138,6 +139,9 @@ struct CanvasUniforms {
 struct FilterUniforms {
   GLint scene, center, blur, samples, light, lightAmount;
 };
+struct ShadowUniforms {
+  GLint map = -1, matrix = -1, enabled = -1, params = -1;
+};
 
 }  // namespace
 
@@ -152,6 +156,12 @@ struct Renderer::Impl {
   GLuint filterProgram = 0, filterTexture = 0;
   glm::ivec2 filterSize{0, 0};
   FilterUniforms filter{};
+  // The sun's shadow map, the particles and the reduced-resolution target.
+  gl::ShadowPass shadowPass;
+  gl::BillboardPass billboardPass;
+  gl::ScaledTarget scaledTarget;
+  ShadowUniforms shadow{};
+  std::vector<gl::ShadowCaster> casters;
   GLuint emptyVao = 0;
   GLuint canvasVao = 0, canvasVbo = 0, canvasEbo = 0;
   GLuint whiteTexture = 0;
@@ -160,6 +170,9 @@ struct Renderer::Impl {
   int glErrorsLogged = 0;
 
   void ApplyFilters(const ScreenFilters& filters, glm::ivec2 size);
+  void InitPasses();
+  // Draws the shadow map and sets the scene program's shadow uniforms (program bound).
+  void PrepareShadows(const RenderList& list, RenderStats& frame);
 
   GLuint TextureId(TextureHandle h) const {
     const GpuTexture* t = textures.Get(h);
@@ -238,6 +251,8 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
                               glGetUniformLocation(m.filterProgram, "uLight"),
                               glGetUniformLocation(m.filterProgram, "uLightAmount")};
 
+  m.InitPasses();
+
   glGenVertexArrays(1, &m.emptyVao);
   glGenVertexArrays(1, &m.canvasVao);
   glGenBuffers(1, &m.canvasVbo);
@@ -287,6 +302,9 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &g.ebo);
   });
   m.textures.ForEach([](GpuTexture& t) { glDeleteTextures(1, &t.id); });
+  m.shadowPass.Destroy();
+  m.billboardPass.Destroy();
+  m.scaledTarget.Destroy();
   if (m.whiteTexture != 0) glDeleteTextures(1, &m.whiteTexture);
   if (m.filterTexture != 0) glDeleteTextures(1, &m.filterTexture);
   if (m.filterProgram != 0) glDeleteProgram(m.filterProgram);
@@ -381,6 +399,46 @@ void Renderer::DestroyTexture(TextureHandle handle) {
 
 bool Renderer::IsValid(TextureHandle handle) const { return impl_->textures.Get(handle) != nullptr; }
 
+// Without these passes the game still draws, only without shadows or particles.
+void Renderer::Impl::InitPasses() {
+  const gl::LinkFn link = [](const char* name, const char* vertex, const char* fragment, std::string* error) {
+    return LinkProgram(name, vertex, fragment, error);
+  };
+  std::string problem;
+  if (!shadowPass.Init(link, &problem)) log::Error("render: shadows off: " + problem);
+  if (!billboardPass.Init(link, &problem)) log::Error("render: particles off: " + problem);
+  shadow = ShadowUniforms{glGetUniformLocation(sceneProgram, "uShadowMap"),
+                          glGetUniformLocation(sceneProgram, "uShadowMatrix"),
+                          glGetUniformLocation(sceneProgram, "uShadows"),
+                          glGetUniformLocation(sceneProgram, "uShadowParams")};
+  glUseProgram(sceneProgram);
+  glUniform1i(shadow.map, 1);  // texture unit 1 holds the shadow map
+  glUseProgram(0);
+}
+
+void Renderer::Impl::PrepareShadows(const RenderList& list, RenderStats& frame) {
+  casters.clear();
+  for (const RenderItem& item : list.items) {
+    if (item.material.alphaBlend || item.material.unlit) continue;
+    const GpuMesh* g = meshes.Get(item.mesh);
+    if (g == nullptr || g->indexCount == 0) continue;
+    casters.push_back({g->vao, g->indexCount, item.model, g->bounds});
+  }
+  const bool on = shadowPass.Draw(list, casters);
+  if (on) {
+    ++frame.drawCalls;
+    frame.drawCalls += shadowPass.drawn();
+  }
+  glUseProgram(sceneProgram);
+  glUniform1i(shadow.enabled, on ? 1 : 0);
+  glUniformMatrix4fv(shadow.matrix, 1, GL_FALSE, glm::value_ptr(shadowPass.matrix()));
+  const float reach = std::max(list.quality.shadowDistance, 5.0f);
+  glUniform3f(shadow.params, 0.5f / static_cast<float>(std::max(shadowPass.size(), 1)), reach * 0.75f, reach);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowPass.texture());
+  glActiveTexture(GL_TEXTURE0);
+}
+
 // Copies the drawn scene into a texture and draws it back through the filter pass.
 void Renderer::Impl::ApplyFilters(const ScreenFilters& f, glm::ivec2 size) {
   Impl& m = *this;
@@ -418,7 +476,9 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
   Impl& m = *impl_;
   RenderStats s;
   s.itemsSubmitted = static_cast<int>(list.items.size());
-  const glm::ivec2 size = glm::max(viewportSize, glm::ivec2(1));
+  const glm::ivec2 windowSize = glm::max(viewportSize, glm::ivec2(1));
+  m.PrepareShadows(list, s);
+  const glm::ivec2 size = m.scaledTarget.Begin(windowSize, list.quality.renderScale);
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -543,10 +603,12 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
     glDisable(GL_BLEND);
   }
   glDepthMask(GL_TRUE);
+  if (m.billboardPass.Draw(list, viewProjection) > 0) ++s.drawCalls;
   if (list.filters.any() && m.filterProgram != 0) {
     m.ApplyFilters(list.filters, size);
     ++s.drawCalls;
   }
+  m.scaledTarget.End(windowSize);
   glBindVertexArray(0);
   m.CheckErrors("scene");
   m.stats = s;

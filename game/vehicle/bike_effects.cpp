@@ -361,13 +361,13 @@ void AddBikeEffects(engine::Object& root, BikeControl& bike, const BikeEffectsPl
   bike.bikeParticles.brakeParticle = {"WheelParticle", [](engine::Object& o) {
                                         auto& e = o.AddComponent<engine::ParticleEmitter>();
                                         e.playOnEnable = false;
-                                        e.emissionRate = 45.0f;
-                                        e.startSize = 0.32f;
+                                        e.emissionRate = 60.0f;
+                                        e.startSize = 0.6f;
                                         e.startSpeed = 1.6f;
                                         e.startLifetime = 0.9f;
                                         e.coneAngle = 50.0f;
                                         e.gravity = -0.4f;  // warm dust drifts up a little
-                                        e.maxParticles = 80;
+                                        e.maxParticles = 90;
                                       }};
   bike.bikeSetting.hitGround = StandardSurfaces();
   root.AddComponent<BikeEffects>();

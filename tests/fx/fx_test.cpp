@@ -103,7 +103,8 @@ TEST(ParticleEmitter, DrawsAllItsParticlesAsOneObject) {
   EXPECT_TRUE(drawn->activeSelf());
   RenderList list;
   scene.Build(list);
-  EXPECT_EQ(list.items.size(), 1u);  // one draw for every particle
+  EXPECT_TRUE(list.items.empty());  // no mesh: one billboard a particle
+  EXPECT_EQ(list.billboards.size(), static_cast<std::size_t>(e->particleCount()));
   std::size_t objects = w.objectCount();
   w.RunFor(0.5, 0.05);
   EXPECT_EQ(w.objectCount(), objects);  // no object per particle
