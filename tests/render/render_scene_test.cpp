@@ -25,5 +25,43 @@ TEST(RenderSceneLifetime, SceneThatGoesBeforeItsWorldWithdrawsItself) {
   w.DestroyNow(cam);
 }
 
+// The three quality steps, low to high: each does at least as much as the one before,
+// and the draw distance shortens the view with the fog closing in before the cut.
+TEST(RenderQualitySteps, LowDoesLeastAndTheDrawDistanceCutsTheViewBehindFog) {
+  const RenderQuality low = RenderQuality::ForStep(0), medium = RenderQuality::ForStep(1),
+                      high = RenderQuality::ForStep(2);
+  EXPECT_LT(low.shadowMapSize, medium.shadowMapSize);
+  EXPECT_LT(medium.shadowMapSize, high.shadowMapSize);
+  EXPECT_LT(low.particleFactor, medium.particleFactor);
+  EXPECT_LT(low.drawDistance, medium.drawDistance);
+  EXPECT_LT(low.renderScale, medium.renderScale);
+  EXPECT_FLOAT_EQ(high.renderScale, 1.0f);
+  EXPECT_EQ(RenderQuality::ForStep(7).shadowMapSize, high.shadowMapSize);  // out of range: clamped
+  EXPECT_EQ(RenderQuality::ForStep(-1).shadowMapSize, low.shadowMapSize);
+
+  NullRenderDevice device;
+  World w;
+  RenderScene scene(w, device);
+  w.Build("Camera", [](Object& o) { o.AddComponent<CameraComponent>().farPlane = 1000.0f; });
+  struct Case {
+    FogMode fog;
+    float fogEnd;
+  } cases[] = {{FogMode::Linear, 600.0f}, {FogMode::Off, 0.0f}};
+  for (const Case& c : cases) {
+    scene.fog = {c.fog, {0.7f, 0.8f, 0.9f}, 50.0f, c.fogEnd, 0.01f};
+    scene.quality = low;
+    RenderList list;
+    scene.Build(list);
+    EXPECT_FLOAT_EQ(list.camera.farPlane, low.drawDistance);
+    EXPECT_EQ(list.fog.mode, FogMode::Linear);
+    EXPECT_LT(list.fog.end, low.drawDistance);
+    EXPECT_EQ(list.quality.shadowMapSize, low.shadowMapSize);
+    scene.quality = high;
+    scene.Build(list);
+    EXPECT_FLOAT_EQ(list.camera.farPlane, 1000.0f);
+    EXPECT_EQ(list.fog.mode, c.fog);
+  }
+}
+
 }  // namespace
 }  // namespace engine
