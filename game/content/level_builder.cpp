@@ -270,12 +270,17 @@ void BuildEnvironment(engine::World& world, const LevelData& level) {
     sky.horizonColor = e.fog;
     sky.zenithColor = e.sky;
     render->sky = sky;
+    // One look for every level: the fill light takes the level's sky from above and a
+    // warm earth tone from below, so each level's palette carries into its shadows.
+    render->ambient.skyColor = glm::mix(e.sky, glm::vec3(1.0f), 0.35f);
+    render->ambient.groundColor = glm::mix(glm::vec3(0.42f, 0.34f, 0.26f), e.fog, 0.25f);
+    render->ambient.intensity = e.ambient;
   }
   engine::Object& sun = world.CreateObject("Sun");
   auto& light = sun.AddComponent<engine::LightComponent>();
   light.kind = engine::LightComponent::Kind::Directional;
-  light.color = {1.0f, 0.96f, 0.88f};
-  light.intensity = 1.1f;
+  light.color = level.environment.sunColor;
+  light.intensity = level.environment.sunIntensity;
   sun.node().SetRotation(engine::LookRotation(level.environment.sun));
 }
 

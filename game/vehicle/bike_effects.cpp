@@ -313,10 +313,10 @@ engine::Object& Emitter(engine::World& w, engine::Object* parent, const char* na
   o.node().localRotation = m::Euler(-90, 0, 0);  // +y, the emitter's axis, points backwards
   auto& e = o.AddComponent<engine::ParticleEmitter>();
   e.emissionRate = 0.0f;
-  e.startColor = {0.45f, 0.7f, 1.0f, 0.9f};
-  e.startSize = 0.14f;
-  e.startSpeed = 7.0f;
-  e.startLifetime = 0.22f;
+  e.startColor = {0.55f, 0.8f, 1.0f, 0.95f};
+  e.startSize = 0.3f;
+  e.startSpeed = 5.0f;
+  e.startLifetime = 0.3f;
   e.coneAngle = 7.0f;
   e.maxParticles = 40;
   return o;

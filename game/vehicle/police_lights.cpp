@@ -93,7 +93,7 @@ void PoliceLights::Inspect(nlohmann::json& out) const {
 PoliceLights& AddPoliceLights(engine::Object& bar, glm::vec3 size) {
   engine::World& w = bar.world();
   auto& lights = bar.AddComponent<PoliceLights>();
-  const glm::vec3 half{size.x * 0.5f, size.y * 1.05f, size.z * 1.05f};
+  const glm::vec3 half{size.x * 0.5f, size.y * 1.6f, size.z * 1.6f};
   const std::pair<glm::vec4, float> sides[] = {{{1.0f, 0.1f, 0.08f, 1.0f}, -1.0f}, {{0.15f, 0.35f, 1.0f, 1.0f}, 1.0f}};
   for (const auto& [color, side] : sides) {
     engine::Object& lamp =
@@ -101,8 +101,8 @@ PoliceLights& AddPoliceLights(engine::Object& bar, glm::vec3 size) {
                PieceCollider::None);
     auto& light = lamp.AddComponent<engine::LightComponent>();
     light.color = glm::vec3(color);
-    light.intensity = 3.0f;
-    light.range = 6.0f;
+    light.intensity = 6.0f;
+    light.range = 9.0f;
     lamp.SetActive(false);
     (side < 0 ? lights.RedLights : lights.BlueLights).emplace_back(&lamp);
   }
