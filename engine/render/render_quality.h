@@ -15,8 +15,8 @@ struct RenderQuality {
 
   static RenderQuality ForStep(int step) {
     switch (std::clamp(step, 0, 2)) {
-      case 0: return {512, 45.0f, 0.35f, 220.0f, 0.6f};
-      case 1: return {1024, 60.0f, 0.65f, 450.0f, 0.8f};
+      case 0: return {512, 45.0f, 0.35f, 220.0f, 0.6f};  // a software rasteriser also gains: 0.8 did not pay for its stretch
+      case 1: return {1024, 60.0f, 0.65f, 450.0f, 1.0f};
       default: return {2048, 70.0f, 1.0f, 1000.0f, 1.0f};
     }
   }
