@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "game/content/content_library.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -97,6 +99,8 @@ std::string CommandLine::Parse(int argc, char** argv) {
     }
   }
   if (!screenshot.empty() && frames == 0) frames = 60;
+  // The levels and vehicles on offer include the player's own folder.
+  game::content::SetContentOptions({{}, contentDir, contentOnly});
   if (level >= game::GameplayLevelCount())
     return "--level " + std::to_string(level) + ": there are levels 0 to " + std::to_string(game::GameplayLevelCount() - 1);
   if (vehicle >= game::GameplayVehicleCount())

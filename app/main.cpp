@@ -53,6 +53,22 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
       }
     }
   }
+  if (cl.scene == 2) {
+    // The gameplay scene: the autopilot plays the level once the countdown is over.
+    auto& demo = game::content::StartAutopilotDemo(rt.world);
+    engine::WeakRef<game::content::AutopilotDemo> keep = &demo;
+    std::cout << "Headless demo: the autopilot plays the level.\n";
+    runner.SetTrace(true);
+    for (int i = 0; i < 60 * 300 && keep && !keep->done; ++i) runner.Frame();
+    for (int i = 0; i < 60 * 6; ++i) runner.Frame();  // the finish sequence pays
+    runner.SetTrace(false);
+    if (keep) {
+      keep->Settle();
+      std::cout << keep->report.Line() << '\n';
+    }
+    runner.Dump();
+    return keep && keep->report.finished ? 0 : 1;
+  }
   // No script: a short demo run, then the state.
   std::cout << "Headless demo: running 10 s of game time.\n";
   runner.SetTrace(true);
@@ -75,7 +91,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!cl.validatePath.empty()) return game::content::Validate(cl.validatePath, std::cout) == 0 ? 0 : 1;
-  game::content::SetContentOptions({{}, cl.contentDir, cl.contentOnly});
   if (cl.rideLevel >= 0) game::content::SetRideChoice(cl.rideLevel, cl.rideVehicle);
   app::ScriptParseResult script;
   if (!cl.scriptPath.empty()) {

@@ -2,6 +2,11 @@
 
 #include <chrono>
 
+#include "engine/ads/ad_activity.h"
+#include "engine/ads/ad_overlay.h"
+#include "engine/ads/admob_stand_in.h"
+#include "engine/ads/frame_loop_queue.h"
+#include "engine/ads/pulse_ads_stand_in.h"
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics_scene.h"
 #include "engine/render/null_render_device.h"
@@ -9,6 +14,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/core/log.h"
 #include "engine/store/data_dir.h"
+#include "game/ads/stand_in_setup.h"
 #include "game/scenes/scenes.h"
 
 namespace app {
@@ -27,8 +33,9 @@ engine::AudioMode ToMode(AudioOutput o) {
 Runtime::Runtime(const RuntimeOptions& options)
     : analytics(world.Install<engine::LocalAnalytics>(
           [this] { return std::pair{world.clock().time, world.clock().realTime}; })),
-      firebase(world.Install<game::FirebaseAnalytics>(
+      firebase(world.Install<engine::FirebaseStandIn>(
           [this] { return std::pair{world.clock().time, world.clock().realTime}; })),
+      deviceInfo(world.Install<engine::Device>()),
       input(world.Install<engine::InputRig>()),
       deviceClock(world.Install<engine::DeviceClock>()),
       recordedDevices(world.Install<engine::RecordingDeviceServices>()),
@@ -42,6 +49,8 @@ Runtime::Runtime(const RuntimeOptions& options)
     world.Alias<engine::DeviceServices>(recordedDevices);
   }
   world.Alias<engine::AnalyticsService>(analytics);
+  world.Alias<engine::FirebaseSdk>(firebase);
+  firebase.Attach(world);
   std::unique_ptr<engine::SettingsStore> opened;
   if (options.inMemoryStore) {
     opened = engine::SettingsStore::InMemory();
@@ -74,6 +83,16 @@ Runtime::Runtime(const RuntimeOptions& options)
   ui = &world.Install<engine::UiSystem>(world);
   screenEffects = &world.Install<engine::ScreenEffects>(world);
   ui->SetScreenSize({1280, 720});  // headless runs lay out at the reference size
+
+  // The ad networks call back through the frame-loop queue and draw over the interface.
+  world.Install<engine::FrameLoopQueue>().Attach(world);
+  adActivity = &world.Install<engine::AdActivity>();
+  adOverlay = &world.Install<engine::AdOverlay>(world);
+  admob = &world.Install<engine::AdMobStandIn>(world, &deviceInfo, adOverlay, adActivity);
+  world.Alias<engine::admob::MobileAds>(*admob);
+  pulseAds = &world.Install<engine::PulseAdsStandIn>(world, &deviceInfo, adOverlay, adActivity);
+  world.Alias<engine::pulse::PulseAds>(*pulseAds);
+  game::ApplyStandInSettings(world);  // the settings file's "standIns" section
 
   inputHook_ = world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
   // The settings panel's "Quality" step (0 low, 1 medium, 2 high) sets what the renderer

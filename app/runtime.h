@@ -11,11 +11,12 @@
 #include "engine/fx/screen_effects.h"
 #include "engine/input/input_rig.h"
 #include "engine/platform/analytics.h"
+#include "engine/platform/device.h"
+#include "engine/platform/firebase.h"
 #include "engine/platform/app_lifecycle.h"
 #include "engine/platform/device_clock.h"
 #include "engine/platform/device_services.h"
 #include "engine/store/settings_store.h"
-#include "game/ads/firebase_handler.h"
 #include "game/state/sound_mixers.h"
 
 namespace engine {
@@ -25,6 +26,10 @@ class RenderDevice;
 class RenderScene;
 class NullRenderDevice;
 class UiSystem;
+class AdOverlay;
+class AdActivity;
+class AdMobStandIn;
+class PulseAdsStandIn;
 }  // namespace engine
 
 namespace app {
@@ -57,7 +62,8 @@ public:
   engine::World world;
   engine::SettingsStore* store = nullptr;
   engine::LocalAnalytics& analytics;
-  game::FirebaseAnalytics& firebase;
+  engine::FirebaseStandIn& firebase;  // the second analytics sink's SDK
+  engine::Device& deviceInfo;          // model, API level, memory, connection (settings)
   engine::InputRig& input;
   engine::DeviceClock& deviceClock;
   engine::RecordingDeviceServices& recordedDevices;  // used unless the options name others
@@ -71,6 +77,11 @@ public:
   engine::PhysicsScene* physics = nullptr;
   engine::UiSystem* ui = nullptr;
   engine::ScreenEffects* screenEffects = nullptr;  // full-screen filters the renderer applies
+  // The ad networks (stand-ins), what they draw and what they did.
+  engine::AdActivity* adActivity = nullptr;
+  engine::AdOverlay* adOverlay = nullptr;
+  engine::AdMobStandIn* admob = nullptr;
+  engine::PulseAdsStandIn* pulseAds = nullptr;
 
   // Set when the store file was unusable and was set aside (shown by the runner).
   std::optional<std::string> storeMessage;

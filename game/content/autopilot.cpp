@@ -15,7 +15,10 @@
 #include "game/content/cutscene_player.h"
 #include "game/content/level_builder.h"
 #include "game/content/vehicle_builder.h"
+#include "game/state/game_stat.h"
+#include "game/state/store_access.h"
 #include "game/vehicle/bike_control.h"
+#include "game/world/player_general_script.h"
 
 namespace game::content {
 
@@ -129,10 +132,14 @@ void Autopilot::Inspect(nlohmann::json& out) const {
 
 std::string RideReport::Line() const {
   char buf[256];
-  std::snprintf(buf, sizeof buf, "%-16s %s time %5.1f s  falls %d  checkpoints %d  stunts %d  stunt coins %d  top %3.0f km/h  nitro %.1f s",
+  std::snprintf(buf, sizeof buf, "%-16s %s time %5.1f s  falls %d  checkpoints %d  top %3.0f km/h  nitro %.1f s",
                 level.c_str(), finished ? "finished" : "NOT FINISHED", static_cast<double>(time), falls, checkpoints,
-                stunts, stuntCoins, static_cast<double>(topSpeed), static_cast<double>(nitroSeconds));
+                static_cast<double>(topSpeed), static_cast<double>(nitroSeconds));
   std::string line = buf;
+  if (stunts >= 0) {
+    std::snprintf(buf, sizeof buf, "  stunts %d  stunt coins %d  coins %d", stunts, stuntCoins, coins);
+    line += buf;
+  }
   for (const glm::vec3& f : fallPlaces) {
     std::snprintf(buf, sizeof buf, "  fell at (%.0f, %.1f, %.0f)", static_cast<double>(f.x), static_cast<double>(f.y),
                   static_cast<double>(f.z));
@@ -251,6 +258,76 @@ RideReport RideLevel(engine::World& world, const LevelData& level, const Vehicle
   const int maxFrames = static_cast<int>(level.timeLimit * 60.0f) + 120;
   for (int i = 0; i < maxFrames && ref && !ref->done; ++i) world.Frame(1.0 / 60.0);
   return ref ? ref->report : RideReport{};
+}
+
+}  // namespace game::content
+
+namespace game::content {
+
+namespace {
+template <class T>
+T* FindInScene(engine::World& world) {
+  for (engine::Object* root : world.roots())
+    if (T* t = root->GetComponentInChildren<T>()) return t;
+  return nullptr;
+}
+}  // namespace
+
+void AutopilotDemo::OnFrame() {
+  if (done) return;
+  const float dt = static_cast<float>(world().clock().deltaTime);
+  LevelContent* level = FindInScene<LevelContent>(world());
+  BikeControl* bike = FindInScene<BikeControl>(world());
+  if (!level || !bike || !bike->activeControl) return;
+  if (vehicle_.get() != &bike->object()) {
+    vehicle_ = &bike->object();
+    waited_ = 0.0f;
+    driving_ = false;
+    report = RideReport{};
+    report.level = level->data.name;
+  }
+  waited_ += dt;
+  if (!driving_) {
+    if (waited_ < countdown) return;
+    auto& pilot = bike->object().AddComponent<Autopilot>();
+    pilot.waypoints = level->Waypoints();
+    pilot.plan = level->data.autopilot;
+    pilot.Resync();
+    driving_ = true;
+    coinsAtStart_ = Store(world()).GetInt("TotalCoins");
+    if (auto* rules = bike->object().GetComponent<PlayerGeneralScript>()) healthAtStart_ = rules->health;
+  }
+  report.time += dt;
+  report.topSpeed = std::max(report.topSpeed, bike->speed / kDisplayUnits * kKmh);
+  const glm::vec3 p = bike->object().node().position();
+  const LevelData& d = level->data;
+  const glm::vec3 local = glm::inverse(m::Euler(0, d.finishHeading, 0)) *
+                          (p - d.finish - glm::vec3(0, d.finishSize.y * 0.5f, 0));
+  if (std::fabs(local.x) <= d.finishSize.x * 0.5f && std::fabs(local.y) <= d.finishSize.y * 0.5f &&
+      std::fabs(local.z) <= d.finishSize.z * 0.5f + 1.0f) {
+    report.finished = true;
+    done = true;
+  }
+  // Put back after a fall: ride on from the nearest waypoint.
+  if (auto* pilot = bike->object().GetComponent<Autopilot>(); pilot && p.y < -5.0f) pilot->Resync();
+}
+
+void AutopilotDemo::Settle() {
+  engine::Object* v = vehicle_.get();
+  auto* rules = v ? v->GetComponent<PlayerGeneralScript>() : nullptr;
+  if (!rules) return;
+  report.stunts = rules->stuntPoses();
+  report.coins = Store(world()).GetInt("TotalCoins") - coinsAtStart_;
+  const int level = GameStat::instance ? GameStat::instance->levelId : 0;
+  report.stuntCoins = report.finished ? report.coins - 350 * (level + 1) : report.coins;
+  report.falls = std::max(0, healthAtStart_ - rules->health);  // each fall costs one unit
+}
+
+AutopilotDemo& StartAutopilotDemo(engine::World& world) {
+  AutopilotDemo* demo = nullptr;
+  engine::Object& o = world.Build("AutopilotDemo", [&](engine::Object& obj) { demo = &obj.AddComponent<AutopilotDemo>(); });
+  o.KeepAcrossLoads();
+  return *demo;
 }
 
 }  // namespace game::content

@@ -51,8 +51,9 @@ struct RideReport {
   float time = 0.0f;  // seconds from the start to the finish (or to giving up)
   int falls = 0;
   int checkpoints = 0;
-  int stunts = 0;
-  int stuntCoins = 0;
+  int stunts = -1;      // stunt poses started; -1 where no course rules run
+  int stuntCoins = -1;  // coins the stunts paid; -1 where unknown
+  int coins = -1;       // coins the finish paid in all; -1 where unknown
   float topSpeed = 0.0f;  // km/h
   float nitroSeconds = 0.0f;  // time the nitro fired
   std::vector<glm::vec3> fallPlaces;
@@ -88,5 +89,32 @@ LevelRide& StartRide(engine::World& world, const LevelData& level, const Vehicle
 
 // Rides to the finish or to the level's time limit on fixed 1/60 s frames.
 RideReport RideLevel(engine::World& world, const LevelData& level, const VehicleData& vehicle);
+
+}  // namespace game::content
+
+namespace game::content {
+
+// The headless demo of the gameplay scene: waits for the scene's vehicle and the
+// countdown (9 s), hands the vehicle to the autopilot on the level's waypoints, and
+// keeps the score until the vehicle crosses the finish line (the gameplay controller
+// does the rest: falls, put-backs, payment). Lives across the scene's own reloads.
+class AutopilotDemo : public engine::Component {
+public:
+  float countdown = 9.2f;  // seconds after the vehicle appears
+  RideReport report;
+  bool done = false;
+  void OnFrame() override;
+  // After the finish has paid: the stunts and coins of the run.
+  void Settle();
+
+private:
+  engine::WeakRef<engine::Object> vehicle_;
+  int coinsAtStart_ = 0;
+  int healthAtStart_ = 0;
+  float waited_ = 0.0f;
+  bool driving_ = false;
+};
+
+AutopilotDemo& StartAutopilotDemo(engine::World& world);
 
 }  // namespace game::content

@@ -171,6 +171,7 @@ struct ModelPart {
 struct CameraViewData {
   glm::vec3 position{0.0f};
   glm::vec3 rotation{0.0f};
+  std::optional<glm::vec3> lookAt;  // instead of `rotation`: the point the view looks at
 };
 
 struct VehicleData {
@@ -201,9 +202,11 @@ struct VehicleData {
   glm::vec4 bodyColor{0.85f, 0.12f, 0.1f, 1.0f}, trimColor{0.12f, 0.12f, 0.14f, 1.0f},
       riderColor{0.15f, 0.35f, 0.85f, 1.0f}, helmetColor{0.95f, 0.95f, 0.95f, 1.0f};
   std::vector<ModelPart> parts;
-  glm::vec3 riderSeat{0.0f, 0.45f, -0.2f};
+  glm::vec3 riderSeat{0.0f, 0.2f, -0.25f};  // on the body
   glm::vec3 steerPivot{0.0f, 0.3f, 0.65f};
-  glm::vec3 handL{-0.3f, 0.45f, 0.0f}, handR{0.3f, 0.45f, 0.0f}, footL{-0.2f, -0.3f, 0.0f}, footR{0.2f, -0.3f, 0.0f};
+  // Hands on the bar (in the steering frame), feet on the pegs (in the body frame).
+  glm::vec3 handL{-0.3f, 0.15f, -0.02f}, handR{0.3f, 0.15f, -0.02f}, footL{-0.19f, -0.3f, -0.12f},
+      footR{0.19f, -0.3f, -0.12f};
   glm::vec3 cameraTarget{0.0f, 0.4f, 0.0f};
   std::vector<CameraViewData> cameraViews;
   std::optional<glm::vec4> lightBar;  // colour of an optional light bar on the body
@@ -220,6 +223,12 @@ struct GameSettingsData {
   // Rewards
   std::vector<int> dailyRewards;  // seven days
   int videoCoins = 100;
+  // Settings of the desktop stand-ins (section "device", "admob", "pulse" or "firebase",
+  // key, value as text), applied when the runtime starts; each stands on its own.
+  struct StandInSetting {
+    std::string section, key, value;
+  };
+  std::vector<StandInSetting> standIns;
 };
 
 }  // namespace game::content

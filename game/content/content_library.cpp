@@ -109,8 +109,6 @@ int Validate(const fs::path& path, std::ostream& out) {
   return bad;
 }
 
-int PlayableLevel(int storedProgress, int totalLevels) { return std::clamp(storedProgress, 0, std::max(totalLevels, 0)); }
-
 namespace {
 ContentOptions& Options() {
   static ContentOptions o;

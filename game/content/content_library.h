@@ -41,10 +41,6 @@ ContentSet LoadContent(const ContentOptions& options);
 // Returns the number of bad files (0: all good; a path with no content counts as bad).
 int Validate(const std::filesystem::path& path, std::ostream& out);
 
-// The level a stored progress opens: never past the last level that loaded, and never
-// below 0. The stored value itself is left as it is (a level pack may come back).
-int PlayableLevel(int storedProgress, int totalLevels);
-
 // The set the game runs on: loaded once per run from the options set before the first
 // scene (the command line's --content), shared by the scenes.
 void SetContentOptions(const ContentOptions& options);

@@ -1,11 +1,13 @@
 #include "game/content/content_parse.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <sstream>
 
+#include "engine/ads/stand_in_settings.h"
 #include "game/content/course_geometry.h"
 
 namespace game::content {
@@ -359,7 +361,8 @@ void CheckLevel(const LevelData& l, ErrorList& errors) {
   }
   const glm::vec2 lo = glm::vec2(course.lo.x, course.lo.z) - kMargin;
   const glm::vec2 hi = glm::vec2(course.hi.x, course.hi.z) + kMargin;
-  constexpr float kStep = 2.0f;
+  // A 2 m grid, coarser on a course so large that it would take long to check.
+  const float kStep = std::max(2.0f, std::max(hi.x - lo.x, hi.y - lo.y) / 400.0f);
   for (float x = lo.x; x <= hi.x; x += kStep) {
     for (float z = lo.y; z <= hi.y; z += kStep) {
       bool caught = false;
@@ -449,7 +452,9 @@ VehicleData ParseVehicle(const Json& json, ErrorList& errors) {
       v.footR = g.Vec3("footR", v.footR, true);
     }, true);
     m.Each("cameraViews", [&](Reader& c, std::size_t) {
-      v.cameraViews.push_back({c.Vec3("position", {}, true), c.Vec3("rotation", {})});
+      CameraViewData view{c.Vec3("position", {}, true), c.Vec3("rotation", {}), std::nullopt};
+      if (c.Has("lookAt")) view.lookAt = c.Vec3("lookAt", {});
+      v.cameraViews.push_back(view);
     });
     if (m.Has("lightBar")) {
       m.Object("lightBar", [&](Reader& b) {
@@ -461,7 +466,7 @@ VehicleData ParseVehicle(const Json& json, ErrorList& errors) {
       ModelPart part;
       part.piece = ReadPiece(p, kModelTypes);
       part.piece.solid = false;
-      part.parent = p.OneOf("parent", {"root", "body", "steer", "rider"}, "body");
+      part.parent = p.OneOf("parent", {"root", "body", "steer"}, "body");
       part.color = p.Color("color", v.bodyColor);
       part.unlit = p.Bool("unlit", false);
       v.parts.push_back(part);
@@ -498,6 +503,25 @@ GameSettingsData ParseSettings(const Json& json, ErrorList& errors) {
   if (!r.Has("dailyRewards")) errors.Add("dailyRewards", "a list of 7 numbers", "nothing");
   for (float d : days) s.dailyRewards.push_back(static_cast<int>(d));
   s.videoCoins = r.Integer("videoCoins", 100, 0, 1000000);
+  // Optional: how the desktop's stand-in ad networks, device and analytics SDK behave.
+  r.Skip("standIns");  // read below: its keys belong to the stand-ins
+  if (auto it = json.find("standIns"); it != json.end()) {
+    if (!it->is_object()) errors.Add("standIns", "an object of sections", Shown(&*it));
+    else
+      for (const auto& [section, values] : it->items()) {
+        if (!values.is_object()) {
+          errors.Add("standIns." + section, "an object of settings", Shown(&values));
+          continue;
+        }
+        for (const auto& [key, v] : values.items()) {
+          std::string text = v.is_string() ? v.get<std::string>() : v.dump();
+          if (std::string err = engine::ad_settings::Check(section, key, text); !err.empty())
+            errors.Add("standIns." + section + "." + key, err, Shown(&v));
+          else
+            s.standIns.push_back({section, key, text});
+        }
+      }
+  }
   return s;
 }
 

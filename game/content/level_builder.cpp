@@ -231,6 +231,7 @@ engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) 
                                                PieceLook{{0.12f, 0.42f, 0.72f, 0.78f}, "", {1, 1}}, PieceCollider::Trigger);
               SeeThrough(surface);
               if (auto* r = surface.GetComponent<engine::MeshRenderer>()) r->material().specular = 0.9f;
+              content.water.push_back(&surface);
               if (hooks.water) hooks.water(surface, d);
             }
 
@@ -256,6 +257,7 @@ engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) 
             engine::Object& triggers = w.CreateObject("Triggers", &root);
             for (const VolumeData& v : level.triggers) {
               engine::Object& volume = AddVolume(w, &triggers, level, v);
+              content.volumes.push_back(&volume);
               if (hooks.volume) hooks.volume(volume, v);
             }
             if (hooks.root) hooks.root(root, content);

@@ -27,6 +27,8 @@ public:
   std::map<std::string, engine::Object*> pieces;    // named pieces (course and stunt group)
   std::vector<engine::Object*> animatedTracks;      // moving pieces, their tweens set up
   engine::Object* cutscene = nullptr;               // the opening fly-by (hidden), or null
+  std::vector<engine::Object*> volumes;             // the trigger volumes, in the order of data.triggers
+  std::vector<engine::Object*> water;               // the water volumes, in the order of data.water
 
   engine::Object* Piece(const std::string& name) const;
 

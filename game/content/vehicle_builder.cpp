@@ -6,9 +6,12 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/light_component.h"
+#include "engine/path/path_components.h"
+#include "engine/render/camera.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/bike_effects.h"
 #include "game/vehicle/police_lights.h"
+#include "game/vehicle/rider.h"
 #include "game/world/course_pieces.h"
 
 namespace game::content {
@@ -60,26 +63,31 @@ engine::Template VehicleTemplate(const VehicleData& v,
             hull.size = v.hullSize;
 
             engine::Object& body = w.CreateObject("MainBody", &root);
-            engine::Object& rider = w.CreateObject("BikerMan", &body);
-            rider.node().localPosition = v.riderSeat;
             engine::Object& steer = w.CreateObject("Steer", &root);
             steer.node().localPosition = v.steerPivot;
             for (const ModelPart& part : v.parts) {
-              engine::Object* parent = part.parent == "root"    ? &root
-                                       : part.parent == "steer" ? &steer
-                                       : part.parent == "rider" ? &rider
-                                                                : &body;
+              engine::Object* parent = part.parent == "root" ? &root : part.parent == "steer" ? &steer : &body;
               AddPart(w, parent, part);
             }
-            // Where the rider's hands and feet hold on (the rider animation's goals).
-            for (auto [name, at] : {std::pair{"GripHandL", v.handL}, {"GripHandR", v.handR}, {"GripFootL", v.footL},
-                                    {"GripFootR", v.footR}}) {
-              engine::Object& grip = w.CreateObject(name, &body);
-              grip.node().localPosition = at;
-            }
+            // The rider's holds: hands on the bar ends (palms down), feet on the pegs.
+            engine::Object& gripL = w.CreateObject("GripL", &steer);
+            gripL.node().localPosition = v.handL;
+            gripL.node().localRotation = m::Euler(0, 0, -90);
+            engine::Object& gripR = w.CreateObject("GripR", &steer);
+            gripR.node().localPosition = v.handR;
+            gripR.node().localRotation = m::Euler(0, 0, 90);
+            engine::Object& pegL = w.CreateObject("PegL", &body);
+            pegL.node().localPosition = v.footL;
+            engine::Object& pegR = w.CreateObject("PegR", &body);
+            pegR.node().localPosition = v.footR;
+            RiderLook look;
+            look.suit = v.riderColor;
+            look.helmet = v.helmetColor;
+            engine::Object& rider = AttachRider(w, root, body, v.riderSeat, {&gripR, &gripL, &pegR, &pegL}, look);
             if (v.lightBar) {
               engine::Object& bar = AddBox(w, &body, "LightBar", v.lightBarPosition, {0.3f, 0.06f, 0.06f},
                                            {*v.lightBar * 0.4f, "", {1, 1}, true}, PieceCollider::None);
+              // Flashing red and blue halves with a siren (the camera's light switch turns it off).
               AddPoliceLights(bar, {0.3f, 0.06f, 0.06f});
             }
 
@@ -118,10 +126,13 @@ engine::Template VehicleTemplate(const VehicleData& v,
             s.MainBody = &body;
             s.bikeSteer = &steer;
             s.bikerMan = &rider;
+            // The follow camera's stunt views.
+            engine::Object& views = w.CreateObject("CameraViews", &root);
             for (std::size_t i = 0; i < v.cameraViews.size(); ++i) {
-              engine::Object& view = w.CreateObject("CameraView" + std::to_string(i), &root);
-              view.node().localPosition = v.cameraViews[i].position;
-              view.node().localRotation = m::Euler(v.cameraViews[i].rotation);
+              const CameraViewData& d = v.cameraViews[i];
+              engine::Object& view = w.CreateObject("View" + std::to_string(i + 1), &views);
+              view.node().localPosition = d.position;
+              view.node().localRotation = d.lookAt ? engine::LookRotation(*d.lookAt - d.position) : m::Euler(d.rotation);
               s.cameraSwitchView.push_back(&view);
             }
             // Brake light above the rear wheel, boost emitters beside it.
@@ -129,6 +140,8 @@ engine::Template VehicleTemplate(const VehicleData& v,
             const glm::vec3 exhaust{0.16f, v.wheelBack.y + 0.15f, v.wheelBack.z + 0.1f};
             AddBikeEffects(root, bike, {tail, exhaust});
             bike.SetEnabled(false);
+            // Follows the level's path (when the level has one) for the progress bar.
+            root.AddComponent<engine::SplineProjector>();
             if (rules) rules(root, v);
           }};
 }

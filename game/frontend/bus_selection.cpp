@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/ads/ads_controller.h"
 #include "game/frontend/frontend_access.h"
 #include "game/frontend/menu_handler.h"
 #include "game/frontend/stand_placement.h"
@@ -170,7 +171,7 @@ void BusSelection::VideoCompleted() {
 }
 
 void BusSelection::Select() {
-  // The ad controller's delayed interstitial is asked for here once the ads exist.
+  if (AdsController* ads = AdsController::Existing()) ads->StartRoutine(ads->ShowDelayAd());
   Store(world()).SetInt("CurrentCar", vehicleID);
   if (GameStat* g = GameStat::instance.get()) g->vehicleId = vehicleID;
   if (MenuHandler* menu = MenuHandler::instance.get()) menu->ButtonActions("Selection");

@@ -52,7 +52,12 @@ void BuildGarageScreen(engine::World& world, engine::Object& parent, MenuHandler
     next.onClick.AddListener([g] { if (g) g->Next(); });
 
     // The vehicle card on the right: name, bars, price, lock and the three buttons.
-    engine::UiImage& card = look::Card(world, screen, "Card", {UiAnchor::Right, {0, 30}, {470, 560}});
+    // Below the top row, down to the bottom edge: the card keeps clear of a banner.
+    engine::UiImage& card = look::Card(world, screen, "Card", {UiAnchor::StretchRight, {0, 0}, {470, 0}});
+    engine::RectOf(card.object()).Stretch(0, 84, 0, 0);
+    engine::RectOf(card.object()).anchorMin.x = 1;
+    engine::RectOf(card.object()).pivot = {1, 0.5f};
+    engine::RectOf(card.object()).sizeDelta.x = 470;
     engine::Object& c = card.object();
     engine::Text& name = engine::CreateLabel(world, c, "Name", {UiAnchor::StretchTop, {0, 22}, {-48, 52}}, "", 40,
                                              look::kGold, engine::FontStyle::Bold);

@@ -13,6 +13,8 @@
 #include "engine/ui/message_popup.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_factory.h"
+#include "game/ads/ads_controller.h"
+#include "game/ads/watch_video.h"
 #include "game/frontend/frontend_look.h"
 #include "game/frontend/frontend_scenes.h"
 #include "game/frontend/menu_handler.h"
@@ -57,9 +59,10 @@ const std::vector<GarageVehicle>& GarageVehicles() {
 
 void OffersVideo(engine::Object& button, std::string name, std::function<void()> action) {
   auto& video = button.AddComponent<VideoReward>();
-  video.reward.AddListener(std::move(action));
-  // Until the ad network shows the video, a tap hands the reward to the stand-in that
-  // pays it when the video would have ended ("reward fire", F9).
+  video.reward.AddListener(action);
+  // The ad hook shows a rewarded video and makes this the reward it pays.
+  AddWatchVideo(button, action);
+  // The shortcut beside the video ("reward fire", F9) pays the same action at once.
   if (auto* b = button.GetComponent<engine::Button>()) {
     engine::WeakRef<VideoReward> v(&video);
     b->onClick.AddListener([v, name] {
@@ -330,7 +333,16 @@ void BuildMenuScene(engine::World& world) {
     engine::Object& canvas = engine::CreateCanvas(world, "Canvas");
     menu->canvas = &canvas.AddComponent<engine::FadeGroup>();
     engine::Object& safeRoot = engine::CreateStretched(world, canvas, "Safe");
-    safeRoot.AddComponent<SafeArea>();
+    // A banner along the top covers a strip of the screen: the screens start below it.
+    safeRoot.AddComponent<SafeArea>().coveredTop = [] {
+      AdsController* ads = AdsController::Existing();
+      if (!ads) return 0.0f;
+      float covered = 0;
+      for (engine::Object* band : {ads->_BannerSpaceTop.get(), ads->_BannerSpaceLeft.get()})
+        if (band && band->activeInHierarchy())
+          if (auto* rt = band->GetComponent<engine::RectTransform>()) covered = std::max(covered, rt->sizeDelta.y);
+      return covered;
+    };
     engine::Object& safe = engine::CreateStretched(world, safeRoot, "Area");
     menu->totalCoinText = &look::CoinCounter(world, safe, "Coins", {UiAnchor::TopRight, {0, 0}, {260, 68}}, "0");
     BuildMenuScreen(world, safe, *menu);

@@ -9,10 +9,12 @@
 #include "engine/render/camera.h"
 #include "engine/render/camera_component.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/content/cutscene_player.h"
 #include "game/content/level_builder.h"
 #include "game/content/vehicle_builder.h"
 #include "game/play/game_manager.h"
 #include "game/play/level_stat.h"
+#include "engine/ui/ui_image.h"
 #include "game/world/ambiance_general_script.h"
 #include "game/world/course_pieces.h"
 #include "game/world/finish_obj_script.h"
@@ -75,31 +77,13 @@ engine::Material MaterialNamed(engine::World& w, const content::LevelData& level
   return mat;
 }
 
-engine::Object* RootOf(engine::Object& o) {
-  engine::Object* r = &o;
-  while (r->parent()) r = r->parent();
-  return r;
-}
 
-// The piece of the level named `name` (pieces live under "Course" and "Stunts").
-engine::Object* PieceNamed(engine::Object& root, const std::string& name) {
-  for (const char* group : {"Course/", "Stunts/"})
-    if (engine::Object* o = root.Find(group + name)) return o;
-  return nullptr;
-}
 
-// The level's path as an object carrying it, under the level root.
-engine::Object& AddPath(engine::World& w, engine::Object& root, const content::PathData& path) {
-  return w.Build(path.name.empty() ? "Path" : "Path " + path.name, [&](engine::Object& o) {
-    o.AddComponent<engine::PathComponent>().spline.SetPoints(path.points);
-  }, &root);
-}
 
 void AddVolumeRecord(engine::Object& volume, const content::LevelData& level, const content::VolumeData& v) {
   if (!v.ambiance) return;
   const content::AmbianceData& a = *v.ambiance;
   engine::World& w = volume.world();
-  engine::Object& root = *RootOf(volume);
   auto& s = volume.AddComponent<AmbianceGeneralScript>();
   s.booster = a.booster;
   s.boostNDrag = a.boostNDrag;
@@ -126,21 +110,25 @@ void AddVolumeRecord(engine::Object& volume, const content::LevelData& level, co
   s.angle = a.angle;
   s.targetDrag = a.targetDrag;
   s.endPointDistance = a.endPointDistance;
-  for (const std::string& n : a.objToChangeShader)
-    if (engine::Object* piece = PieceNamed(root, n)) s.objToChangeShader.push_back(piece);
   for (const std::string& n : a.transparentMat) s.transparentMat.push_back(MaterialNamed(w, level, n));
   for (const std::string& n : a.normalMat) s.normalMat.push_back(MaterialNamed(w, level, n));
+}
+
+// What a volume's record names in the rest of the level (pieces, paths, moving pieces),
+// once the whole level exists.
+void LinkVolumeRecord(AmbianceGeneralScript& s, const content::AmbianceData& a, content::LevelContent& content) {
+  for (const std::string& n : a.objToChangeShader)
+    if (engine::Object* piece = content.Piece(n)) s.objToChangeShader.push_back(piece);
   if (!a.splineComputer.empty()) {
-    for (const content::PathData& p : level.paths)
-      if (p.name == a.splineComputer) s.splineComputer = &AddPath(w, root, p);
-    if (!s.splineComputer && level.path && level.path->name == a.splineComputer)
-      s.splineComputer = root.Find("Path");
+    if (auto it = content.paths.find(a.splineComputer); it != content.paths.end()) s.splineComputer = it->second;
+    else if (content.mainPath && content.data.path && content.data.path->name == a.splineComputer)
+      s.splineComputer = content.mainPath;
   }
   // "ShowTrack NAME": the moving track piece NAME appears.
+  const std::string prefix = "ShowTrack ";
   for (const std::string& action : a.startAction) {
-    const std::string prefix = "ShowTrack ";
     if (action.rfind(prefix, 0) != 0) continue;
-    engine::WeakRef<engine::Object> track(PieceNamed(root, action.substr(prefix.size())));
+    engine::WeakRef<engine::Object> track(content.Piece(action.substr(prefix.size())));
     s.startAction.AddListener([track] {
       if (track) track->SetActive(true);
     });
@@ -148,18 +136,30 @@ void AddVolumeRecord(engine::Object& volume, const content::LevelData& level, co
 }
 
 void AddLevelRecord(engine::Object& root, content::LevelContent& content) {
-  engine::World& w = root.world();
   const content::LevelData& level = content.data;
   auto& stat = root.AddComponent<LevelStat>();
   stat.finishObjPos = content.finishPos;
   stat.stunts = content.stuntGroup;
-  if (level.path && level.path->points.size() >= 2) stat.splineComputer = &AddPath(w, root, *level.path);
-  for (const content::AnimatedTrackData& t : level.animatedTracks)
-    if (engine::Object* piece = PieceNamed(root, t.piece)) stat.animatedTracks.push_back(piece);
-  if (level.cutscene && !level.cutscene->cameraPath.empty()) {
-    engine::Object& cut = AddFlyBy(w, root, level.cutscene->cameraPath, level.cutscene->lookAt, level.cutscene->duration);
-    stat.initialCutscene = &cut;
+  stat.splineComputer = content.mainPath;
+  for (engine::Object* track : content.animatedTracks) stat.animatedTracks.push_back(track);
+  if (engine::Object* cut = content.cutscene) {
+    stat.initialCutscene = cut;
+    if (auto* player = cut->GetComponent<content::CutscenePlayer>()) {
+      engine::World* w = &root.world();
+      player->onEnd.AddListener([w] {
+        if (GameManager* gm = GameManager::instance.in(*w)) gm->CutsceneCompleted();
+      });
+      player->onFade.AddListener([w] {
+        if (GameManager* gm = GameManager::instance.in(*w))
+          if (gm->ui.cutsceneFade) gm->ui.cutsceneFade->object().SetActive(true);
+      });
+    }
   }
+  if (engine::Object* triggers = root.Find("Triggers"))
+    for (std::size_t i = 0; i < level.triggers.size() && i < triggers->childCount(); ++i)
+      if (level.triggers[i].ambiance)
+        if (auto* record = triggers->child(i)->GetComponent<AmbianceGeneralScript>())
+          LinkVolumeRecord(*record, *level.triggers[i].ambiance, content);
   if (content.finishPos) HandFinishParts(*content.finishPos);
 }
 

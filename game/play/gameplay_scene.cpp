@@ -13,6 +13,8 @@
 #include "engine/render/render_scene.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/show_ads_on_pannels.h"
+#include "game/ads/watch_video.h"
 #include "game/content/content_library.h"
 #include "game/content/level_builder.h"
 #include "game/play/builtin_level.h"
@@ -205,10 +207,19 @@ struct StartChoice {
   int levelId = -1, vehicleId = -1;
 };
 
+// The game state while the scene is built: the one that survived from an earlier scene,
+// or, in the first scene of a run, the one just built (its creation step, which makes
+// it the instance, runs once the whole scene is built).
+GameStat* SceneGameStat(engine::World& world) {
+  if (GameStat* stat = GameStat::instance.in(world)) return stat;
+  engine::Object* o = world.Find("GameStat");
+  return o ? o->GetComponent<GameStat>() : nullptr;
+}
+
 // Hands a pending command-line choice to the game state, once.
 void ApplyStartChoice(engine::World& world) {
   auto* choice = world.service<StartChoice>();
-  GameStat* stat = GameStat::instance.in(world);
+  GameStat* stat = SceneGameStat(world);
   if (!choice || !stat) return;
   if (choice->levelId >= 0) stat->levelId = choice->levelId;
   if (choice->vehicleId >= 0) stat->vehicleId = choice->vehicleId;
@@ -237,13 +248,15 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     levels = {BuiltInLevel()};
     vehicles = {BuiltInVehicle()};
   }
-  GameStat* stat = GameStat::instance.in(world);
+  GameStat* stat = SceneGameStat(world);
   const int levelId = stat ? stat->levelId : 0;
   glm::vec3 start = kBuiltInStart;
   glm::quat heading{1, 0, 0, 0};
   const bool levelKnown = levelId >= 0 && static_cast<std::size_t>(levelId) < levels.size();
+  bool levelHasCutscene = false;  // the chosen level's data decides whether the fly-by plays
   if (fromContent && levelKnown) {
     const content::LevelData& l = content.levels[static_cast<std::size_t>(levelId)];
+    levelHasCutscene = l.cutscene.has_value();
     start = l.start;
     heading = m::Euler(0, l.startHeading, 0);
     content::BuildEnvironment(world, l);
@@ -309,7 +322,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     fill.fillMethod = engine::FillMethod::Horizontal;
     fill.fillAmount = 1;
     fill.raycastTarget = false;
-    engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "NITRO  (X)", 18, kWhite,
+    engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "BOOST  (X)", 18, kWhite,
                         engine::FontStyle::Bold);
     // The dashboard the follow camera fills (tachometer, speed, gear, nitro bar), under
     // the nitro gauge: the bike rides low in the middle of the view.
@@ -409,6 +422,16 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     engine::WeakRef<SoundManager> sm(&manager);
     music.onValueChanged.AddListener([sm](float) { if (sm) sm->SetMusic(); });
     sfx.onValueChanged.AddListener([sm](float) { if (sm) sm->SetSFX(); });
+    // The quality step, wrapping both ways.
+    engine::CreateLabel(world, card, "QualityLabel", {UiAnchor::Top, {-200, 325}, {160, 52}}, "Quality", 28, kWhite,
+                        engine::FontStyle::Bold, engine::TextAlign::Left);
+    engine::ButtonLook small = ButtonColour({0.3f, 0.55f, 0.95f, 1});
+    engine::Button& prev = engine::CreateButton(world, card, "QualityPrev", {UiAnchor::Top, {-40, 325}, {64, 52}}, "<", small);
+    manager.qualityText = &engine::CreateLabel(world, card, "Quality", {UiAnchor::Top, {100, 325}, {200, 52}}, "", 28,
+                                               kWhite, engine::FontStyle::Bold);
+    engine::Button& next = engine::CreateButton(world, card, "QualityNext", {UiAnchor::Top, {240, 325}, {64, 52}}, ">", small);
+    next.onClick.AddListener([sm] { if (sm) sm->SetQualitySettings(0); });
+    prev.onClick.AddListener([sm] { if (sm) sm->SetQualitySettings(1); });
   }
   ui.pauseScreen = &pause;
 
@@ -463,7 +486,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
         .preserveAspect = true;
     ui.totalCoinText = &engine::CreateLabel(world, coinBar, "Coins", {UiAnchor::Left, {150, 0}, {170, 48}}, "0", 34,
                                             kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
-    auto& spark = engine::CreateImage(world, coinBar, "CoinSpark", {UiAnchor::Right, {10, 0}, {70, 70}}, {1, 0.9f, 0.4f, 0.8f},
+    auto& spark = engine::CreateImage(world, coinBar, "CoinSpark", {UiAnchor::Right, {64, 0}, {70, 70}}, {1, 0.9f, 0.4f, 0.8f},
                                       Sprite(world, HudIcon::Coin));
     spark.preserveAspect = true;
     spark.raycastTarget = false;
@@ -507,7 +530,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     gm.startObj = course.startGate;
     gm.finishObj = course.finish;
     gm.lastCheckPoint = course.startPos;
-    gm.showCutscene = options.showCutscene;
+    gm.showCutscene = options.showCutscene || levelHasCutscene;
     gm.nosImg = nitroFill;
     gm.totalDistance = distanceObj.GetComponent<TotalDistanceHandler>();
     gm.ui = ui;
@@ -523,6 +546,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     engine::Button& b = engine::CreateButton(world, card, button, {UiAnchor::Bottom, at, {190, 70}}, label,
                                              ButtonColour(colour, 28));
     b.onClick.AddListener(std::move(action));
+    return &b;
   };
   auto command = [g](const char* name) {
     return [g, name] {
@@ -534,24 +558,31 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   bind(pause, "Resume", "RESUME", green, {0, -40}, command("Resume"));
   bind(pause, "Restart", "RESTART", blue, {-205, -40}, command("Restart"));
   bind(pause, "Menu", "MENU", grey, {205, -40}, command("Menu"));
-  bind(complete, "Next", "NEXT", green, {0, -40}, command("Next"));
-  bind(complete, "Restart", "RESTART", blue, {-205, -40}, command("Restart"));
-  bind(complete, "Menu", "MENU", grey, {205, -40}, command("Menu"));
-  bind(fail, "Restart", "RESTART", blue, {-105, -40}, command("Restart"));
-  bind(fail, "Menu", "MENU", grey, {105, -40}, command("Menu"));
-  // The watch-video buttons bind their reward action; the video's reward pays it.
-  bind(complete, "DoubleReward", "x2 VIDEO", gold, {0, -130}, [g] {
-    if (RewardRelay* relay = RewardRelay::instance.get())
-      relay->Bind("DoubleReward", [g] {
-        if (g) g->ButtonActions("DoubleReward");
-      });
+  engine::Button* next = bind(complete, "Next", "NEXT", green, {0, -40}, command("Next"));
+  engine::Button* again = bind(complete, "Restart", "RESTART", blue, {-205, -40}, command("Restart"));
+  engine::Button* menu = bind(complete, "Menu", "MENU", grey, {205, -40}, command("Menu"));
+  engine::Button* failAgain = bind(fail, "Restart", "RESTART", blue, {-105, -40}, command("Restart"));
+  engine::Button* failMenu = bind(fail, "Menu", "MENU", grey, {105, -40}, command("Menu"));
+  // The watch-video buttons carry the ad hook with their reward action; the relay keeps
+  // the same action for the 'reward fire' command and F9.
+  auto doubleReward = [g] {
+    if (g) g->ButtonActions("DoubleReward");
+  };
+  auto revival = [g] {
+    if (g) g->ReviveVideoCompleted();
+  };
+  engine::Button* x2 = bind(complete, "DoubleReward", "x2 VIDEO", gold, {0, -130}, [doubleReward] {
+    if (RewardRelay* relay = RewardRelay::instance.get()) relay->Bind("DoubleReward", doubleReward);
   });
-  bind(revive, "WatchVideo", "WATCH VIDEO", gold, {0, -40}, [g] {
-    if (RewardRelay* relay = RewardRelay::instance.get())
-      relay->Bind("ReviveVideoCompleted", [g] {
-        if (g) g->ReviveVideoCompleted();
-      });
+  AddWatchVideo(x2->object(), doubleReward);
+  engine::Button* watch = bind(revive, "WatchVideo", "WATCH VIDEO", gold, {0, -40}, [revival] {
+    if (RewardRelay* relay = RewardRelay::instance.get()) relay->Bind("ReviveVideoCompleted", revival);
   });
+  AddWatchVideo(watch->object(), revival);
+  // The result panels carry the panel ad hook: buttons locked, an interstitial, the CP
+  // banner, then the buttons again.
+  complete.AddComponent<ShowAdsOnPannels>()._buttons = {next, again, menu, x2};
+  fail.AddComponent<ShowAdsOnPannels>()._buttons = {failAgain, failMenu};
   skip.onClick.AddListener([g] {
     if (g) g->CutsceneCompleted();
   });

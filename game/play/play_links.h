@@ -3,7 +3,7 @@
 // on the vehicle, the follow camera, the finish object and the distance tracker. Each
 // of those components implements its link; the controller finds it on the object with
 // FindLink and skips a missing one. This keeps the controller free of the course and
-// camera code and lets the built-in stand-ins serve until the real components exist.
+// camera code.
 #include "engine/core/object.h"
 
 namespace game {

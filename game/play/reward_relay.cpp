@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/input/input_rig.h"
+#include "game/ads/watch_video.h"
 
 namespace game {
 
@@ -17,6 +18,7 @@ void RewardRelay::Bind(std::string name, engine::SceneEvent::Action action) {
 
 bool RewardRelay::Fire() {
   if (rewardEvent.empty()) return false;
+  DropRewardedShow(world());  // this pays instead of the video: no second payout
   engine::log::Info("reward earned: " + boundName);
   engine::SceneEvent paid = rewardEvent;
   rewardEvent.RemoveAllListeners();

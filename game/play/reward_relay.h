@@ -1,8 +1,8 @@
 #pragma once
-// Stands in for the ad network's rewarded video: a watch-video button binds its reward
-// action here (replacing the one bound before), and the reward is paid when the video
-// would have finished: by the scenario command "reward fire" or, in the window, F9.
-// No game code fires it; the ads code takes this place later.
+// A shortcut beside the rewarded video: a watch-video button also binds its reward action
+// here (replacing the one bound before), and "reward fire" or, in the window, F9 pays it
+// at once, as a finished video would, dropping the video's own show (no second payout).
+// No game code fires it.
 #include <string>
 
 #include "engine/core/component.h"

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "game/ads/firebase_handler.h"
 #include "game/content/content_library.h"
+#include "game/ads/initialize_ads.h"
 #include "game/scenes/scenes.h"
 #include "game/state/game_stat.h"
 #include "game/state/sound_handler.h"
@@ -24,6 +25,7 @@ void BuildPersistentObjects(engine::World& world) {
     stat.mode1Pref = "Mode1Pref";
   });
   world.Build("FirebaseHandler", [](engine::Object& o) { o.AddComponent<FirebaseHandler>(); });
+  world.Build("InitializeAds", [](engine::Object& o) { o.AddComponent<InitializeAds>(); });
   if (SoundHandler::instance) return;  // the surviving one has its sources already
 
   auto* audio = world.service<engine::AudioSystem>();

@@ -5,6 +5,7 @@
 #include "game/vehicle/rider_script_verbs.h"
 #include "game/play/play_script_verbs.h"
 #include "game/content/content_script_verbs.h"
+#include "game/ads/ads_script_verbs.h"
 
 namespace game {
 
@@ -16,6 +17,7 @@ const std::vector<engine::ScriptVerb>& ScriptVerbs() {
     AppendCameraScriptVerbs(v);
     AppendPlayScriptVerbs(v);
     content::AppendContentScriptVerbs(v);
+    AppendAdsScriptVerbs(v);
     AppendFrontendScriptVerbs(v);
     return v;
   }();

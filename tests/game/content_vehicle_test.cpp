@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <iostream>
+
+#include <glm/gtc/quaternion.hpp>
 
 #include "engine/core/object.h"
 #include "engine/physics/box_collider.h"
@@ -50,6 +53,14 @@ TEST_F(VehicleFiles, VehicleZeroIsTheStandardBike) {
   EXPECT_FLOAT_EQ(coded.GetComponent<engine::Rigidbody>()->mass, data.GetComponent<engine::Rigidbody>()->mass);
   EXPECT_FLOAT_EQ(coded.GetComponent<engine::Rigidbody>()->drag, data.GetComponent<engine::Rigidbody>()->drag);
   EXPECT_EQ(coded.GetComponent<engine::BoxCollider>()->size, data.GetComponent<engine::BoxCollider>()->size);
+  for (const char* part : {"Steer", "Steer/GripL", "Steer/GripR", "MainBody/PegL", "MainBody/PegR",
+                           "MainBody/BikerMan", "CameraTarget", "CameraViews/View1", "CameraViews/View2",
+                           "CameraViews/View3"}) {
+    ASSERT_NE(data.Find(part), nullptr) << part;
+    EXPECT_EQ(coded.Find(part)->node().localPosition, data.Find(part)->node().localPosition) << part;
+    const glm::quat want = coded.Find(part)->node().localRotation, got = data.Find(part)->node().localRotation;
+    EXPECT_NEAR(std::fabs(glm::dot(want, got)), 1.0f, 1e-5f) << part;
+  }
   EXPECT_EQ(data.tag, "Player");
   EXPECT_FALSE(b.enabled());  // waits for the spawner
   ASSERT_NE(t.bikerMan.get(), nullptr);
@@ -86,13 +97,6 @@ TEST_F(VehicleFiles, EveryVehicleRidesTheFirstLevel) {
     std::cout << Shipped().vehicles[i]->name << ": " << r.Line() << "\n";
     EXPECT_TRUE(r.finished) << Shipped().vehicles[i]->name << ": " << r.Line();
   }
-}
-
-TEST(ContentProgress, StoredProgressNeverIndexesPastTheLastLevel) {
-  EXPECT_EQ(PlayableLevel(5, 11), 5);
-  EXPECT_EQ(PlayableLevel(14, 11), 11);  // a level pack that shrank
-  EXPECT_EQ(PlayableLevel(-3, 11), 0);   // a corrupt store
-  EXPECT_EQ(PlayableLevel(2, -1), 0);    // no level loaded at all
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
+#include "game/ads/ads_controller.h"
 #include "game/content/content_library.h"
+#include "game/frontend/frontend_scenes.h"
 #include "game/frontend/menu_handler.h"
 #include "tests/game/frontend_fixture.h"
 
@@ -24,14 +26,15 @@ protected:
   }
   // Every visible button under `root` lies inside the screen, clear of its edges, and
   // no two of them overlap (buttons inside a scrolling list are left to the list).
-  void CheckButtons(const std::string& root, glm::vec2 screen, const std::string& what) {
+  void CheckButtons(const std::string& root, glm::vec2 screen, const std::string& what, float coveredTop = 0) {
     rt->ui->SetScreenSize(screen);
     rt->ui->UpdateLayout();
     std::vector<engine::Object*> buttons;
     Collect(*world().Find(root), buttons);
     ASSERT_FALSE(buttons.empty()) << what;
     float margin = 12.0f * screen.y / 720.0f;
-    engine::UiRect safe{margin, margin, screen.x - 2 * margin, screen.y - 2 * margin};
+    float top = std::max(margin, coveredTop);
+    engine::UiRect safe{margin, top, screen.x - 2 * margin, screen.y - margin - top};
     std::vector<std::pair<engine::Object*, engine::UiRect>> rects;
     for (engine::Object* b : buttons) {
       if (b->Path().find("/Content/") != std::string::npos) continue;
@@ -73,6 +76,30 @@ TEST_F(LayoutTest, EveryScreenKeepsItsButtonsOnScreenAndApartAtEachAspect) {
   }
 }
 
+TEST_F(LayoutTest, ATopBannerPushesTheScreensBelowItsStrip) {
+  ReturningPlayer();
+  LoadMenu();
+  AdsController* ads = AdsController::Existing();
+  ASSERT_TRUE(ads && ads->_BannerSpaceTop);
+  ads->_BannerSpaceTop->SetActive(true);  // a banner is up along the top
+  MenuHandler& m = *MenuHandler::instance;
+  for (glm::vec2 s : kScreens) {
+    rt->ui->SetScreenSize(s);
+    rt->ui->UpdateLayout();
+    auto band = rt->ui->ScreenRect(*ads->_BannerSpaceTop);
+    ASSERT_TRUE(band);
+    std::string size = std::to_string(static_cast<int>(s.x)) + "x" + std::to_string(static_cast<int>(s.y));
+    CheckButtons(kMenu, s, "menu under a banner " + size, band->bottom());
+    m.ButtonActions("Garage");
+    Frames(1);
+    CheckButtons(kGarage, s, "garage under a banner " + size, band->bottom());
+    m.ButtonActions("Selection");
+    CheckButtons(kLevels, s, "levels under a banner " + size, band->bottom());
+    m.ButtonActions("LevelsExit");
+    m.ButtonActions("SelectionExit");
+  }
+}
+
 TEST_F(LayoutTest, LongestAmountsFitTheirLabelsWithoutShrinkingMuch) {
   ReturningPlayer();
   store().SetInt("TotalCoins", 9999999);
@@ -83,6 +110,23 @@ TEST_F(LayoutTest, LongestAmountsFitTheirLabelsWithoutShrinkingMuch) {
   ASSERT_TRUE(rect);
   glm::vec2 need = coins.PreferredSize(*rt->ui);
   EXPECT_LE(need.x, rect->w * 1.0f) << "9999999 needs " << need.x << " of " << rect->w;
+}
+
+TEST_F(LayoutTest, EveryVehicleNameAndPriceFitsTheGarageCard) {
+  ReturningPlayer();
+  LoadMenu();
+  MenuHandler::instance->ButtonActions("Garage");
+  Frames(2);
+  rt->ui->UpdateLayout();
+  for (const char* label : {"Card/Name", "Card/PriceRow/Price"}) {
+    engine::Text& t = Get<engine::Text>(std::string(kGarage) + "/" + label);
+    auto rect = rt->ui->ScreenRect(t.object());
+    ASSERT_TRUE(rect);
+    for (const GarageVehicle& v : GarageVehicles()) {
+      t.text = std::string(label).find("Name") != std::string::npos ? v.name : std::to_string(v.price);
+      EXPECT_LE(t.PreferredSize(*rt->ui).x, rect->w) << t.text;
+    }
+  }
 }
 
 TEST_F(LayoutTest, LevelListKeepsTheCurrentLevelInViewAtEachAspect) {

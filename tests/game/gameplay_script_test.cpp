@@ -56,7 +56,10 @@ TEST_F(GameplayScript, RewardFirePaysWhatTheWatchButtonBound) {
   EXPECT_EQ(Run("scene 2\nwait 9.2\nreward fire\n"), 2);
   EXPECT_NE(out.str().find("no reward action is bound"), std::string::npos) << out.str();
   out.str("");
-  ASSERT_EQ(Run("key down 273\nwait 12\nkey up 273\nwait 10\ntap Canvas/LevelComplete/Card/DoubleReward\n"
+  // The result panel's ad hook shows an interstitial 5 s after it opens (closed here) and
+  // unlocks the panel's buttons after 9.5 s.
+  ASSERT_EQ(Run("key down 273\nwait 12\nkey up 273\nwait 10\ntap AdOverlay/FullScreen/Close\nwait real 5\n"
+                "tap Canvas/LevelComplete/Card/DoubleReward\n"
                 "store get TotalCoins\nreward fire\nwait 3\ndump\n"),
             0)
       << out.str();

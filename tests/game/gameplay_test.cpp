@@ -3,9 +3,11 @@
 // interface driver.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "engine/ads/ad_overlay.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -22,8 +24,11 @@
 #include "game/play/game_manager.h"
 #include "game/play/gameplay_scene.h"
 #include "game/play/play_links.h"
+#include "game/play/revive_game.h"
 #include "game/play/reward_relay.h"
 #include "engine/fx/screen_effects.h"
+#include "engine/render/camera_component.h"
+#include "game/vehicle/bike_camera.h"
 #include "game/scenes/scenes.h"
 #include "game/state/game_stat.h"
 #include "game/world/finish_obj_script.h"
@@ -214,6 +219,28 @@ TEST_F(GameplayTest, OutOfRangeLevelIsReportedAndBuildsNothing) {
   EXPECT_TRUE(named);
 }
 
+TEST_F(GameplayTest, ContentLevelsStartWhereTheChosenLevelStarts) {
+  const auto& levels = content::GameContent().levels;
+  ASSERT_GE(levels.size(), 2u);
+  auto startsAt = [&](std::size_t id) {
+    SCOPED_TRACE(id);
+    gm = GameManager::instance.get();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(GameStat::instance->levelId, static_cast<int>(id));
+    EXPECT_NEAR(glm::length(world().Find("StartPos")->node().position() - levels[id].start), 0.0f, 1e-4);
+    EXPECT_NEAR(glm::length(gm->playerObject()->node().position() - levels[id].start), 0.0f, 0.2f);
+    EXPECT_NE(gm->activeLevel->object().name.find(levels[id].name), std::string::npos);
+  };
+  // The first scene of a run, chosen on the command line: the game state is built with it.
+  ChooseLevelAndVehicle(world(), 1, -1);
+  Start(nullptr, GameplaySceneOptions{});
+  startsAt(1);
+  // A scene built while the game state survives from the last one.
+  gm->LoadLevel(0);
+  Frames(2);
+  startsAt(0);
+}
+
 // --- commands ---------------------------------------------------------------------------
 
 TEST_F(GameplayTest, PauseAndResumeSetTimeAndSoundAndSendTheirEvents) {
@@ -226,6 +253,9 @@ TEST_F(GameplayTest, PauseAndResumeSetTimeAndSoundAndSendTheirEvents) {
   EXPECT_TRUE(Shown("Canvas/PausePanel"));
   EXPECT_EQ(Since(mark), std::vector<std::string>{"event PauseMission1"});
   Frames(1);
+  EXPECT_EQ(Label("Canvas/PausePanel/Card/Quality"), "Medium");  // the settings work while paused
+  ASSERT_EQ(driver.Tap("Canvas/PausePanel/Card/QualityNext"), "");
+  EXPECT_EQ(store().GetInt("Quality"), 2);
   ASSERT_EQ(driver.Tap("Canvas/PausePanel/Card/Resume"), "");
   EXPECT_EQ(world().timeScale(), 1.0);
   EXPECT_EQ(Listener(), 1.0f);
@@ -319,6 +349,74 @@ TEST_F(GameplayTest, RestartBuildsAFreshRunAndKeepsCoinsPaid) {
   EXPECT_EQ(driver.ReadText("Canvas/CoinBar/Coins").value_or(""), "500");
 }
 
+TEST_F(GameplayTest, LeavingCommandsPlayTheirSoundSendTheirEventAndLoadTheirScene) {
+  struct Case {
+    const char* command;
+    std::vector<std::string> timeline;
+    int scene;
+  };
+  const std::vector<Case> cases = {
+      {"Restart", {"sfx sfxClips[3]", "event RestartMission1"}, kGameplayScene},
+      {"Menu", {"sfx sfxClips[4]", "event MenuMission1"}, kMenuScene},
+      {"MenuSelection", {"sfx sfxClips[4]", "event MenuFromCharacterSelectionGamePlay"}, kMenuScene},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Start();
+    Drive();
+    gm->ButtonActions("Pause");
+    std::size_t mark = timeline.size();
+    gm->ButtonActions(c.command);
+    EXPECT_EQ(Since(mark), c.timeline);
+    EXPECT_EQ(Listener(), 1.0f);
+    EXPECT_FALSE(Shown("Canvas/PausePanel"));
+    EXPECT_TRUE(Shown("Canvas/LoadingPanel"));
+    RunReal(2.1);
+    EXPECT_EQ(world().activeSceneIndex(), c.scene);
+  }
+}
+
+TEST_F(GameplayTest, ReloadKeyAndLoadLevelStartTheSceneAgainAtOnce) {
+  Start();
+  Drive();
+  engine::WeakRef<GameManager> old(gm);
+  rt->input.KeyDown('r');
+  Frames(1);
+  rt->input.KeyUp('r');
+  EXPECT_FALSE(old);  // reloaded at the end of that frame, without the loading panel
+  Frames(1);
+  GameManager* fresh = GameManager::instance.get();
+  ASSERT_NE(fresh, nullptr);
+  old = fresh;
+  fresh->LoadLevel(0);
+  Frames(1);
+  EXPECT_FALSE(old);
+  EXPECT_EQ(GameStat::instance->levelId, 0);
+  EXPECT_EQ(world().activeSceneIndex(), kGameplayScene);
+}
+
+TEST_F(GameplayTest, FinishDrawsEachOfTheThreeCameraEndings) {
+  std::set<std::string> seen;
+  for (std::uint64_t seed = 1; seed <= 40 && seen.size() < 3; ++seed) {
+    world().random().Seed(seed);
+    Start();
+    Drive();
+    auto* camera = gm->playerBikeData.bikeCamera.get();
+    gm->ButtonActions("Finish");
+    auto* follow = camera->GetComponent<BikeCamera>();
+    bool finishCam = camera->child(2)->activeSelf();
+    bool ownCamOff = !camera->GetComponent<engine::CameraComponent>()->enabled();
+    if (finishCam) {
+      EXPECT_TRUE(ownCamOff);
+      seen.insert("finish camera");
+    } else {
+      EXPECT_TRUE(follow->Switch == 1 || follow->Switch == 3) << follow->Switch;
+      seen.insert("switch " + std::to_string(follow->Switch));
+    }
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"finish camera", "switch 1", "switch 3"}));
+}
+
 // --- completion -------------------------------------------------------------------------
 
 TEST_F(GameplayTest, FirstLevelWithSixtyStuntCoinsPaysFourHundredTenWithExactCounters) {
@@ -403,6 +501,11 @@ TEST_F(GameplayTest, DoubleRewardCreditsTwiceTheTotalMoreThroughTheBoundRewardAc
   ASSERT_TRUE(Shown("Canvas/LevelComplete"));
   EXPECT_EQ(store().GetInt("TotalCoins"), 700);
   Run(4);  // the first counters end
+  // The panel's ad hook: an interstitial (if one is loaded) 5 s after opening, the
+  // buttons back at 9.5 s.
+  Run(5.5);
+  if (rt->adOverlay->fullScreenOpen()) rt->adOverlay->CloseFullScreen();
+  Frames(1);
   ASSERT_EQ(driver.Tap("Canvas/LevelComplete/Card/DoubleReward"), "");
   EXPECT_EQ(store().GetInt("TotalCoins"), 700);  // nothing until the video pays
   std::size_t mark = timeline.size();
@@ -491,7 +594,9 @@ TEST_F(GameplayTest, RevivalDuringTheCountdownPutsTheBikeBackAndTheRunGoesOn) {
   Run(3);
   ASSERT_EQ(driver.Tap("Canvas/RevivePanel/Card/WatchVideo"), "");
   EXPECT_TRUE(Shown("Canvas/RevivePanel"));  // the video has not paid yet
-  ASSERT_TRUE(RewardRelay::instance->Fire());
+  rt->input.KeyDown(RewardRelay::kFireKey);  // F9 in the window, as the network's reward
+  Frames(1);
+  rt->input.KeyUp(RewardRelay::kFireKey);
   EXPECT_FALSE(Shown("Canvas/RevivePanel"));
   EXPECT_FALSE(SoundHandler::instance->bgSource->Mute());
   EXPECT_EQ(Rules()->health(), 0);  // the revival's unit is spent by the put-back
@@ -554,6 +659,30 @@ TEST_F(GameplayTest, CourseTriggersSaveTheCheckpointAndCountTheFall) {
   Run(1.5);
   EXPECT_EQ(Rules()->health(), 2);
   EXPECT_NEAR(gm->playerObject()->node().position().z, kBuiltInCheckPoint.z, 2.0);
+}
+
+TEST_F(GameplayTest, StandAloneReviveCountdownEndsTheRunUnlessHiddenFirst) {
+  for (bool hideEarly : {false, true}) {
+    SCOPED_TRACE(hideEarly);
+    Start();
+    Drive();
+    engine::Text* seconds = nullptr;
+    engine::Object& holder = world().Build("ReviveGame", [&](engine::Object& o) {
+      seconds = &o.AddComponent<engine::Text>();
+      auto& r = o.AddComponent<ReviveGame>();
+      r.reviveText = seconds;
+    });
+    holder.SetActive(false);
+    Frames(1);
+    holder.SetActive(true);
+    Frames(1);
+    EXPECT_EQ(seconds->text, "5");
+    EXPECT_FALSE(Shown("Canvas/RevivePanel"));  // it shows no panel
+    Run(3);
+    if (hideEarly) holder.SetActive(false);
+    Run(3);
+    EXPECT_EQ(Shown("Canvas/LevelFail"), !hideEarly);
+  }
 }
 
 // --- nitro ------------------------------------------------------------------------------
@@ -639,6 +768,24 @@ TEST_F(GameplayTest, FadeWaitsEightTenthsOfASecondAfterTheLoad) {
   EXPECT_NEAR(fade->color.a, 0.5f, 0.05f);
   RunTo(2.9);
   EXPECT_FLOAT_EQ(fade->color.a, 0.0f);
+}
+
+TEST_F(GameplayTest, DragBlendsLandExactlyOnTheirEnd) {
+  Start();
+  Drive();
+  auto* rb = gm->playerObject()->GetComponent<engine::Rigidbody>();
+  // After a fall the bike settles with drag 5 fading to 0.01 over half a second.
+  gm->InWaterGameEnd();
+  Run(0.25);
+  EXPECT_GT(rb->body()->Drag(), 1.0f);
+  Run(0.5);
+  EXPECT_NEAR(rb->body()->Drag(), 0.01f, 1e-6);
+  // Two blends at once both write until each ends; the one that ends last wins.
+  gm->StartRoutine(gm->AnimateRigidbody(rb, 1.0f, 0.0f, 3.0f));
+  gm->StartRoutine(gm->AnimateRigidbody(rb, 0.5f, 0.0f, 8.0f));
+  Run(0.6);
+  Run(0.5);
+  EXPECT_NEAR(rb->body()->Drag(), 3.0f, 1e-6);
 }
 
 TEST_F(GameplayTest, DragApproachEndsOnItsTarget) {

@@ -262,6 +262,9 @@ TEST_F(GameTest, AStuntInTheGameplaySceneCountsTowardTheLevelsStuntCoins) {
   engine::Animator* anim = rider->animator.get();
   ASSERT_NE(anim, nullptr);
   const int before = gm->stuntReward;
+  engine::Object* rePos = gm->ui.rePos.get();
+  ASSERT_NE(rePos, nullptr);
+  rePos->SetActive(false);  // a stunt pose hides it
   rider->ikActive = false;
   anim->SetInteger("Stunt", 2);
   Frames(3);
@@ -270,6 +273,18 @@ TEST_F(GameTest, AStuntInTheGameplaySceneCountsTowardTheLevelsStuntCoins) {
   EXPECT_EQ(anim->currentState(), "Ride");
   EXPECT_EQ(gm->stuntReward, before + 40);
   EXPECT_TRUE(rider->ikActive);
+  EXPECT_TRUE(rePos->activeSelf()) << "the vehicle's rules give the reposition button back";
+
+  // A stunt that ends after the run is over still pays, and the reposition button
+  // stays hidden.
+  gm->gameOver = true;
+  rePos->SetActive(false);
+  rider->ikActive = false;
+  anim->SetInteger("Stunt", 1);
+  Frames(60 * 3);
+  EXPECT_EQ(anim->currentState(), "Ride");
+  EXPECT_EQ(gm->stuntReward, before + 60);
+  EXPECT_FALSE(rePos->activeSelf());
 }
 
 TEST(CountRotation, SumsSignedTurnsAboutTheVerticalAxis) {
