@@ -26,6 +26,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
   wo.width = cl.width;
   wo.height = cl.height;
   wo.title = "Stunt Bike";
+  wo.api = cl.gles ? engine::GlApi::Es30 : engine::GlApi::Desktop33;
   wo.hidden = !cl.screenshot.empty() && std::getenv("DISPLAY") == nullptr;
   std::string error;
   auto window = engine::Window::Create(wo, &error);

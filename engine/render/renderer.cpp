@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -56,8 +57,25 @@ GLuint CompileShader(GLenum type, const char* source, std::string& log) {
   return shader;
 }
 
-GLuint LinkProgram(const char* name, const char* vertex, const char* fragment, std::string* error) {
+// The shaders are written once, in GLSL 3.30; on an OpenGL ES 3.0 context their
+// version line becomes ES 3.00's with default precisions (the language is the same
+// for everything they use).
+std::string ForContext(const char* source) {
+  std::string s = source;
+  if (epoxy_is_desktop_gl()) return s;
+  const std::string desktop = "#version 330 core\n";
+  if (s.rfind(desktop, 0) == 0)
+    s.replace(0, desktop.size(),
+              "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+              "precision highp sampler2D;\nprecision highp sampler2DShadow;\n");
+  return s;
+}
+
+GLuint LinkProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string* error) {
   std::string text;
+  const std::string vertexText = ForContext(vertexSource), fragmentText = ForContext(fragmentSource);
+  const char* vertex = vertexText.c_str();
+  const char* fragment = fragmentText.c_str();
   const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, text);
   const GLuint fs = vs != 0 ? CompileShader(GL_FRAGMENT_SHADER, fragment, text) : 0;
   GLuint program = 0;
@@ -116,8 +134,11 @@ void SpecifyTexture(const GpuTexture& t, const Image& image) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE,
                  image.pixels.data());
     // Coverage textures (font atlases) read as white with the channel as alpha.
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    // (One channel at a time: ES 3.0 has no four-channel swizzle call.)
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels.data());
