@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "app/runtime.h"
 #include "app/script_runner.h"
@@ -123,6 +124,10 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
         rt.world.Frame(elapsed);
         drawFrame();
         present(++frame);
+        // Without vsync (the consent scene turns it off) the frames are paced to 60 a
+        // second instead of running flat out.
+        if (cl.screenshot.empty() && SDL_GL_GetSwapInterval() == 0)
+          std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
       }
     }
   }

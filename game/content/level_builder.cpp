@@ -11,6 +11,8 @@
 #include "engine/render/light_component.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
+#include "engine/render/texture_scroll.h"
+#include "engine/render/image.h"
 
 #include <nlohmann/json.hpp>
 #include "engine/path/path_components.h"
@@ -230,7 +232,19 @@ engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) 
                                                {d.size.x, d.depth, d.size.y},
                                                PieceLook{{0.12f, 0.42f, 0.72f, 0.78f}, "", {1, 1}}, PieceCollider::Trigger);
               SeeThrough(surface);
-              if (auto* r = surface.GetComponent<engine::MeshRenderer>()) r->material().specular = 0.9f;
+              if (auto* r = surface.GetComponent<engine::MeshRenderer>()) {
+                // Ripples: a soft noise texture drifting across the surface, glossy.
+                engine::Material& m = r->material();
+                m.specular = 0.9f;
+                m.shininess = 64.0f;
+                if (engine::RenderScene* render = engine::RenderOf(w)) {
+                  m.texture = render->Texture("water_ripples", [] {
+                    return engine::MakeNoiseImage(128, 8, 17, {0.78f, 0.86f, 0.95f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
+                  });
+                  m.textureTiling = glm::vec2(d.size.x, d.size.y) / 6.0f;
+                }
+                surface.AddComponent<engine::TextureScroll>().speed = {0.04f, 0.025f};
+              }
               content.water.push_back(&surface);
               if (hooks.water) hooks.water(surface, d);
             }

@@ -8,7 +8,9 @@
 #include "engine/core/world.h"
 #include "engine/render/camera_component.h"
 #include "engine/render/null_render_device.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
+#include "engine/render/texture_scroll.h"
 
 namespace engine {
 namespace {
@@ -61,6 +63,25 @@ TEST(RenderQualitySteps, LowDoesLeastAndTheDrawDistanceCutsTheViewBehindFog) {
     EXPECT_FLOAT_EQ(list.camera.farPlane, 1000.0f);
     EXPECT_EQ(list.fog.mode, c.fog);
   }
+}
+
+TEST(TextureScrollTest, MovesEveryMaterialsOffsetAndWrapsIt) {
+  World w;
+  MeshRenderer* r = nullptr;
+  w.Build("Water", [&](Object& o) {
+    r = &o.AddComponent<MeshRenderer>();
+    r->materials.resize(2);
+    o.AddComponent<TextureScroll>().speed = {0.5f, -0.25f};
+  });
+  w.RunFor(1.0, 0.05);
+  for (const Material& m : r->materials) {
+    EXPECT_NEAR(m.textureOffset.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(m.textureOffset.y, 0.75f, 1e-3f);  // -0.25 wrapped into [0, 1)
+  }
+  w.RunFor(1.0, 0.05);
+  const float x = r->materials[0].textureOffset.x;  // a whole turn: back at the start
+  EXPECT_TRUE(x < 1e-3f || x > 1.0f - 1e-3f) << x;
+  EXPECT_LT(x, 1.0f);
 }
 
 }  // namespace
