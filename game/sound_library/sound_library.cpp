@@ -799,6 +799,10 @@ SoundLibrary BuildSoundLibrary(unsigned threads) {
     for (std::size_t i = next++; i < entries.size(); i = next++) {
       try {
         built[i] = Finish(entries[i]);
+        // The music is kept compressed (FLAC in memory) and streamed when it plays; each
+        // track is packed as soon as it is made, so the decoded tracks never pile up.
+        if (entries[i].name.rfind("bgClips[", 0) == 0)
+          if (auto packed = engine::AudioClip::Compress(*built[i])) built[i] = std::move(packed);
       } catch (...) {
         failures[i] = std::current_exception();
       }

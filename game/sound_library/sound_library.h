@@ -40,6 +40,7 @@ struct SoundLibrary {
 };
 
 // Builds every clip, spread over `threads` worker threads (0: one per core, at most 8).
+// The music (bgClips) comes compressed, to be streamed; BuildSoundClip gives the samples.
 SoundLibrary BuildSoundLibrary(unsigned threads = 0);
 
 // The library every scene shares: built on first use, once per process.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <string>
 
+#include "engine/audio/clip_stream.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -84,12 +87,26 @@ TEST(SoundLibrary, FillsEveryTableAndMatchesSingleBuilds) {
   EXPECT_GE(lib.deathClips.size(), 2u);
   EXPECT_GE(lib.stuntVo.size(), 3u);
   EXPECT_EQ(lib.sirenClips.size(), 2u);
+  for (const auto& music : lib.bgClips) EXPECT_TRUE(music->Compressed()) << music->Name();
   for (const std::string& name : SoundClipNames()) {
     auto clip = lib.Find(name);
     ASSERT_TRUE(clip) << name;
     EXPECT_EQ(clip->Name(), name);
     auto single = BuildSoundClip(name);
     ASSERT_EQ(clip->Frames(), single->Frames()) << name;
+    if (clip->Compressed()) {
+      // The music is stored compressed at 16 bits: it decodes to the single build.
+      auto stream = engine::ClipStream::Open(clip);
+      ASSERT_TRUE(stream) << name;
+      std::vector<float> decoded(single->FloatSamples().size());
+      ASSERT_EQ(stream->Read(decoded.data(), clip->Frames()), clip->Frames()) << name;
+      float worst = 0.0f;
+      for (std::size_t i = 0; i < decoded.size(); ++i)
+        worst = std::max(worst, std::abs(decoded[i] - single->FloatSamples()[i]));
+      EXPECT_LT(worst, 2.0f / 32768.0f) << name;
+      EXPECT_EQ(stream->Read(decoded.data(), 16), 0u) << name;
+      continue;
+    }
     EXPECT_TRUE(std::equal(clip->FloatSamples().begin(), clip->FloatSamples().end(), single->FloatSamples().begin()))
         << name << " differs between builds";
   }
