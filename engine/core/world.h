@@ -185,7 +185,7 @@ private:
   void FlushDestroyed();
   void DoSceneLoad(int index);
   template <class F>
-  void ForEachLive(F&& f);
+  void ForEachInPass(std::vector<Component*>& list, unsigned char pass, F&& f);
 
   GameClock clock_;
   FrameStepper stepper_;
@@ -193,7 +193,10 @@ private:
   std::unique_ptr<RoutineScheduler> routines_;
   Random random_;
   std::vector<std::unique_ptr<Object>> objects_;
-  std::vector<Component*> components_;  // every live component, in creation order
+  // Per pass (physics step, frame, late frame): the live components that may have work
+  // in it, in creation order. One that turns out not to implement the pass leaves it.
+  std::vector<Component*> physicsPass_, framePass_, latePass_;
+  bool destroyPending_ = false;  // an object was marked for destruction since the last flush
   std::vector<Component*> pendingStart_;
   int buildDepth_ = 0;
   std::vector<Object*> pendingAwake_;

@@ -47,6 +47,7 @@ private:
   Rigidbody* attached_ = nullptr;
   glm::vec3 lastPosition_{0.0f};
   glm::quat lastRotation_{1, 0, 0, 0};
+  unsigned long long lastStamp_ = 0;  // the node's placement stamp at the last sync
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 // Camera-facing soft round sprites at world positions (particles), gathered by the
-// render scene from every active set and drawn after the transparent items.
+// render scene from every enabled set and drawn after the transparent items.
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -19,6 +19,10 @@ struct Billboard {
 class BillboardSet : public Component {
 public:
   std::vector<Billboard> billboards;
+
+  // While enabled the set is in its scene's registry, which the render walk reads.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

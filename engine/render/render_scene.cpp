@@ -15,7 +15,9 @@
 namespace engine {
 
 RenderScene::RenderScene(World& world, RenderDevice& device)
-    : world_(world), device_(device), service_(world.Provide<RenderScene>(this)) {}
+    : world_(world), device_(device), service_(world.Provide<RenderScene>(this)) {
+  RegisterExisting();
+}
 
 RenderScene* RenderOf(World& world) { return world.service<RenderScene>(); }
 
@@ -45,7 +47,7 @@ CameraComponent* RenderScene::mainCamera() const {
   return any;
 }
 
-void RenderScene::Build(RenderList& out) const {
+void RenderScene::Build(RenderList& out) {
   out.Clear();
   out.ambient = ambient;
   out.fog = fog;
@@ -55,18 +57,11 @@ void RenderScene::Build(RenderList& out) const {
   out.filters = filters ? *filters : ScreenFilters{};
   if (CameraComponent* cam = mainCamera()) out.camera = cam->ToCamera();
   ApplyQuality(out);
-  std::vector<MeshRenderer*> renderers;
-  std::vector<LightComponent*> lights;
-  std::vector<BillboardSet*> billboards;
-  for (Object* root : world_.roots()) {
-    root->GetComponentsInChildren(renderers);
-    root->GetComponentsInChildren(lights);
-    root->GetComponentsInChildren(billboards);
-  }
-  for (BillboardSet* b : billboards)
+  CompactRegistry();
+  for (BillboardSet* b : billboards_)
     if (b->isActiveAndEnabled()) out.billboards.insert(out.billboards.end(), b->billboards.begin(), b->billboards.end());
   bool sunSet = false;
-  for (LightComponent* l : lights) {
+  for (LightComponent* l : lights_) {
     if (!l->isActiveAndEnabled()) continue;
     if (l->kind == LightComponent::Kind::Directional) {
       if (sunSet) continue;
@@ -83,7 +78,8 @@ void RenderScene::Build(RenderList& out) const {
   std::sort(out.pointLights.begin(), out.pointLights.end(), [&](const PointLight& a, const PointLight& b) {
     return glm::length(a.position - eye) < glm::length(b.position - eye);
   });
-  for (MeshRenderer* r : renderers) {
+  out.items.reserve(renderers_.size());
+  for (MeshRenderer* r : renderers_) {
     if (!r->isActiveAndEnabled() || !r->mesh || r->materials.empty()) continue;
     out.items.push_back({r->mesh, r->materials.front(), r->node().localToWorld()});
   }

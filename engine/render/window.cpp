@@ -95,6 +95,11 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   return w;
 }
 
+std::string Window::RendererName() const {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name != nullptr ? name : "";
+}
+
 glm::ivec2 Window::DrawableSize() const {
   int w = 0, h = 0;
   SDL_GL_GetDrawableSize(impl_->window, &w, &h);

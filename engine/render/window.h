@@ -41,6 +41,8 @@ class Window {
   glm::ivec2 WindowSize() const;
   void SetSize(int width, int height);
   void SetTitle(const std::string& title);
+  // The GL renderer string, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
+  std::string RendererName() const;
 
   // Takes the next pending event; false when there is none. The window notes quit and
   // close requests itself before handing the event on.

@@ -7,8 +7,11 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera_component.h"
-#include "engine/render/null_render_device.h"
+#include "engine/render/light_component.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_list.h"
+#include "engine/render/null_render_device.h"
+#include "engine/render/primitives.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/texture_scroll.h"
 
@@ -82,6 +85,43 @@ TEST(TextureScrollTest, MovesEveryMaterialsOffsetAndWrapsIt) {
   const float x = r->materials[0].textureOffset.x;  // a whole turn: back at the start
   EXPECT_TRUE(x < 1e-3f || x > 1.0f - 1e-3f) << x;
   EXPECT_LT(x, 1.0f);
+}
+
+// The render walk reads a registry of enabled renderers and lights: what is disabled,
+// deactivated or destroyed drops out, what comes back returns, and what was enabled
+// before the scene existed is found too.
+TEST(RenderSceneRegistry, WalkSeesExactlyTheDrawableRenderersAndLights) {
+  NullRenderDevice device;
+  World w;
+  MeshHandle mesh = device.UploadMesh(MakeBox());
+  auto piece = [&](const char* name) {
+    return &w.Build(name, [&](Object& o) { o.AddComponent<MeshRenderer>().mesh = mesh; });
+  };
+  Object* early = piece("Early");
+  RenderScene scene(w, device);
+  Object* a = piece("A");
+  Object* b = piece("B");
+  Object* c = piece("C");
+  Object& lamp = w.Build("Lamp", [](Object& o) { o.AddComponent<LightComponent>(); });
+  RenderList list;
+  auto count = [&] {
+    scene.Build(list);
+    return list.items.size();
+  };
+  EXPECT_EQ(count(), 4u);
+  EXPECT_EQ(list.pointLights.size(), 1u);
+  b->GetComponent<MeshRenderer>()->SetEnabled(false);
+  c->SetActive(false);
+  lamp.SetActive(false);
+  EXPECT_EQ(count(), 2u);
+  EXPECT_TRUE(list.pointLights.empty());
+  w.DestroyNow(*a);
+  EXPECT_EQ(count(), 1u);
+  b->GetComponent<MeshRenderer>()->SetEnabled(true);
+  c->SetActive(true);
+  EXPECT_EQ(count(), 3u);
+  w.DestroyNow(*early);
+  EXPECT_EQ(count(), 2u);
 }
 
 }  // namespace
