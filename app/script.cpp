@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include <cfloat>
+#include <cstdio>
 #include <climits>
 #include <fstream>
 #include <sstream>
@@ -101,6 +102,21 @@ std::string Check(const ScriptCommand& c) {
   return "unknown command '" + c.verb + "'";
 }
 
+// Control bytes (a NUL, an escape) shown as \xNN, so an error line prints as it reads.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (unsigned char ch : text) {
+    if (ch < 0x20 || ch == 0x7f) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", ch);
+      out += hex;
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  return out;
+}
+
 // How many words a verb takes at most, so a text value may contain spaces.
 std::size_t MaxWords(const std::string& verb, const std::string& line) {
   if (verb == "echo") return 2;
@@ -180,7 +196,8 @@ ScriptParseResult ParseScript(const std::string& text) {
     auto words = Words(line, MaxWords(head[0], line));
     ScriptCommand c{number, words[0], {words.begin() + 1, words.end()}};
     if (std::string err = Check(c); !err.empty()) {
-      result.error = "line " + std::to_string(number) + ": " + err + " (in \"" + line.substr(first) + "\")";
+      result.error = "line " + std::to_string(number) + ": " + Printable(err) + " (in \"" +
+                     Printable(line.substr(first)) + "\")";
       result.commands.clear();
       return result;
     }

@@ -138,6 +138,11 @@ void ScriptRunner::TraceLine(const std::string& kind, const std::string& text) {
 }
 
 void ScriptRunner::Frame() {
+  if (maxFrames >= 0 && framesRun_ >= maxFrames) {
+    quit_ = true;
+    return;
+  }
+  ++framesRun_;
   rt_.world.Frame(frameTime);
   if (rt_.devices->quitRequested()) quit_ = true;  // the game asked to end
   if (afterFrame) afterFrame();

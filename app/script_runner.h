@@ -40,6 +40,9 @@ public:
 
   WidgetHooks widgets;
   double frameTime = 1.0 / 60.0;  // real seconds per frame
+  // Frames the run may take at most (fuzzing); negative: no limit. A run that reaches it
+  // ends as if it were quit.
+  long long maxFrames = -1;
   // Called after every frame (the windowed runner draws and presents here).
   std::function<void()> afterFrame;
 
@@ -62,6 +65,7 @@ private:
   std::ostream& out_;
   bool trace_ = false;
   bool quit_ = false;
+  long long framesRun_ = 0;
   int logListener_ = 0;
   int audioListener_ = 0;
   std::map<std::string, std::optional<std::string>> watches_;

@@ -107,3 +107,25 @@ void BM_BareSqliteSelect(benchmark::State& state) {
 BENCHMARK(BM_BareSqliteSelect);
 
 }  // namespace
+
+namespace {
+
+// Opening a store whose file holds `MiB` of values: the cost should not grow with the
+// size past the small-file integrity check (a store of ours holds a few KB).
+void BM_OpenStoreOfSize(benchmark::State& state) {
+  engine::log::SetQuiet(true);
+  TempDir dir;
+  {
+    auto store = engine::SettingsStore::Open(dir.file()).store;
+    const std::string value(64 * 1024, 'v');
+    for (long long i = 0; i < state.range(0) * 16; ++i) store->SetString("Blob" + std::to_string(i), value);
+  }
+  for (auto _ : state) {
+    auto result = engine::SettingsStore::Open(dir.file());
+    benchmark::DoNotOptimize(result.store->GetInt("TotalCoins"));
+  }
+  state.SetLabel(std::to_string(std::filesystem::file_size(dir.file()) >> 20) + " MiB file");
+}
+BENCHMARK(BM_OpenStoreOfSize)->Arg(0)->Arg(1)->Arg(64)->Arg(300)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,15 +1,20 @@
 #include "engine/core/log.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <map>
+#include <system_error>
 
 namespace engine::log {
 namespace {
 
 struct LogState {
   std::ofstream file;
+  std::filesystem::path path;
+  std::uintmax_t fileBytes = 0;
+  std::uintmax_t maxFileBytes = kDefaultMaxFileBytes;
   bool quiet = false;
   std::deque<std::string> tail;
   std::map<int, Listener> listeners;
@@ -32,17 +37,47 @@ const char* Prefix(Level level) {
 
 constexpr std::size_t kTailSize = 200;
 
+// The user's home folder as a prefix to hide: logs are shared in bug reports, and the
+// home path carries the user's name. Paths below it are written "~/...".
+std::string HideHome(std::string line) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/' || home[1] == '\0') return line;
+  std::string prefix = home;
+  while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+  for (std::size_t at = line.find(prefix); at != std::string::npos; at = line.find(prefix, at + 1)) {
+    const std::size_t after = at + prefix.size();
+    if (after < line.size() && line[after] != '/') continue;  // "/home/ann" in "/home/anna"
+    line.replace(at, prefix.size(), "~");
+  }
+  return line;
+}
+
+// Moves a full log file to "<file>.1" (replacing the one before) and starts a new one, so
+// the log never takes more than twice the cap on disk.
+void Rotate(LogState& s) {
+  s.file.close();
+  std::error_code ec;
+  std::filesystem::path old = s.path;
+  old += ".1";
+  std::filesystem::rename(s.path, old, ec);
+  s.file.open(s.path, std::ios::app);
+  s.fileBytes = 0;
+}
+
 }  // namespace
 
-void Write(Level level, std::string_view message) {
+void Write(Level level, std::string_view raw) {
   LogState& s = State();
-  std::string line = std::string(Prefix(level)) + std::string(message);
+  const std::string message = HideHome(std::string(raw));
+  std::string line = std::string(Prefix(level)) + message;
   if (!s.quiet) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   if (s.file.is_open()) {
+    if (s.fileBytes > 0 && s.fileBytes + line.size() + 1 > s.maxFileBytes) Rotate(s);
     s.file << line << '\n';
     s.file.flush();
+    s.fileBytes += line.size() + 1;
   }
   s.tail.emplace_back(message);
   if (s.tail.size() > kTailSize) s.tail.pop_front();
@@ -60,7 +95,11 @@ bool OpenFile(const std::filesystem::path& path) {
   s.file.close();
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  s.file.open(path, std::ios::app);
+  s.path = path;
+  s.fileBytes = std::filesystem::file_size(path, ec);
+  if (ec) s.fileBytes = 0;
+  if (s.fileBytes >= s.maxFileBytes) Rotate(s);  // what the last runs left is full
+  else s.file.open(path, std::ios::app);
   if (!s.file.is_open()) {
     Warning("cannot open log file " + path.string());
     return false;
@@ -69,6 +108,8 @@ bool OpenFile(const std::filesystem::path& path) {
 }
 
 void CloseFile() { State().file.close(); }
+
+void SetMaxFileBytes(std::uintmax_t bytes) { State().maxFileBytes = bytes; }
 
 void SetQuiet(bool quiet) { State().quiet = quiet; }
 

@@ -1,7 +1,10 @@
 #pragma once
 // The game's log: one line per message, to stderr and (once opened) to a log file.
 // Listeners see every line as it is written (the scenario runner's trace uses this).
+// The user's home folder is written "~" in every line. The file is kept under a size cap:
+// when full it becomes "<file>.1" (replacing the one before) and a new file starts.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -20,6 +23,9 @@ void Write(Level level, std::string_view message);
 // Also appends every later line to this file. Returns false (and logs why) on failure.
 bool OpenFile(const std::filesystem::path& path);
 void CloseFile();
+// The log file's size cap (default 1 MiB).
+constexpr std::uintmax_t kDefaultMaxFileBytes = 1 << 20;
+void SetMaxFileBytes(std::uintmax_t bytes);
 
 // Silences stderr (tests); the file, the tail and listeners still get every line.
 void SetQuiet(bool quiet);

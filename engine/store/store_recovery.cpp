@@ -160,9 +160,9 @@ const char* KindName(fs::file_type type) {
 
 // The store and its side files must be plain files before SQLite opens any of them:
 // opening a FIFO blocks until a writer comes, a device or socket is no store, and a
-// symbolic link would make us write (or set aside) somewhere else. Such an entry is set
-// aside as it is (a link is renamed, its target left untouched). A -wal that is not a
-// write-ahead log would be dropped silently by SQLite, so it counts as damage too.
+// symbolic link would make us write somewhere else. Such an entry is set aside as it is (a
+// link is renamed, its target left untouched). A -wal or -journal that is not one would be
+// dropped silently by SQLite, so it counts as damage too.
 std::string CheckFileKinds(const fs::path& file) {
   std::error_code ec;
   const fs::file_status main = fs::symlink_status(file, ec);
@@ -174,20 +174,26 @@ std::string CheckFileKinds(const fs::path& file) {
     if (!fs::exists(s)) continue;
     if (s.type() != fs::file_type::regular)
       return std::string("has a side file ") + side.filename().string() + " that is " + KindName(s.type());
-    if (std::string_view(suffix) != "-wal") continue;
-    // WAL header: magic 0x377f0682 or 0x377f0683 (big-endian), 32 bytes in all.
+    // A write-ahead log starts 0x377f0682 or 0x377f0683 (big-endian) and has a 32-byte
+    // header; a rollback journal starts d9d505f920a163d7, or zeros once it is spent.
+    const bool wal = std::string_view(suffix) == "-wal";
+    if (!wal && std::string_view(suffix) != "-journal") continue;
     const auto size = fs::file_size(side, ec);
     if (ec || size == 0) continue;
-    unsigned char header[4] = {};
-    bool valid = false;
-    if (size >= 32) {
-      if (std::FILE* f = std::fopen(side.c_str(), "rb")) {
-        valid = std::fread(header, 1, sizeof header, f) == sizeof header && header[0] == 0x37 &&
-                header[1] == 0x7f && header[2] == 0x06 && (header[3] == 0x82 || header[3] == 0x83);
-        std::fclose(f);
-      }
+    unsigned char h[8] = {};
+    bool read = false;
+    if (std::FILE* f = std::fopen(side.c_str(), "rb")) {
+      read = std::fread(h, 1, sizeof h, f) == sizeof h;
+      std::fclose(f);
     }
-    if (!valid) return "has a damaged write-ahead log " + side.filename().string();
+    static constexpr unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    static constexpr unsigned char kZeros[8] = {};
+    const bool valid = wal ? read && size >= 32 && h[0] == 0x37 && h[1] == 0x7f && h[2] == 0x06 &&
+                                 (h[3] == 0x82 || h[3] == 0x83)
+                           : read && (std::memcmp(h, kJournalMagic, 8) == 0 || std::memcmp(h, kZeros, 8) == 0);
+    if (!valid)
+      return std::string(wal ? "has a damaged write-ahead log " : "has a damaged rollback journal ") +
+             side.filename().string();
   }
   return {};
 }
@@ -335,6 +341,7 @@ std::optional<fs::path> SetAside(const fs::path& file, std::string_view tag, std
       }
       moved.push_back(suffix);
     }
+    if (sidesMoved && betweenSetAsideRenamesForTest) betweenSetAsideRenamesForTest();
     if (sidesMoved && RenameNoReplace(file, target, ec)) {
       ec.clear();
       return target;
@@ -381,9 +388,9 @@ OpenOutcome OpenOrRecover(const fs::path& file) {
   first.db.reset();
   std::vector<RawRow> carried = std::move(first.rows);
   // A sound store that merely cannot be opened normally keeps its values. Only a plain
-  // file is read: anything else could block or point elsewhere.
+  // file (or a link to one) is read: a FIFO would block, a device is no store.
   std::error_code kindEc;
-  if (carried.empty() && fs::symlink_status(file, kindEc).type() == fs::file_type::regular) Salvage(file, carried);
+  if (carried.empty() && fs::status(file, kindEc).type() == fs::file_type::regular) Salvage(file, carried);
   const bool readOnly = first.verdict == Verdict::ReadOnly;
   auto target = SetAside(file, readOnly ? "readonly" : "corrupt", ec);
   if (!target) return inMemory(first.what + " and cannot be moved aside (" + ec.message() + ")", std::move(carried));

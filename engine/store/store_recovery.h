@@ -18,6 +18,9 @@ struct OpenOutcome {
   std::string message;        // the one log line; empty when the file opened cleanly
 };
 
+// Tests: runs between moving the side files and moving the main file of a set-aside.
+inline void (*betweenSetAsideRenamesForTest)() = nullptr;
+
 // Never fails: see SettingsStore::Open for what each kind of bad file gives.
 OpenOutcome OpenOrRecover(const std::filesystem::path& file);
 

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/ui/font_check.h"
 
 namespace engine {
 
@@ -46,26 +47,40 @@ Font::~Font() {
 }
 
 std::unique_ptr<Font> Font::Load(const std::filesystem::path& path, UiTextures& textures) {
-  std::unique_ptr<Font> font(new Font(path.stem().string(), textures));
   std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> data;
+  if (in) {
+    in.seekg(0, std::ios::end);
+    std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size > 0) {
+      data.resize(static_cast<std::size_t>(size));
+      in.read(reinterpret_cast<char*>(data.data()), size);
+    }
+  }
   if (!in) {
     log::Warning("ui: font file " + path.string() + " cannot be read; its text draws as boxes");
+    return std::unique_ptr<Font>(new Font(path.stem().string(), textures));
+  }
+  return FromBytes(path.stem().string(), std::move(data), textures, path.string());
+}
+
+std::unique_ptr<Font> Font::FromBytes(std::string name, std::vector<unsigned char> data, UiTextures& textures,
+                                      const std::string& source) {
+  std::unique_ptr<Font> font(new Font(std::move(name), textures));
+  const std::string what = data.empty() ? "is empty" : CheckTrueType(data.data(), data.size());
+  if (!what.empty()) {
+    log::Warning("ui: font file " + source + " " + what + "; its text draws as boxes");
     return font;
   }
   auto face = std::make_unique<Face>();
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size > 0) {
-    face->data.resize(static_cast<std::size_t>(size));
-    in.read(reinterpret_cast<char*>(face->data.data()), size);
-    if (!in) face->data.clear();
-  }
-  int offset = stbtt_GetFontOffsetForIndex(face->data.data(), 0);
-  if (face->data.empty() || offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
-    log::Warning("ui: font file " + path.string() + " is not a TrueType font; its text draws as boxes");
+  face->data = std::move(data);
+  if (!stbtt_InitFont(&face->info, face->data.data(), 0)) {
+    log::Warning("ui: font file " + source + " is not a TrueType font; its text draws as boxes");
     return font;
   }
+  // Positioning tables (GPOS) are not checked: kerning comes from the kern table alone.
+  face->info.gpos = 0;
   face->emScale = stbtt_ScaleForMappingEmToPixels(&face->info, 1.0f);
   stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
   font->face_ = std::move(face);

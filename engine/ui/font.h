@@ -1,8 +1,8 @@
 #pragma once
 // A TrueType font (stb_truetype) with glyph atlases baked on demand, one per pixel
-// size bucket, into one-channel coverage textures. A font file that cannot be read
-// gives a font that draws every character as a box (one log line says why), so a
-// missing file never stops the game.
+// size bucket, into one-channel coverage textures. A font file that cannot be read, or
+// that is not a sound TrueType font (empty, cut short, damaged), gives a font that draws
+// every character as a box (one log line says why), so a bad file never stops the game.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -43,6 +43,9 @@ class Font {
 public:
   // Reads the file; on failure logs one line and returns a box-drawing font.
   static std::unique_ptr<Font> Load(const std::filesystem::path& path, UiTextures& textures);
+  // The same from bytes in memory; `source` names them in the log line.
+  static std::unique_ptr<Font> FromBytes(std::string name, std::vector<unsigned char> data, UiTextures& textures,
+                                         const std::string& source);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;

@@ -526,9 +526,10 @@ ContentFile ParseContent(const std::string& text, ErrorList& errors) {
   Json json;
   try {
     json = Json::parse(text, nullptr, true, true);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a parse error, or a number too large (out_of_range)
     const std::string what = e.what();
-    const auto at = what.find("parse error");
+    auto at = what.find("parse error");
+    if (at == std::string::npos) at = what.find("number overflow");
     errors.Add("", "well-formed JSON", at == std::string::npos ? what : what.substr(at));
     return {};
   }

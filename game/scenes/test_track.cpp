@@ -1,9 +1,12 @@
 #include "game/scenes/test_track.h"
 #include "game/scenes/test_track_ui.h"
 
+#include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/physics_body.h"
 #include "engine/render/camera_component.h"
 #include "engine/render/light_component.h"
 #include "engine/render/render_scene.h"
@@ -20,6 +23,26 @@
 namespace game {
 
 namespace m = engine::math;
+
+namespace {
+
+// The test track is no level (no fall volumes): a bike that leaves the ground and drops
+// below it goes back to the start, at rest, instead of falling for ever.
+class TrackFallReset : public engine::Component {
+public:
+  engine::WeakRef<engine::Rigidbody> bike;
+
+  void OnPhysicsStep() override {
+    engine::Rigidbody* rb = bike.get();
+    if (!rb || !rb->body() || rb->node().position().y > kTestTrackFallHeight) return;
+    rb->Teleport(kTestTrackStart, glm::quat(1, 0, 0, 0));
+    rb->body()->SetLinearVelocity(glm::vec3(0));
+    rb->body()->SetAngularVelocity(glm::vec3(0));
+    engine::log::Info("test track: the bike fell off the course and is back at the start");
+  }
+};
+
+}  // namespace
 
 void BuildTestTrackCourse(engine::World& world) {
   engine::Object& course = world.CreateObject("Course");
@@ -63,7 +86,10 @@ void BuildTestTrack(engine::World& world) {
   BuildTestTrackCourse(world);
   engine::Object& bike = SpawnTestBike(world);
 
-  auto& director = world.Build("TrackDirector", [](engine::Object& o) { o.AddComponent<TrackDirector>(); });
+  auto& director = world.Build("TrackDirector", [&](engine::Object& o) {
+    o.AddComponent<TrackDirector>();
+    o.AddComponent<TrackFallReset>().bike = bike.GetComponent<engine::Rigidbody>();
+  });
   BikeCamera* follow = nullptr;
   world.Build("Main Camera", [&](engine::Object& cam) {
     cam.AddComponent<engine::CameraComponent>().fieldOfView = 60.0f;

@@ -11,6 +11,9 @@ class Object;
 namespace game {
 
 constexpr glm::vec3 kTestTrackStart{0.0f, 1.2f, 0.0f};
+// Below this height (the ground's top is 0) the bike has left the course: it goes back to
+// kTestTrackStart.
+constexpr float kTestTrackFallHeight = -20.0f;
 
 void BuildTestTrack(engine::World& world);
 // The course alone (ground, ramp, bump, wall), for tests and benchmarks.

@@ -9,11 +9,13 @@ namespace game {
 
 void BlinkMeshes::OnCreate() {
   skinMesh = object().GetComponent<engine::SkinnedMeshRenderer>();
-  for (const auto& c : object().components())
-    if (c->alive() && typeid(*c) == typeid(engine::MeshRenderer)) {
+  for (const auto& c : object().components()) {
+    const engine::Component& component = *c;  // typeid of a plain reference (clang warns on *c)
+    if (c->alive() && typeid(component) == typeid(engine::MeshRenderer)) {
       mesh = static_cast<engine::MeshRenderer*>(c.get());
       break;
     }
+  }
 }
 
 void BlinkMeshes::OnStart() {

@@ -68,7 +68,7 @@ TEST(ScriptParse, NumbersOutOfRangeOrMalformedAreRefusedAtRead) {
       {"timescale 1e999\n", "line 1: expected: timescale X"},
       {"clock advance 1e400\n", "line 1: clock advance"},
       {"drag P 1e40 0 0 0\n", "line 1: drag positions"},
-      {"wait \0\n"s, "line 1: wait needs"},
+      {"wait \0\n"s, "line 1: wait needs a number of seconds from 0 to 3600, got '\\x00' (in \"wait \\x00\")"},
       {"wait 1\0\n"s, "line 1: wait needs"},
       {"key down 99999\n", "line 1: key code must be a whole number from 0 to 511"},
       {"wait -3\n", "line 1: wait needs"},

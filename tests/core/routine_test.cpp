@@ -17,14 +17,14 @@ struct Recorder : Component {
 
 Routine GameTimeSteps(Recorder* r) {
   r->steps.push_back("first");
-  co_await WaitSeconds(1.0);
+  co_await WaitSeconds{1.0};
   r->steps.push_back("after 1s game");
   co_await NextFrame{};
   r->steps.push_back("next frame");
 }
 
 Routine RealTimeStep(Recorder* r) {
-  co_await WaitRealSeconds(1.0);
+  co_await WaitRealSeconds{1.0};
   r->steps.push_back("after 1s real");
 }
 
@@ -66,7 +66,7 @@ TEST_F(RoutineTest, TimeScaleZeroFreezesGameWaitsButNotRealWaits) {
 Routine Ticker(std::vector<int>* out) {
   for (int i = 0;; ++i) {
     out->push_back(i);
-    co_await WaitSeconds(0.1);
+    co_await WaitSeconds{0.1};
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/physics_body.h"
 #include "engine/ui/ui_driver.h"
+#include "game/scenes/test_track.h"
 #include "engine/ui/ui_system.h"
 #include "game/scenes/scenes.h"
 #include "game/state/sound_mixers.h"
@@ -61,6 +64,25 @@ TEST_F(TestTrackTest, PauseStopsGameTimeAndShowsTheSettings) {
   // Hidden now: a tap where it was does nothing.
   EXPECT_EQ(driver.Tap("Canvas/PausePanel/Settings/QualityNext"), "");
   EXPECT_EQ(store().GetInt("Quality"), 0);
+}
+
+TEST_F(TestTrackTest, BikeThatLeavesTheCourseIsPutBackAtTheStart) {
+  auto* rb = bike->object().GetComponent<engine::Rigidbody>();
+  ASSERT_NE(rb, nullptr);
+  rb->Teleport({150, 5, 40}, glm::quat(1, 0, 0, 0));  // past the ground's edge, in the air
+  float lowest = 1e9f;
+  bool reset = false;
+  for (int i = 0; i < 60 * 10 && !reset; ++i) {
+    Frames(1);
+    const glm::vec3 p = bike->node().position();
+    lowest = std::min(lowest, p.y);
+    reset = std::abs(p.x) < 1 && std::abs(p.z) < 1;
+  }
+  EXPECT_TRUE(reset);
+  EXPECT_GT(lowest, kTestTrackFallHeight - 5);
+  EXPECT_LT(glm::length(rb->body()->LinearVelocity()), 1.0f);
+  Frames(120);  // and it rides on from there: stands on the ground near the start
+  EXPECT_NEAR(bike->node().position().y, 0.6f, 0.7f);
 }
 
 // The track starts its music at the stored volumes, set through the settings panel's

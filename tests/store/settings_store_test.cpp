@@ -10,6 +10,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <random>
+#include <set>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/store/store_recovery.h"
 
 namespace engine {
 namespace {
@@ -310,48 +314,94 @@ TEST_F(StoreFile, ValuesPersistAcrossReopen) {
   EXPECT_EQ(result.store->All().size(), SampleValues().size());
 }
 
-TEST_F(StoreFile, WriteSurvivesSigkill) {
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    // Child: write forever, reporting each round only after all its Set calls returned.
-    close(fds[0]);
-    auto store = SettingsStore::Open(file()).store;
-    for (int i = 1;; ++i) {
-      bool ok = store->SetInt("Counter", i) && store->SetFloat("Half", static_cast<float>(i) * 0.5f) &&
-                store->SetString("Text", std::to_string(i));
-      if (!ok || write(fds[1], &i, sizeof i) != sizeof i) _exit(1);
+// A writer killed with SIGKILL at random points (also while opening or creating the file)
+// never loses an acknowledged write and never leaves a file that needs setting aside.
+TEST_F(StoreFile, AcknowledgedWritesSurviveSigkillAtRandomPoints) {
+  std::mt19937 random(15);  // fixed: the same kill points every run
+  int lastAck = 0;
+  std::set<int> levelsDone;
+  long long acknowledged = 0;
+  for (int round = 0; round < 60; ++round) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      // Child: carry on from the stored coins; acknowledge each round of writes only after
+      // every Set in it returned.
+      close(fds[0]);
+      auto store = SettingsStore::Open(file()).store;
+      for (int coins = store->GetInt("TotalCoins") + 1;; ++coins) {
+        const int level = coins % 97;
+        bool ok = store->SetInt("TotalCoins", coins) && store->SetInt("Level" + std::to_string(level), 1) &&
+                  store->SetString("LastRewardTime", std::to_string(coins));
+        if (!ok || write(fds[1], &coins, sizeof coins) != sizeof coins) _exit(1);
+      }
     }
-  }
-  close(fds[1]);
-  int last = 0;
-  int got = 0;
-  while (last < 300 && read(fds[0], &got, sizeof got) == sizeof got) last = got;
-  ASSERT_EQ(kill(pid, SIGKILL), 0);
-  while (read(fds[0], &got, sizeof got) == sizeof got) last = got;  // rounds reported before the kill
-  close(fds[0]);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed to write, status " << status;
-  ASSERT_GE(last, 300);
+    close(fds[1]);
+    const int acksBeforeKill = std::uniform_int_distribution<int>(0, 60)(random);
+    int got = 0;
+    auto acked = [&] {
+      lastAck = got;
+      levelsDone.insert(got % 97);
+      ++acknowledged;
+    };
+    for (int n = 0; n < acksBeforeKill && read(fds[0], &got, sizeof got) == sizeof got; ++n) acked();
+    usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 300)(random)));
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    while (read(fds[0], &got, sizeof got) == sizeof got) acked();  // acknowledged before the kill
+    close(fds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child failed to write, status " << status;
 
-  auto result = SettingsStore::Open(file());
-  EXPECT_FALSE(result.recovered);
-  // Every reported round is stored; the kill may have come after one more Set.
-  const int counter = result.store->GetInt("Counter");
-  EXPECT_TRUE(counter == last || counter == last + 1) << counter << " vs " << last;
-  const float half = result.store->GetFloat("Half");
-  EXPECT_TRUE(half == static_cast<float>(last) * 0.5f || half == static_cast<float>(last + 1) * 0.5f) << half;
-  const std::string text = result.store->GetString("Text");
-  EXPECT_TRUE(text == std::to_string(last) || text == std::to_string(last + 1)) << text;
+    LogCapture log;
+    auto result = SettingsStore::Open(file());
+    EXPECT_FALSE(result.recovered) << "round " << round;
+    EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+    // Every acknowledged round is stored; the kill may have come after one more Set.
+    const int coins = result.store->GetInt("TotalCoins");
+    ASSERT_TRUE(coins == lastAck || coins == lastAck + 1) << "round " << round << ": " << coins << " vs " << lastAck;
+    for (int level : levelsDone) ASSERT_EQ(result.store->GetInt("Level" + std::to_string(level)), 1) << level;
+    if (lastAck > 0) {
+      ASSERT_GE(std::stoi(result.store->GetString("LastRewardTime", "0")), lastAck) << "round " << round;
+    }
+    lastAck = coins;  // the next child carries on from what is stored
+  }
+  EXPECT_GT(acknowledged, 60);
+  RecordProperty("acknowledged_writes", static_cast<int>(acknowledged));
+}
+
+// What stands at a store's name and its side files' names: kind, link target, bytes. The
+// -shm is SQLite's index of the WAL, rebuilt on open: it is left out.
+struct Entry {
+  fs::file_type type = fs::file_type::not_found;
+  std::string target;
+  std::string bytes;
+  bool operator==(const Entry&) const = default;
+};
+std::map<std::string, Entry> Snapshot(const fs::path& base) {
+  std::map<std::string, Entry> out;
+  for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+    const fs::path p = base.string() + suffix;
+    std::error_code ec;
+    Entry e;
+    e.type = fs::symlink_status(p, ec).type();
+    // Empty side files and the -shm may appear where SQLite opened the file to judge it.
+    if (e.type == fs::file_type::not_found || std::string_view(suffix) == "-shm") continue;
+    if (*suffix && e.type == fs::file_type::regular && fs::file_size(p, ec) == 0) continue;
+    if (e.type == fs::file_type::symlink) e.target = fs::read_symlink(p, ec).string();
+    if (e.type == fs::file_type::regular) e.bytes = ReadBytes(p);
+    out[suffix] = e;
+  }
+  return out;
 }
 
 struct Corruption {
   const char* name;
   std::function<void(const fs::path&)> make;
-  const char* reason;  // expected in the log line
+  const char* reason;        // expected in the log line
+  bool valuesKept = false;   // the main file is a sound store whose values carry over
 };
 
 const std::vector<Corruption>& Corruptions() {
@@ -363,6 +413,7 @@ const std::vector<Corruption>& Corruptions() {
          WriteBytes(p, bytes);
        },
        "not a database"},
+      {"ShortZeros", [](const fs::path& p) { WriteBytes(p, std::string(100, '\0')); }, "not a database"},
       {"TruncatedRealStore",
        [](const fs::path& p) {
          WriteRealStore(p);
@@ -393,6 +444,41 @@ const std::vector<Corruption>& Corruptions() {
          RawSql(p, "PRAGMA user_version = 2");
        },
        "schema version 2"},
+      {"Directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "is a directory"},
+      // Opening a FIFO for reading blocks until a writer comes: it must never be opened.
+      {"Fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is a FIFO"},
+      {"DanglingSymlink", [](const fs::path& p) { fs::create_symlink(p.parent_path() / "nowhere.db", p); },
+       "is a symbolic link"},
+      {"SymlinkToAStore",
+       [](const fs::path& p) {
+         WriteRealStore(p.parent_path() / "elsewhere.db");
+         fs::create_symlink(p.parent_path() / "elsewhere.db", p);
+       },
+       "is a symbolic link", true},
+      {"GarbageWal",
+       [](const fs::path& p) {
+         WriteRealStore(p);
+         WriteBytes(p.string() + "-wal", std::string(4096, 'w'));
+       },
+       "damaged write-ahead log settings.db-wal", true},
+      {"ShortWal",
+       [](const fs::path& p) {
+         WriteRealStore(p);
+         WriteBytes(p.string() + "-wal", std::string("\x37\x7f\x06\x82", 4));
+       },
+       "damaged write-ahead log", true},
+      {"GarbageJournal",
+       [](const fs::path& p) {
+         WriteRealStore(p);
+         WriteBytes(p.string() + "-journal", std::string(2048, 'j'));
+       },
+       "damaged rollback journal settings.db-journal", true},
+      {"FifoWal",
+       [](const fs::path& p) {
+         WriteRealStore(p);
+         ASSERT_EQ(mkfifo((p.string() + "-wal").c_str(), 0600), 0);
+       },
+       "settings.db-wal that is a FIFO", true},
   };
   return cases;
 }
@@ -404,9 +490,11 @@ class StoreCorruption : public StoreFile, public ::testing::WithParamInterface<C
 INSTANTIATE_TEST_SUITE_P(Cases, StoreCorruption, ::testing::ValuesIn(Corruptions()),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// Each kind of bad file gives a working store, the bad file (with its side files) kept
+// aside as it was, and one log line naming both names and what was wrong.
 TEST_P(StoreCorruption, IsSetAsideReportedAndReplaced) {
   GetParam().make(file());
-  const std::string original = ReadBytes(file());
+  const auto original = Snapshot(file());
   ASSERT_FALSE(original.empty());
 
   LogCapture log;
@@ -414,7 +502,7 @@ TEST_P(StoreCorruption, IsSetAsideReportedAndReplaced) {
   EXPECT_TRUE(result.recovered);
   EXPECT_FALSE(result.inMemoryFallback);
   EXPECT_EQ(result.setAside, aside(1));
-  EXPECT_EQ(ReadBytes(aside(1)), original);
+  EXPECT_EQ(Snapshot(aside(1)), original);
 
   ASSERT_EQ(log.lines.size(), 1u);
   const std::string& line = log.lines[0];
@@ -423,14 +511,67 @@ TEST_P(StoreCorruption, IsSetAsideReportedAndReplaced) {
   EXPECT_NE(line.find(aside(1).string()), std::string::npos) << line;
   EXPECT_NE(line.find(GetParam().reason), std::string::npos) << line;
 
-  // The fresh store is empty, works, and is sound on the next start.
-  EXPECT_TRUE(result.store->All().empty());
+  // The fresh store works (holding the old values when they could be read) and is sound
+  // on the next start.
+  if (GetParam().valuesKept) {
+    EXPECT_EQ(result.store->All().size(), 300u);
+    EXPECT_EQ(result.store->GetString("Key1"), std::string(100, 'b'));
+  } else {
+    EXPECT_TRUE(result.store->All().empty());
+  }
   EXPECT_TRUE(result.store->SetInt("TotalCoins", 350));
   result.store.reset();
   auto again = SettingsStore::Open(file());
   EXPECT_FALSE(again.recovered);
   EXPECT_EQ(again.store->GetInt("TotalCoins"), 350);
-  EXPECT_EQ(ReadBytes(aside(1)), original);
+  EXPECT_EQ(Snapshot(aside(1)), original);
+}
+
+// An empty file holds nothing to lose (a first start killed before its first write): it
+// becomes the store, with no line in the log. A -shm is rebuilt by SQLite, whatever it holds.
+TEST_F(StoreFile, EmptyFileOrGarbageShmOpensQuietly) {
+  WriteBytes(file(), "");
+  {
+    LogCapture log;
+    auto result = SettingsStore::Open(file());
+    EXPECT_FALSE(result.recovered);
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(result.store->SetInt("TotalCoins", 5));
+  }
+  WriteBytes(file().string() + "-shm", std::string(32768, 's'));
+  LogCapture log;
+  auto result = SettingsStore::Open(file());
+  EXPECT_FALSE(result.recovered);
+  EXPECT_TRUE(log.lines.empty());
+  EXPECT_EQ(result.store->GetInt("TotalCoins"), 5);
+}
+
+// Setting aside moves the side files first: a kill before the main file moved leaves the
+// write-ahead log under the new name, where SQLite never deletes it as an orphan.
+TEST_F(StoreFile, KillDuringSetAsideLosesNoSideFile) {
+  // A log (its header is all that is checked before opening) beside a main file judged bad.
+  const std::string wal = std::string("\x37\x7f\x06\x82", 4) + std::string(4092, 'w');
+  WriteBytes(file(), std::string(8192, 'x'));
+  WriteBytes(file().string() + "-wal", wal);
+
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    store_detail::betweenSetAsideRenamesForTest = [] { _exit(9); };
+    SettingsStore::Open(file());
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9) << status;
+  EXPECT_EQ(ReadBytes(aside(1).string() + "-wal"), wal);
+
+  // The next start sets the main file aside under a free name; the log stays where it is.
+  auto result = SettingsStore::Open(file());
+  EXPECT_TRUE(result.recovered);
+  EXPECT_EQ(result.setAside, aside(2));
+  EXPECT_EQ(ReadBytes(aside(2)), std::string(8192, 'x'));
+  EXPECT_EQ(ReadBytes(aside(1).string() + "-wal"), wal);
 }
 
 TEST_F(StoreFile, LaterCorruptionNeverOverwritesAnEarlierSetAside) {
@@ -460,17 +601,6 @@ TEST_F(StoreFile, SideFilesMoveWithTheSetAsideFile) {
   EXPECT_FALSE(again.recovered);
   EXPECT_EQ(again.store->GetInt("Quality"), 1);
   EXPECT_EQ(ReadBytes(aside(1).string() + "-wal"), "old wal");
-}
-
-TEST_F(StoreFile, DirectoryInPlaceOfTheFileIsSetAside) {
-  fs::create_directories(file() / "inside");
-  LogCapture log;
-  auto result = SettingsStore::Open(file());
-  EXPECT_TRUE(result.recovered);
-  EXPECT_FALSE(result.inMemoryFallback);
-  EXPECT_TRUE(fs::is_directory(aside(1) / "inside"));
-  EXPECT_EQ(log.lines.size(), 1u);
-  EXPECT_TRUE(result.store->SetInt("Quality", 1));
 }
 
 TEST_F(StoreFile, UnwritableLocationFallsBackToMemory) {
@@ -511,63 +641,82 @@ TEST_F(StoreFile, LockedFileIsLeftAlone) {
   EXPECT_EQ(again.store->GetString("Key1"), std::string(100, 'b'));
 }
 
-// Permission checks do not apply to root.
+// Permission checks do not apply to root: run as root, each case runs in a child process
+// that has become the "nobody" user (its failures make the child exit non-zero).
 class StorePermissions : public StoreFile {
  protected:
-  void SetUp() override {
-    StoreFile::SetUp();
-    if (geteuid() == 0) GTEST_SKIP() << "root ignores file permissions";
+  template <class F>
+  void AsPlainUser(F body) {
+    if (geteuid() != 0) {
+      body();
+      return;
+    }
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(chown(dir_.path().c_str(), kNobody, kNobody), 0);
+    EXPECT_EXIT(
+        {
+          if (setgid(kNobody) != 0 || setuid(kNobody) != 0) std::_Exit(3);
+          body();
+          std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
   }
 };
 
 TEST_F(StorePermissions, UnreadableFileIsSetAside) {
-  WriteRealStore(file());
-  const std::string original = ReadBytes(file());
-  fs::permissions(file(), fs::perms::none);
-  LogCapture log;
-  auto result = SettingsStore::Open(file());
-  EXPECT_TRUE(result.recovered);
-  EXPECT_FALSE(result.inMemoryFallback);
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_NE(log.lines[0].find("cannot be read"), std::string::npos) << log.lines[0];
-  fs::permissions(aside(1), fs::perms::owner_read);
-  EXPECT_EQ(ReadBytes(aside(1)), original);
-  EXPECT_TRUE(result.store->SetInt("Quality", 1));
+  AsPlainUser([&] {
+    WriteRealStore(file());
+    const std::string original = ReadBytes(file());
+    fs::permissions(file(), fs::perms::none);
+    LogCapture log;
+    auto result = SettingsStore::Open(file());
+    EXPECT_TRUE(result.recovered);
+    EXPECT_FALSE(result.inMemoryFallback);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("cannot be read"), std::string::npos) << log.lines[0];
+    fs::permissions(aside(1), fs::perms::owner_read);
+    EXPECT_EQ(ReadBytes(aside(1)), original);
+    EXPECT_TRUE(result.store->SetInt("Quality", 1));
+  });
 }
 
 TEST_F(StorePermissions, ReadOnlyFileKeepsItsValues) {
-  {
-    auto store = SettingsStore::Open(file()).store;
-    store->SetInt("TotalCoins", 1200);
-    store->SetFloat("MusicPrefs", 0.7f);
-    store->SetString("LastRewardTime", "2026-12-23T06:20:06.1234567+00:00");
-  }
-  fs::permissions(file(), fs::perms::owner_read);
-  LogCapture log;
-  auto result = SettingsStore::Open(file());
-  EXPECT_TRUE(result.recovered);
-  EXPECT_FALSE(result.inMemoryFallback);
-  EXPECT_EQ(log.lines.size(), 1u);
-  EXPECT_TRUE(fs::exists(dir_.path() / "settings.db.readonly-1"));
-  EXPECT_EQ(result.store->GetInt("TotalCoins"), 1200);
-  EXPECT_EQ(result.store->GetFloat("MusicPrefs"), 0.7f);
-  EXPECT_EQ(result.store->GetString("LastRewardTime"), "2026-12-23T06:20:06.1234567+00:00");
-  EXPECT_TRUE(result.store->SetInt("TotalCoins", 1550));
+  AsPlainUser([&] {
+    {
+      auto store = SettingsStore::Open(file()).store;
+      store->SetInt("TotalCoins", 1200);
+      store->SetFloat("MusicPrefs", 0.7f);
+      store->SetString("LastRewardTime", "2026-12-23T06:20:06.1234567+00:00");
+    }
+    fs::permissions(file(), fs::perms::owner_read);
+    LogCapture log;
+    auto result = SettingsStore::Open(file());
+    EXPECT_TRUE(result.recovered);
+    EXPECT_FALSE(result.inMemoryFallback);
+    EXPECT_EQ(log.lines.size(), 1u);
+    EXPECT_TRUE(fs::exists(dir_.path() / "settings.db.readonly-1"));
+    EXPECT_EQ(result.store->GetInt("TotalCoins"), 1200);
+    EXPECT_EQ(result.store->GetFloat("MusicPrefs"), 0.7f);
+    EXPECT_EQ(result.store->GetString("LastRewardTime"), "2026-12-23T06:20:06.1234567+00:00");
+    EXPECT_TRUE(result.store->SetInt("TotalCoins", 1550));
+  });
 }
 
 TEST_F(StorePermissions, ReadOnlyDirectoryKeepsValuesInMemory) {
-  {
-    auto store = SettingsStore::Open(file()).store;
-    store->SetInt("TotalCoins", 1200);
-  }
-  fs::permissions(file(), fs::perms::owner_read);
-  fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
-  LogCapture log;
-  auto result = SettingsStore::Open(file());
-  EXPECT_TRUE(result.inMemoryFallback);
-  ASSERT_EQ(log.lines.size(), 1u);
-  EXPECT_NE(log.lines[0].find("will not be saved"), std::string::npos) << log.lines[0];
-  EXPECT_EQ(result.store->GetInt("TotalCoins"), 1200);
+  AsPlainUser([&] {
+    {
+      auto store = SettingsStore::Open(file()).store;
+      store->SetInt("TotalCoins", 1200);
+    }
+    fs::permissions(file(), fs::perms::owner_read);
+    fs::permissions(dir_.path(), fs::perms::owner_read | fs::perms::owner_exec);
+    LogCapture log;
+    auto result = SettingsStore::Open(file());
+    EXPECT_TRUE(result.inMemoryFallback);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("will not be saved"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(result.store->GetInt("TotalCoins"), 1200);
+  });
 }
 
 }  // namespace

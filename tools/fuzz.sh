@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan) into build-fuzz/ and runs each for
+# a bounded time, starting from the corpus in fuzz/corpus/<target>. New inputs found go to
+# build-fuzz/corpus/<target>; a crash leaves its input in build-fuzz/ and stops the script.
+#   tools/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]   (default 60 s, every fuzz/*_fuzz.cpp)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+SECONDS_PER_TARGET="${1:-60}"
+./tools/deps.sh --fuzz
+FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSTUNT_BUILD_TESTS=OFF -DSTUNT_BUILD_BENCH=OFF -DSTUNT_BUILD_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
+TARGETS=("${@:2}")
+if [ ${#TARGETS[@]} -eq 0 ]; then
+  for f in fuzz/*_fuzz.cpp; do TARGETS+=("$(basename "$f" .cpp)"); done
+fi
+cmake --build build-fuzz -j"$(nproc)" --target "${TARGETS[@]}"
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+# Mesa and the system libraries leak at exit; leaks are for tools/sanitize.sh to judge.
+export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
+for t in "${TARGETS[@]}"; do
+  name="${t%_fuzz}"
+  mkdir -p "build-fuzz/corpus/$name"
+  echo "== $t: ${SECONDS_PER_TARGET}s"
+  (cd build-fuzz && "./fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=4096 \
+     -print_final_stats=1 "corpus/$name" "../fuzz/corpus/$name" 2>&1 | grep -E "^#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|Test unit written" || true)
+  if compgen -G "build-fuzz/crash-*" >/dev/null || compgen -G "build-fuzz/timeout-*" >/dev/null ||
+     compgen -G "build-fuzz/oom-*" >/dev/null; then
+    echo "$t: found a failing input (build-fuzz/crash-*, timeout-* or oom-*)"; exit 1
+  fi
+done

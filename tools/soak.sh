@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds and runs the soak: the autopilot rides level after level in one process
+# (the test track when no levels exist), printing memory after each run, its peak and end.
+#   tools/soak.sh [RUNS]   (default 100)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./tools/deps.sh
+./tools/build.sh
+export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
+exec ./build/bench/app/soak "${1:-100}"
