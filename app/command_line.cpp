@@ -30,6 +30,7 @@ const char* CommandLine::Usage() {
          "  --vehicle N          the vehicle to ride (the garage's index)\n"
          "  --seed N             fix the random sequence\n"
          "  --realtime           headless: run frames at wall-clock pace (to record sound)\n"
+         "  --gles               draw on an OpenGL ES 3.0 context (the phones' API)\n"
          "  --screenshot FILE    render, save a PNG and quit (with --frames N)\n"
          "  --frames N           frames to run before the screenshot (default 60)\n"
          "  --size WxH           window size (default 1280x720)\n"
@@ -57,6 +58,7 @@ std::string CommandLine::Parse(int argc, char** argv) {
     else if (a == "--help" || a == "-h") help = true;
     else if (a == "--track") scene = 10;
     else if (a == "--realtime") realtime = true;
+    else if (a == "--gles") gles = true;
     else if (a == "--benchmark") benchmark = true;
     else if (a == "--benchmark-csv") {
       const char* v = value(argv[i]);

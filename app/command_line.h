@@ -16,6 +16,7 @@ struct CommandLine {
   bool headless = false;
   bool help = false;
   bool realtime = false;  // headless: pace frames to the wall clock (recording sound)
+  bool gles = false;      // --gles: an OpenGL ES 3.0 context instead of desktop GL 3.3
   std::filesystem::path scriptPath;
   std::filesystem::path dataDir;
   std::filesystem::path screenshot;

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "app/benchmark.h"
 #include "app/runtime.h"
@@ -27,6 +28,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
   wo.width = cl.width;
   wo.height = cl.height;
   wo.title = "Stunt Bike";
+  wo.api = cl.gles ? engine::GlApi::Es30 : engine::GlApi::Desktop33;
   wo.hidden = !cl.screenshot.empty() && std::getenv("DISPLAY") == nullptr;
   wo.vsync = timer == nullptr;  // the benchmark measures frames, not the display's refresh
   std::string error;
@@ -130,6 +132,10 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
         rt.world.Frame(elapsed);
         drawFrame();
         present(++frame);
+        // Without vsync (the consent scene turns it off) the frames are paced to 60 a
+        // second instead of running flat out.
+        if (cl.screenshot.empty() && SDL_GL_GetSwapInterval() == 0)
+          std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
       }
     }
   }

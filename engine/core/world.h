@@ -82,7 +82,9 @@ public:
   // inside a Build scope).
   Object& CreateObject(std::string name, Object* parent = nullptr);
   // Builds a tree; components' OnCreate/OnEnable run after `build` returns, in
-  // creation order, once every field has been set.
+  // creation order, once every field has been set. Outside a frame, a tree that destroyed
+  // itself while being created (a later copy of a class-wide object) is freed before
+  // Build returns: a caller that may build such a copy keeps a WeakRef, not the reference.
   Object& Build(std::string name, const std::function<void(Object&)>& build, Object* parent = nullptr);
   Object& Instantiate(const Template& tmpl, Object* parent = nullptr);
   Object& Instantiate(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,

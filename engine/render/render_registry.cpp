@@ -1,7 +1,8 @@
-// Mesh renderers and lights enter their scene's registry while enabled, so the render
+// Mesh renderers, lights and particle sets enter their scene's registry while enabled, so the render
 // walk visits only what can be drawn instead of every object of the world.
 #include "engine/core/object.h"
 #include "engine/core/world.h"
+#include "engine/render/billboard_set.h"
 #include "engine/render/light_component.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
@@ -22,6 +23,14 @@ void LightComponent::OnEnable() {
 
 void LightComponent::OnDisable() {
   if (RenderScene* scene = RenderOf(world())) std::erase(scene->lights_, this);
+}
+
+void BillboardSet::OnEnable() {
+  if (RenderScene* scene = RenderOf(world())) scene->billboards_.push_back(this);
+}
+
+void BillboardSet::OnDisable() {
+  if (RenderScene* scene = RenderOf(world())) std::erase(scene->billboards_, this);
 }
 
 void RenderScene::AddRenderer(MeshRenderer& r) {
@@ -48,10 +57,14 @@ void RenderScene::RegisterExisting() {
   // Components enabled before this scene existed (a world built first, drawn later).
   std::vector<MeshRenderer*> renderers;
   std::vector<LightComponent*> lights;
+  std::vector<BillboardSet*> billboards;
   for (Object* root : world_.roots()) {
     root->GetComponentsInChildren(renderers);
     root->GetComponentsInChildren(lights);
+    root->GetComponentsInChildren(billboards);
   }
+  for (BillboardSet* b : billboards)
+    if (b->isActiveAndEnabled()) billboards_.push_back(b);
   for (MeshRenderer* r : renderers)
     if (r->isActiveAndEnabled()) AddRenderer(*r);
   for (LightComponent* l : lights)

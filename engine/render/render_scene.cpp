@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/billboard_set.h"
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera_component.h"
@@ -54,7 +56,10 @@ void RenderScene::Build(RenderList& out) {
   const ScreenFilters* filters = world_.service<ScreenFilters>();
   out.filters = filters ? *filters : ScreenFilters{};
   if (CameraComponent* cam = mainCamera()) out.camera = cam->ToCamera();
+  ApplyQuality(out);
   CompactRegistry();
+  for (BillboardSet* b : billboards_)
+    if (b->isActiveAndEnabled()) out.billboards.insert(out.billboards.end(), b->billboards.begin(), b->billboards.end());
   bool sunSet = false;
   for (LightComponent* l : lights_) {
     if (!l->isActiveAndEnabled()) continue;
@@ -77,6 +82,22 @@ void RenderScene::Build(RenderList& out) {
   for (MeshRenderer* r : renderers_) {
     if (!r->isActiveAndEnabled() || !r->mesh || r->materials.empty()) continue;
     out.items.push_back({r->mesh, r->materials.front(), r->node().localToWorld()});
+  }
+}
+
+// The view reaches no further than the quality's draw distance; linear fog ends before
+// it so the cut is never seen.
+void RenderScene::ApplyQuality(RenderList& out) const {
+  out.quality = quality;
+  const float reach = std::max(quality.drawDistance, out.camera.nearPlane + 1.0f);
+  if (out.camera.farPlane > reach) {
+    out.camera.farPlane = reach;
+    if (out.fog.mode == FogMode::Linear) {
+      out.fog.end = std::min(out.fog.end, reach * 0.95f);
+      out.fog.start = std::min(out.fog.start, out.fog.end * 0.5f);
+    } else if (out.fog.mode == FogMode::Off) {
+      out.fog = {FogMode::Linear, sky.horizonColor, reach * 0.5f, reach * 0.95f, 0.0f};
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/render_list.h"
+#include "engine/render/render_quality.h"
 
 namespace engine {
 
@@ -40,6 +41,7 @@ public:
   Fog fog;
   Sky sky;
   DirectionalLight sunFallback;  // used when no directional light component is active
+  RenderQuality quality;         // the stored "Quality" step's settings
 
   // The camera drawn from: the last main camera enabled, else any enabled camera.
   CameraComponent* mainCamera() const;
@@ -53,6 +55,8 @@ private:
   friend class CameraComponent;
   friend class MeshRenderer;
   friend class LightComponent;
+  friend class BillboardSet;
+  void ApplyQuality(RenderList& out) const;
   void AddRenderer(MeshRenderer& r);
   void RemoveRenderer(MeshRenderer& r);
   void CompactRegistry();
@@ -67,6 +71,7 @@ private:
   std::vector<MeshRenderer*> renderers_;
   std::size_t rendererHoles_ = 0;
   std::vector<LightComponent*> lights_;
+  std::vector<BillboardSet*> billboards_;  // enabled particle sets
   RenderList list_;
   std::size_t lastItems_ = 0;
   ServiceHandle service_;
