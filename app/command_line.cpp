@@ -30,12 +30,17 @@ const char* CommandLine::Usage() {
          "  --vehicle N          the vehicle to ride (the garage's index)\n"
          "  --seed N             fix the random sequence\n"
          "  --realtime           headless: run frames at wall-clock pace (to record sound)\n"
+         "  --gles               draw on an OpenGL ES 3.0 context (the phones' API)\n"
          "  --screenshot FILE    render, save a PNG and quit (with --frames N)\n"
          "  --frames N           frames to run before the screenshot (default 60)\n"
          "  --size WxH           window size (default 1280x720)\n"
          "  --content DIR        add the levels and vehicles in DIR (docs/content-format.md)\n"
          "  --content-only DIR   play the levels in DIR instead of the shipped ones\n"
          "  --ride L[:V]         ride level L (0-based) on vehicle V with the autopilot (scene 11)\n"
+         "  --benchmark          time the recorded ride on the busiest level (or --level N) and\n"
+         "                       print the frame figures as a line and as CSV\n"
+         "  --benchmark-csv FILE write the benchmark's CSV to FILE too (compare: tools/bench_compare.py)\n"
+         "  --target-fps N       the benchmark's target frame rate (default 60)\n"
          "  --validate PATH      check a content file or folder, print each error, exit 1 if one is bad\n"
          "  --help               this text\n";
 }
@@ -53,6 +58,20 @@ std::string CommandLine::Parse(int argc, char** argv) {
     else if (a == "--help" || a == "-h") help = true;
     else if (a == "--track") scene = 10;
     else if (a == "--realtime") realtime = true;
+    else if (a == "--gles") gles = true;
+    else if (a == "--benchmark") benchmark = true;
+    else if (a == "--benchmark-csv") {
+      const char* v = value(argv[i]);
+      if (!v) return "--benchmark-csv needs a file";
+      benchmarkCsv = v;
+      benchmark = true;
+    } else if (a == "--target-fps") {
+      const char* v = value(argv[i]);
+      long long fps = 0;
+      if (!v || !ToInt(v, fps) || fps < 1 || fps > 1000)
+        return "--target-fps wants a frame rate from 1 to 1000, got '" + std::string(v ? v : "") + "'";
+      targetFps = static_cast<double>(fps);
+    }
     else if (a == "--validate" || a == "--content" || a == "--content-only") {
       const char* v = value(argv[i]);
       if (!v) return std::string(a) + " needs a path";
@@ -99,6 +118,8 @@ std::string CommandLine::Parse(int argc, char** argv) {
     }
   }
   if (!screenshot.empty() && frames == 0) frames = 60;
+  if (benchmark && (!scriptPath.empty() || rideLevel >= 0 || !screenshot.empty()))
+    return "--benchmark plays its own recorded ride: leave out --script, --ride and --screenshot";
   // The levels and vehicles on offer include the player's own folder.
   game::content::SetContentOptions({{}, contentDir, contentOnly});
   if (level >= game::GameplayLevelCount())
@@ -109,14 +130,20 @@ std::string CommandLine::Parse(int argc, char** argv) {
   return "";
 }
 
+AudioOutput HeadlessAudio(bool headlessRun, const char* alsoftConf, const char* alsoftDrivers) {
+  if (!headlessRun) return AudioOutput::Device;
+  // Nobody hears a headless run: no mixing, only every source's clock, state and
+  // position (the game reads whether a source plays; one-shots end on time). Told
+  // where to play (a wave file to record into, a named driver), it plays there.
+  const bool toDevice = alsoftConf != nullptr || (alsoftDrivers != nullptr && std::string_view(alsoftDrivers) != "null");
+  return toDevice ? AudioOutput::Device : AudioOutput::None;
+}
+
 RuntimeOptions CommandLine::RuntimeOptionsFor(bool headlessRun) const {
   RuntimeOptions o;
   o.dataDir = dataDir;
   o.seed = seed;
-  // Headless runs mix in memory unless OpenAL is told where to play (the null or
-  // wave-file driver), so a recording of a scripted run works too.
-  bool alsoftConfigured = std::getenv("ALSOFT_DRIVERS") || std::getenv("ALSOFT_CONF");
-  o.audio = headlessRun && !alsoftConfigured ? AudioOutput::Loopback : AudioOutput::Device;
+  o.audio = HeadlessAudio(headlessRun, std::getenv("ALSOFT_CONF"), std::getenv("ALSOFT_DRIVERS"));
   return o;
 }
 

@@ -8,10 +8,15 @@
 
 namespace app {
 
+// The sound output of a run: headless, none (sources keep time) unless OpenAL is told
+// where to play (ALSOFT_CONF, or ALSOFT_DRIVERS other than "null").
+AudioOutput HeadlessAudio(bool headlessRun, const char* alsoftConf, const char* alsoftDrivers);
+
 struct CommandLine {
   bool headless = false;
   bool help = false;
   bool realtime = false;  // headless: pace frames to the wall clock (recording sound)
+  bool gles = false;      // --gles: an OpenGL ES 3.0 context instead of desktop GL 3.3
   std::filesystem::path scriptPath;
   std::filesystem::path dataDir;
   std::filesystem::path screenshot;
@@ -19,6 +24,9 @@ struct CommandLine {
   std::filesystem::path contentDir;    // --content: the player's own levels and vehicles
   bool contentOnly = false;
   int rideLevel = -1, rideVehicle = 0;  // --ride L[:V]: the ride scene with the autopilot            // --content-only: their levels instead of the shipped ones
+  bool benchmark = false;               // --benchmark: time the recorded ride and report
+  std::filesystem::path benchmarkCsv;   // --benchmark-csv FILE: the figures also go here
+  double targetFps = 60.0;              // --target-fps: the frame rate slow frames miss
   int frames = 0;  // with --screenshot: frames to run first
   int width = 1280, height = 720;
   int scene = 0;

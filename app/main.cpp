@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "app/benchmark.h"
 #include "app/command_line.h"
 #include "app/runtime.h"
 #include "app/script_runner.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script) {
+int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script, app::FrameTimer* timer) {
   engine::NullRenderDevice device;
   app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
   options.renderDevice = &device;
@@ -38,6 +39,11 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
       next += std::chrono::microseconds(static_cast<long long>(runner.frameTime * 1e6));
       std::this_thread::sleep_until(next);
     };
+  if (timer) {
+    timer->quality = app::QualityName(rt.store->GetInt("Quality"));
+    runner.afterFrame = [timer] { timer->Mark(); };
+    timer->Begin();
+  }
   if (script) return runner.Run(script->commands);
   if (cl.rideLevel >= 0) {
     // The autopilot's ride, to its finish or the level's time limit.
@@ -81,6 +87,7 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
 }  // namespace
 
 int main(int argc, char** argv) {
+  const auto launch = std::chrono::steady_clock::now();
   app::CommandLine cl;
   if (std::string err = cl.Parse(argc, argv); !err.empty()) {
     std::cerr << err << '\n' << app::CommandLine::Usage();
@@ -92,6 +99,13 @@ int main(int argc, char** argv) {
   }
   if (!cl.validatePath.empty()) return game::content::Validate(cl.validatePath, std::cout) == 0 ? 0 : 1;
   if (cl.rideLevel >= 0) game::content::SetRideChoice(cl.rideLevel, cl.rideVehicle);
+  if (cl.benchmark) {
+    cl.scriptPath = app::BenchmarkRidePath();
+    cl.scene = 2;
+    if (cl.level < 0) cl.level = app::BusiestLevel();
+    if (cl.vehicle < 0) cl.vehicle = 0;
+    if (cl.seed == 0) cl.seed = 1;  // the same run every time
+  }
   app::ScriptParseResult script;
   if (!cl.scriptPath.empty()) {
     std::string text, error;
@@ -106,12 +120,21 @@ int main(int argc, char** argv) {
     }
   }
   const app::ScriptParseResult* scriptPtr = cl.scriptPath.empty() ? nullptr : &script;
-  if (cl.headless) return RunHeadless(cl, scriptPtr);
-  int rc = app::RunWindowed(cl, scriptPtr);
+  app::FrameTimer timer;
+  timer.launch = launch;
+  app::FrameTimer* timerPtr = cl.benchmark ? &timer : nullptr;
+  auto finish = [&](int rc) {
+    if (!cl.benchmark || rc != 0) return rc;
+    return app::ReportBenchmark(cl, timer, std::cout) ? 0 : 1;
+  };
+  if (cl.headless) return finish(RunHeadless(cl, scriptPtr, timerPtr));
+  int rc = app::RunWindowed(cl, scriptPtr, timerPtr);
   if (rc == app::kNoDisplay) {
     std::cout << (scriptPtr ? "No display found: running the script headless instead.\n"
                             : "No display found: running the headless demo instead.\n");
-    return RunHeadless(cl, scriptPtr);
+    cl.headless = true;
+    timer.frames.clear();
+    return finish(RunHeadless(cl, scriptPtr, timerPtr));
   }
-  return rc;
+  return finish(rc);
 }

@@ -95,6 +95,11 @@ Runtime::Runtime(const RuntimeOptions& options)
   game::ApplyStandInSettings(world);  // the settings file's "standIns" section
 
   inputHook_ = world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
+  // The settings panel's "Quality" step (0 low, 1 medium, 2 high) sets what the renderer
+  // does; before any choice is stored the renderer does everything.
+  qualityHook_ = world.AddHook(engine::Phase::FrameStart, [this](double) {
+    render->quality = engine::RenderQuality::ForStep(store->GetInt("Quality", 2));
+  });
   audioHook_ = world.AddHook(engine::Phase::LateFrame,
                              [this](double) { audio->Update(static_cast<float>(world.clock().realDeltaTime)); });
 

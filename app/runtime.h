@@ -87,7 +87,7 @@ public:
   std::optional<std::string> storeMessage;
 
 private:
-  engine::HookHandle inputHook_, audioHook_;
+  engine::HookHandle inputHook_, audioHook_, qualityHook_;
   engine::ServiceHandle devicesHandle_;
 };
 

@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <iostream>
+#include <thread>
 
+#include "app/benchmark.h"
 #include "app/runtime.h"
 #include "app/script_runner.h"
 #include "engine/core/log.h"
@@ -21,12 +23,14 @@
 
 namespace app {
 
-int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
+int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTimer* timer) {
   engine::WindowOptions wo;
   wo.width = cl.width;
   wo.height = cl.height;
   wo.title = "Stunt Bike";
+  wo.api = cl.gles ? engine::GlApi::Es30 : engine::GlApi::Desktop33;
   wo.hidden = !cl.screenshot.empty() && std::getenv("DISPLAY") == nullptr;
+  wo.vsync = timer == nullptr;  // the benchmark measures frames, not the display's refresh
   std::string error;
   auto window = engine::Window::Create(wo, &error);
   if (!window) return kNoDisplay;
@@ -106,8 +110,14 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
         pump();
         drawFrame();
         present(++frame);
+        if (timer) timer->Mark();
         if (window->CloseRequested() || rt.devices->quitRequested()) runner.Stop();
       };
+      if (timer) {
+        timer->renderer = window->RendererName();
+        timer->quality = QualityName(rt.store->GetInt("Quality"));
+        timer->Begin();
+      }
       rc = runner.Run(script->commands);
     } else {
       using clock = std::chrono::steady_clock;
@@ -122,6 +132,10 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script) {
         rt.world.Frame(elapsed);
         drawFrame();
         present(++frame);
+        // Without vsync (the consent scene turns it off) the frames are paced to 60 a
+        // second instead of running flat out.
+        if (cl.screenshot.empty() && SDL_GL_GetSwapInterval() == 0)
+          std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
       }
     }
   }

@@ -7,9 +7,11 @@ namespace app {
 
 class Runtime;
 class ScriptRunner;
+class FrameTimer;
 
 constexpr int kNoDisplay = 3;  // RunWindowed could not open a window
 
-int RunWindowed(const CommandLine& cl, const ScriptParseResult* script);
+// With a timer (the benchmark) every frame is timed up to the end of its buffer swap.
+int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTimer* timer = nullptr);
 
 }  // namespace app

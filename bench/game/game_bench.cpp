@@ -1,6 +1,7 @@
 // How many simulated seconds of the player's bike driving the test track one wall
 // second buys: the whole game runtime (controller, physics wheels, Bullet, the course's
 // colliders), headless, at the game's 60 frames and 50 physics steps a second.
+#include <cmath>
 #include <memory>
 
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include "engine/core/object.h"
 #include "game/scenes/test_track.h"
 #include "game/vehicle/bike_control.h"
+#include "game/vehicle/skidmarks.h"
 
 namespace {
 
@@ -63,6 +65,28 @@ void BM_BikeOnTestTrack(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BikeOnTestTrack)->Unit(benchmark::kMillisecond);
+
+// The skid-mark ribbon rebuilt from a full ring (1024 sections, one long slide: 1022
+// quads drawn), as at the end of a frame in which a section was added; the upload to
+// the render device is not included (the null device here).
+void BM_SkidmarkRebuildFullRing(benchmark::State& state) {
+  engine::log::SetQuiet(true);
+  engine::World world;
+  game::Skidmarks* marks = nullptr;
+  world.Build("Skidmarks", [&](engine::Object& o) { marks = &o.AddComponent<game::Skidmarks>(); });
+  int last = -1;
+  for (int i = 0; i < marks->maxMarks + 100; ++i)
+    last = marks->AddSkidMark({std::sin(0.01f * static_cast<float>(i)), 0, 0.1f * static_cast<float>(i)}, {0, 1, 0},
+                              0.7f, last);
+  std::size_t quads = 0;
+  for (auto _ : state) {
+    game::SkidMesh mesh = marks->BuildMesh();
+    quads = mesh.mesh.positions.size() / 4;
+    benchmark::DoNotOptimize(mesh);
+  }
+  state.counters["quads"] = static_cast<double>(quads);
+}
+BENCHMARK(BM_SkidmarkRebuildFullRing)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -58,7 +58,8 @@ int AdOverlay::AddBanner(const std::string& title, int widthDp, int heightDp, in
   look.labelColor = {0.1f, 0.1f, 0.12f, 1};
   look.fontSize = std::min(26.0f, static_cast<float>(heightDp) * unitsPerDp * 0.3f);
   look.pressedScale = 1.0f;
-  std::string label = title + "  " + std::to_string(widthDp) + " x " + std::to_string(heightDp);
+  // A tall placeholder has room for the size on a line of its own.
+  std::string label = title + (heightDp >= 100 ? "\n" : "  ") + std::to_string(widthDp) + " x " + std::to_string(heightDp);
   Button& b = CreateButton(world_, root, "Banner" + std::to_string(id), {UiAnchor::Center, {0, 0}, {10, 10}}, label,
                            look);
   PlaceBanner(b.object(), widthDp, heightDp, anchor);

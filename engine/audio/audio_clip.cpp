@@ -1,8 +1,10 @@
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/clip_stream.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <stdexcept>
 
@@ -73,6 +75,7 @@ std::shared_ptr<AudioClip> AudioClip::FromInt16(std::string name, int channels, 
 }
 
 std::size_t AudioClip::Frames() const {
+  if (encoded_) return encodedFrames_;
   std::size_t samples = format_ == SampleFormat::Float32 ? floats_.size() : ints_.size();
   return samples / static_cast<std::size_t>(channels_);
 }
@@ -80,6 +83,7 @@ std::size_t AudioClip::Frames() const {
 double AudioClip::LengthSeconds() const { return static_cast<double>(Frames()) / sampleRate_; }
 
 float AudioClip::Sample(std::size_t frame, int channel) const {
+  if (encoded_) return 0.0f;
   std::size_t i = frame * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel);
   if (format_ == SampleFormat::Float32) return floats_[i];
   return static_cast<float>(ints_[i]) / 32768.0f;
@@ -139,5 +143,129 @@ bool AudioClip::SaveWav(const std::filesystem::path& path, std::string* error) c
   }
   return true;
 }
+
+}  // namespace engine
+
+// --- compressed clips ----------------------------------------------------------------------
+
+namespace engine {
+
+namespace {
+
+// libsndfile's virtual I/O over a byte vector: reading from a clip's bytes, or
+// writing a new one.
+struct MemoryFile {
+  const std::vector<std::uint8_t>* in = nullptr;
+  std::vector<std::uint8_t>* out = nullptr;
+  sf_count_t pos = 0;
+  sf_count_t Size() const { return static_cast<sf_count_t>(in ? in->size() : out->size()); }
+};
+
+sf_count_t VioLength(void* user) { return static_cast<MemoryFile*>(user)->Size(); }
+sf_count_t VioSeek(sf_count_t offset, int whence, void* user) {
+  auto* m = static_cast<MemoryFile*>(user);
+  sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? m->pos + offset : m->Size() + offset;
+  m->pos = std::clamp<sf_count_t>(to, 0, std::max<sf_count_t>(m->Size(), to));
+  return m->pos;
+}
+sf_count_t VioRead(void* ptr, sf_count_t count, void* user) {
+  auto* m = static_cast<MemoryFile*>(user);
+  if (!m->in) return 0;
+  const sf_count_t n = std::clamp<sf_count_t>(m->Size() - m->pos, 0, count);
+  if (n > 0) std::memcpy(ptr, m->in->data() + m->pos, static_cast<std::size_t>(n));
+  m->pos += n;
+  return n;
+}
+sf_count_t VioWrite(const void* ptr, sf_count_t count, void* user) {
+  auto* m = static_cast<MemoryFile*>(user);
+  if (!m->out || count <= 0) return 0;
+  const auto end = static_cast<std::size_t>(m->pos + count);
+  if (m->out->size() < end) m->out->resize(end);
+  std::memcpy(m->out->data() + m->pos, ptr, static_cast<std::size_t>(count));
+  m->pos += count;
+  return count;
+}
+sf_count_t VioTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
+
+SF_VIRTUAL_IO Vio() { return SF_VIRTUAL_IO{VioLength, VioSeek, VioRead, VioWrite, VioTell}; }
+
+}  // namespace
+
+const std::vector<std::uint8_t>& AudioClip::EncodedBytes() const {
+  static const std::vector<std::uint8_t> none;
+  return encoded_ ? *encoded_ : none;
+}
+
+std::shared_ptr<AudioClip> AudioClip::Compress(const AudioClip& clip) {
+  if (clip.Compressed()) {
+    auto again = std::make_shared<AudioClip>(Token{}, clip.Name(), clip.Channels(), clip.SampleRate(),
+                                             std::vector<float>{}, std::vector<std::int16_t>{}, SampleFormat::Float32);
+    again->encoded_ = clip.encoded_;
+    again->encodedFrames_ = clip.encodedFrames_;
+    return again;
+  }
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+  MemoryFile mem;
+  mem.out = bytes.get();
+  SF_VIRTUAL_IO vio = Vio();
+  SF_INFO info{};
+  info.samplerate = clip.SampleRate();
+  info.channels = clip.Channels();
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SndFile sf;
+  sf.file = sf_open_virtual(&vio, SFM_WRITE, &info, &mem);
+  if (!sf.file) {
+    log::Error("audio clip '" + clip.Name() + "': cannot compress: " + sf_strerror(nullptr));
+    return nullptr;
+  }
+  const auto frames = static_cast<sf_count_t>(clip.Frames());
+  const sf_count_t written = clip.Format() == SampleFormat::Float32
+                                 ? sf_writef_float(sf.file, clip.floats_.data(), frames)
+                                 : sf_writef_short(sf.file, clip.ints_.data(), frames);
+  if (written != frames) {
+    log::Error("audio clip '" + clip.Name() + "': cannot compress: " + sf_strerror(sf.file));
+    return nullptr;
+  }
+  sf_close(sf.file);
+  sf.file = nullptr;
+  auto out = std::make_shared<AudioClip>(Token{}, clip.Name(), clip.Channels(), clip.SampleRate(), std::vector<float>{},
+                                         std::vector<std::int16_t>{}, SampleFormat::Float32);
+  bytes->shrink_to_fit();
+  out->encoded_ = std::move(bytes);
+  out->encodedFrames_ = clip.Frames();
+  return out;
+}
+
+struct ClipStream::State {
+  MemoryFile mem;
+  SF_VIRTUAL_IO vio = Vio();
+  SNDFILE* file = nullptr;
+};
+
+std::unique_ptr<ClipStream> ClipStream::Open(AudioClipPtr clip) {
+  if (!clip || !clip->Compressed()) return nullptr;
+  std::unique_ptr<ClipStream> s(new ClipStream());
+  s->clip_ = std::move(clip);
+  s->state_ = std::make_unique<State>();
+  s->state_->mem.in = &s->clip_->EncodedBytes();
+  SF_INFO info{};
+  s->state_->file = sf_open_virtual(&s->state_->vio, SFM_READ, &info, &s->state_->mem);
+  if (!s->state_->file) {
+    log::Error("audio clip '" + s->clip_->Name() + "': cannot stream: " + sf_strerror(nullptr));
+    return nullptr;
+  }
+  return s;
+}
+
+ClipStream::~ClipStream() {
+  if (state_ && state_->file) sf_close(state_->file);
+}
+
+std::size_t ClipStream::Read(float* out, std::size_t frames) {
+  const sf_count_t got = sf_readf_float(state_->file, out, static_cast<sf_count_t>(frames));
+  return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void ClipStream::Rewind() { sf_seek(state_->file, 0, SEEK_SET); }
 
 }  // namespace engine

@@ -32,6 +32,13 @@ class AudioClip {
   static std::shared_ptr<AudioClip> Load(const std::filesystem::path& path, std::string name = {},
                                          std::string* error = nullptr);
 
+  // The clip losslessly compressed (FLAC in memory, a third of the float size): it keeps
+  // its name, length and rate but no samples; devices stream it through small buffers
+  // (ClipStream). Nullptr and a logged line when it cannot be encoded.
+  static std::shared_ptr<AudioClip> Compress(const AudioClip& clip);
+  bool Compressed() const { return encoded_ != nullptr; }
+  const std::vector<std::uint8_t>& EncodedBytes() const;  // empty unless Compressed()
+
   // Writes a WAV file (float clips as 32-bit float, 16-bit clips as 16-bit PCM).
   bool SaveWav(const std::filesystem::path& path, std::string* error = nullptr) const;
 
@@ -42,10 +49,10 @@ class AudioClip {
   std::size_t Frames() const;
   double LengthSeconds() const;
 
-  // The stored samples; the span of the other format is empty.
+  // The stored samples; the span of the other format is empty (both for a compressed clip).
   std::span<const float> FloatSamples() const { return floats_; }
   std::span<const std::int16_t> Int16Samples() const { return ints_; }
-  // One sample as float in -1..1, whatever the storage.
+  // One sample as float in -1..1, whatever the storage (0 for a compressed clip).
   float Sample(std::size_t frame, int channel) const;
 
   // Unique per clip made in this process (never reused), used to cache device
@@ -63,6 +70,8 @@ class AudioClip {
   SampleFormat format_;
   std::vector<float> floats_;
   std::vector<std::int16_t> ints_;
+  std::shared_ptr<const std::vector<std::uint8_t>> encoded_;
+  std::size_t encodedFrames_ = 0;
   std::uint64_t id_;
 };
 

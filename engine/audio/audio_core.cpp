@@ -5,12 +5,29 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <array>
+#include <deque>
 #include <cmath>
 #include <cstdio>
 
+#include "engine/audio/clip_stream.h"
 #include "engine/core/log.h"
 
 namespace engine::detail {
+
+constexpr int kStreamBuffers = 4;            // queued per streaming voice
+constexpr std::size_t kStreamFrames = 8192;  // frames a buffer: four hold about 0.75 s
+
+struct Stream {
+  std::unique_ptr<ClipStream> reader;
+  std::array<ALuint, kStreamBuffers> buffers{};
+  std::deque<std::size_t> queuedStarts;  // clip frame each queued buffer starts at
+  std::size_t nextFrame = 0;             // clip frame the next read starts at
+  bool loop = false;
+  bool floats = true;  // float buffers (AL_EXT_float32), else 16-bit
+  std::vector<float> decoded;
+  std::vector<std::int16_t> ints;
+};
 
 struct AudioCore::Al {
   ALCdevice* device = nullptr;
@@ -155,6 +172,7 @@ void AudioCore::Shutdown() {
       if (!v.al) return;
       bool playing = Sounding(v);
       double time = Time(v);
+      EndStream(v);
       alSourceStop(v.al);
       alSourcei(v.al, AL_BUFFER, 0);
       freeVoices_.push_back(v.al);
@@ -201,7 +219,9 @@ void AudioCore::SetClip(SourceState& s, AudioClipPtr clip) {
 
 void AudioCore::SetLoop(SourceState& s, bool loop) {
   s.loop = loop;
-  if (HasAl() && s.main.al) {
+  if (s.main.stream) {
+    s.main.stream->loop = loop;  // a stream loops by reading from the start again
+  } else if (HasAl() && s.main.al) {
     MakeCurrent();
     alSourcei(s.main.al, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
   }
@@ -261,6 +281,7 @@ std::uint32_t AudioCore::AcquireVoice() {
 }
 
 void AudioCore::ReleaseVoice(Voice& v) {
+  EndStream(v);
   if (HasAl() && v.al) {
     MakeCurrent();
     alSourceStop(v.al);
@@ -356,15 +377,23 @@ bool AudioCore::StartVoice(Voice& v, const SourceState& s) {
     v.playing = false;
     return false;
   }
-  std::uint32_t buffer = BufferFor(v.clip);
-  if (!buffer) {
-    v.playing = false;
-    return false;
+  if (v.clip->Compressed()) {
+    if (!StartStream(v, !oneShot && s.loop)) {
+      v.playing = false;
+      return false;
+    }
+  } else {
+    EndStream(v);
+    std::uint32_t buffer = BufferFor(v.clip);
+    if (!buffer) {
+      v.playing = false;
+      return false;
+    }
+    alGetError();
+    alSourceStop(v.al);
+    alSourcei(v.al, AL_BUFFER, static_cast<ALint>(buffer));
+    alSourcei(v.al, AL_LOOPING, !oneShot && s.loop ? AL_TRUE : AL_FALSE);
   }
-  alGetError();
-  alSourceStop(v.al);
-  alSourcei(v.al, AL_BUFFER, static_cast<ALint>(buffer));
-  alSourcei(v.al, AL_LOOPING, !oneShot && s.loop ? AL_TRUE : AL_FALSE);
   if (al_->directChannels) {
     alSourcei(v.al, AL_DIRECT_CHANNELS_SOFT, v.clip->Channels() == 2 ? AL_TRUE : AL_FALSE);
   }
@@ -406,6 +435,7 @@ void AudioCore::PlayOneShot(SourceState& s, AudioClipPtr clip, float scale) {
 }
 
 void AudioCore::Stop(SourceState& s) {
+  EndStream(s.main);
   if (s.main.clip) {
     if (HasAl() && s.main.al) {
       MakeCurrent();
@@ -427,15 +457,128 @@ bool AudioCore::Sounding(const Voice& v) const {
   MakeCurrent();
   ALint state = AL_STOPPED;
   alGetSourcei(v.al, AL_SOURCE_STATE, &state);
-  return state == AL_PLAYING || state == AL_PAUSED;
+  if (state == AL_PLAYING || state == AL_PAUSED) return true;
+  // A stream that ran dry between two refills still has its buffers queued.
+  ALint queued = 0;
+  if (v.stream) alGetSourcei(v.al, AL_BUFFERS_QUEUED, &queued);
+  return queued > 0;
 }
 
 double AudioCore::Time(const Voice& v) const {
   if (!Sounding(v)) return 0.0;
   if (!HasAl()) return v.position;
+  if (v.stream) {
+    ALint offset = 0;
+    alGetSourcei(v.al, AL_SAMPLE_OFFSET, &offset);
+    const std::size_t frames = std::max<std::size_t>(v.clip->Frames(), 1);
+    const std::size_t start = v.stream->queuedStarts.empty() ? 0 : v.stream->queuedStarts.front();
+    return static_cast<double>((start + static_cast<std::size_t>(std::max(offset, 0))) % frames) /
+           v.clip->SampleRate();
+  }
   ALfloat seconds = 0.0f;
   alGetSourcef(v.al, AL_SEC_OFFSET, &seconds);
   return seconds;
+}
+
+// --- streaming ------------------------------------------------------------------------
+
+namespace {
+
+// Decodes the next buffer's worth into `buffer`, from the start again at the end of a
+// looping clip. False at the end of a clip that does not loop.
+bool FillStreamBuffer(Stream& st, ALuint buffer) {
+  const AudioClip& clip = st.reader->clip();
+  const auto channels = static_cast<std::size_t>(clip.Channels());
+  st.decoded.resize(kStreamFrames * channels);
+  const std::size_t start = st.nextFrame;
+  std::size_t got = 0;
+  while (got < kStreamFrames) {
+    const std::size_t n = st.reader->Read(st.decoded.data() + got * channels, kStreamFrames - got);
+    got += n;
+    st.nextFrame += n;
+    if (n > 0) continue;
+    if (!st.loop || st.nextFrame == 0) break;  // the end (or an empty clip)
+    st.reader->Rewind();
+    st.nextFrame = 0;
+  }
+  if (got == 0) return false;
+  const ALenum format = channels == 2 ? (st.floats ? AL_FORMAT_STEREO_FLOAT32 : AL_FORMAT_STEREO16)
+                                      : (st.floats ? AL_FORMAT_MONO_FLOAT32 : AL_FORMAT_MONO16);
+  if (st.floats) {
+    alBufferData(buffer, format, st.decoded.data(), static_cast<ALsizei>(got * channels * sizeof(float)),
+                 clip.SampleRate());
+  } else {
+    st.ints.resize(got * channels);
+    for (std::size_t i = 0; i < st.ints.size(); ++i)
+      st.ints[i] = static_cast<std::int16_t>(std::lround(std::clamp(st.decoded[i], -1.0f, 1.0f) * 32767.0f));
+    alBufferData(buffer, format, st.ints.data(), static_cast<ALsizei>(st.ints.size() * sizeof(std::int16_t)),
+                 clip.SampleRate());
+  }
+  st.queuedStarts.push_back(start % std::max<std::size_t>(clip.Frames(), 1));
+  return true;
+}
+
+}  // namespace
+
+bool AudioCore::StartStream(Voice& v, bool loop) {
+  EndStream(v);
+  auto st = std::make_shared<Stream>();
+  st->reader = ClipStream::Open(v.clip);
+  if (!st->reader) return false;
+  st->loop = loop;
+  st->floats = al_->floatBuffers;
+  alGetError();
+  alGenBuffers(kStreamBuffers, st->buffers.data());
+  if (alGetError() != AL_NO_ERROR) {
+    log::Error("audio: cannot create stream buffers for clip '" + v.clip->Name() + "'");
+    return false;
+  }
+  alSourceStop(v.al);
+  alSourcei(v.al, AL_BUFFER, 0);
+  alSourcei(v.al, AL_LOOPING, AL_FALSE);
+  for (ALuint b : st->buffers) {
+    if (!FillStreamBuffer(*st, b)) break;
+    alSourceQueueBuffers(v.al, 1, &b);
+  }
+  v.stream = std::move(st);
+  return true;
+}
+
+void AudioCore::EndStream(Voice& v) {
+  if (!v.stream) return;
+  if (HasAl()) {
+    MakeCurrent();
+    if (v.al) {
+      alSourceStop(v.al);
+      alSourcei(v.al, AL_BUFFER, 0);
+    }
+    alDeleteBuffers(kStreamBuffers, v.stream->buffers.data());
+  }
+  v.stream.reset();
+}
+
+void AudioCore::FeedStreams() {
+  auto feed = [](Voice& v) {
+    if (!v.stream || !v.al) return;
+    Stream& st = *v.stream;
+    ALint processed = 0;
+    alGetSourcei(v.al, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0; --processed) {
+      ALuint b = 0;
+      alSourceUnqueueBuffers(v.al, 1, &b);
+      if (!st.queuedStarts.empty()) st.queuedStarts.pop_front();
+      if (FillStreamBuffer(st, b)) alSourceQueueBuffers(v.al, 1, &b);
+    }
+    // Refilled after running dry: carry on.
+    ALint state = AL_STOPPED, queued = 0;
+    alGetSourcei(v.al, AL_SOURCE_STATE, &state);
+    alGetSourcei(v.al, AL_BUFFERS_QUEUED, &queued);
+    if (state == AL_STOPPED && queued > 0 && v.playing) alSourcePlay(v.al);
+  };
+  for (SourceState* s : sources_) {
+    feed(s->main);
+    for (Voice& v : s->oneShots) feed(v);
+  }
 }
 
 void AudioCore::Recycle(SourceState& s) {
@@ -488,6 +631,7 @@ void AudioCore::Update(float dt) {
     return;
   }
   MakeCurrent();
+  FeedStreams();
   RecycleAll();
   for (SourceState* s : sources_) Apply(*s);
   PurgeBuffers();
@@ -498,6 +642,7 @@ void AudioCore::Update(float dt) {
     scratch_.resize(kRenderChunk * AudioSystem::kChannels);
     while (frames > 0) {
       std::size_t n = std::min(frames, kRenderChunk);
+      FeedStreams();
       al_->render(al_->device, scratch_.data(), static_cast<ALCsizei>(n));
       frames -= n;
     }
@@ -523,6 +668,7 @@ void AudioCore::Render(std::span<float> out) {
   for (SourceState* s : sources_) Apply(*s);
   for (std::size_t done = 0; done < frames;) {
     std::size_t n = std::min(frames - done, kRenderChunk);
+    FeedStreams();
     al_->render(al_->device, out.data() + done * AudioSystem::kChannels, static_cast<ALCsizei>(n));
     done += n;
   }

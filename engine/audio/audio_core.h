@@ -17,8 +17,11 @@ struct AudioSource::Token {};
 
 namespace detail {
 
+struct Stream;  // a compressed clip fed through a queue of small buffers
+
 struct Voice {
   std::uint32_t al = 0;  // OpenAL source name; 0 when there is no OpenAL
+  std::shared_ptr<Stream> stream;  // set while the voice streams a compressed clip
   AudioClipPtr clip;     // set while the voice holds a clip
   float scale = 1.0f;    // one-shot volume scale
   std::uint64_t serial = 0;
@@ -92,6 +95,9 @@ class AudioCore {
   std::uint32_t BufferFor(const AudioClipPtr& clip);
   void PurgeBuffers();
   void Recycle(SourceState& s);
+  bool StartStream(Voice& v, bool loop);
+  void EndStream(Voice& v);
+  void FeedStreams();  // refills the played buffers of every streaming voice
   void RecycleAll();
   bool StealOldestOneShot();
   float EffectiveGain(const SourceState& s) const;

@@ -42,9 +42,12 @@ public:
   virtual void OnCreate() {}        // once, when the object is first active
   virtual void OnEnable() {}        // component enabled and object active
   virtual void OnStart() {}         // once, before the first frame or physics step
-  virtual void OnPhysicsStep() {}   // every fixed physics step (0.02 s of game time)
-  virtual void OnFrame() {}         // every frame
-  virtual void OnLateFrame() {}     // every frame, after all OnFrame and routines
+  // The per-step and per-frame hooks. The world calls each only on components that
+  // override it: these no-op versions take the component off that pass's list the
+  // first time they run (so an override never calls them; there is nothing to call).
+  virtual void OnPhysicsStep() { passes_ &= static_cast<unsigned char>(~kPhysicsPass); }  // every fixed physics step (0.02 s of game time)
+  virtual void OnFrame() { passes_ &= static_cast<unsigned char>(~kFramePass); }          // every frame
+  virtual void OnLateFrame() { passes_ &= static_cast<unsigned char>(~kLatePass); }       // every frame, after all OnFrame and routines
   virtual void OnDisable() {}
   virtual void OnDestroy() {}       // once, if OnCreate ran
   // Physics contacts, delivered after the physics step (see the physics layer).
@@ -55,7 +58,9 @@ public:
 private:
   friend class Object;
   friend class World;
+  static constexpr unsigned char kPhysicsPass = 1, kFramePass = 2, kLatePass = 4;
   Object* object_ = nullptr;
+  unsigned char passes_ = kPhysicsPass | kFramePass | kLatePass;  // passes it may have work in
   bool enabled_ = true;
   bool created_ = false;   // OnCreate ran
   bool started_ = false;   // OnStart ran

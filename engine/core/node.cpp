@@ -8,25 +8,43 @@
 
 namespace engine {
 
-glm::mat4 Node::localToWorld() const {
+namespace {
+unsigned long long g_nextStamp = 0;
+}
+
+const Node::WorldCache& Node::Placement() const {
+  const WorldCache* up = parent_ ? &parent_->Placement() : nullptr;
+  WorldCache& c = cache_;
+  if (c.stamp != 0 && c.parent == parent_ && (!up || c.parentStamp == up->stamp) && c.position == localPosition &&
+      c.rotation == localRotation && c.scale == localScale)
+    return c;
   glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
                     glm::scale(glm::mat4(1.0f), localScale);
-  return parent_ ? parent_->localToWorld() * local : local;
+  c.localToWorld = up ? up->localToWorld * local : local;
+  c.worldRotation = up ? up->worldRotation * localRotation : localRotation;
+  c.position = localPosition;
+  c.rotation = localRotation;
+  c.scale = localScale;
+  c.parent = parent_;
+  c.parentStamp = up ? up->stamp : 0;
+  c.stamp = ++g_nextStamp;
+  c.hasInverse = false;
+  return c;
 }
+
+glm::mat4 Node::localToWorld() const { return Placement().localToWorld; }
 
 glm::mat4 Node::worldToLocal() const { return glm::inverse(localToWorld()); }
 
 glm::vec3 Node::position() const {
-  return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+  return parent_ ? glm::vec3(parent_->Placement().localToWorld * glm::vec4(localPosition, 1.0f)) : localPosition;
 }
 
 void Node::SetPosition(const glm::vec3& worldPosition) {
   localPosition = parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
 }
 
-glm::quat Node::rotation() const {
-  return parent_ ? parent_->rotation() * localRotation : localRotation;
-}
+glm::quat Node::rotation() const { return parent_ ? parent_->Placement().worldRotation * localRotation : localRotation; }
 
 void Node::SetRotation(const glm::quat& worldRotation) {
   localRotation = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);

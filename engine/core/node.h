@@ -34,6 +34,9 @@ public:
   void SetLocalEulerAngles(const glm::vec3& degrees);
   glm::mat4 localToWorld() const;
   glm::mat4 worldToLocal() const;
+  // Changes whenever the world placement may have (never 0): a reader that kept the
+  // last value it saw knows the node has not moved while it stays the same.
+  unsigned long long placementStamp() const { return Placement().stamp; }
 
   glm::vec3 forward() const;  // world +z of this node
   glm::vec3 up() const;
@@ -60,6 +63,23 @@ private:
   friend class Object;
   friend class World;
   void DetachChild(Node* child);
+  // The world placement, cached: reused while this node's local values, its parent and
+  // the parent's own placement are what they were when it was made (checked by value,
+  // since the local values are plain fields). `stamp` changes each time it is remade.
+  struct WorldCache {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+    const Node* parent = nullptr;
+    unsigned long long parentStamp = 0;
+    unsigned long long stamp = 0;  // 0: never made
+    glm::mat4 localToWorld{1.0f};
+    glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    bool hasInverse = false;
+    glm::mat4 worldToLocal{1.0f};
+  };
+  const WorldCache& Placement() const;
+  mutable WorldCache cache_;
   Object* owner_;
   Node* parent_ = nullptr;
   std::vector<Node*> children_;

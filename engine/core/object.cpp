@@ -61,6 +61,7 @@ void Object::Destroy() {
 
 void Object::MarkDestroying() {
   destroying_ = true;
+  world_->destroyPending_ = true;
   for (Node* c : node_.children()) c->object().MarkDestroying();
 }
 

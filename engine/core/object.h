@@ -105,6 +105,7 @@ private:
   bool activeSelf_ = true;
   bool destroying_ = false;
   bool kept_ = false;
+  bool awakePending_ = false;  // in the world's list of objects to awaken after a build
   std::vector<std::unique_ptr<Component>> components_;
 };
 

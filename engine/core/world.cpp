@@ -124,12 +124,19 @@ void World::SetInstance(const void* key, Component* instance) {
 }
 
 template <class F>
-void World::ForEachLive(F&& f) {
+void World::ForEachInPass(std::vector<Component*>& list, unsigned char pass, F&& f) {
   // Nothing is freed while a frame runs (destruction is deferred), so raw pointers in
   // the snapshot stay valid; components added during the pass wait for the next one.
-  std::vector<Component*> snapshot = components_;
-  for (Component* c : snapshot)
-    if (c->enabledCalled_ && !c->object_->destroying_) f(*c);
+  std::vector<Component*> snapshot = list;
+  bool left = false;
+  for (Component* c : snapshot) {
+    if (!(c->passes_ & pass)) continue;
+    if (c->enabledCalled_ && c->started_ && !c->object_->destroying_) {
+      f(*c);
+      left = left || !(c->passes_ & pass);
+    }
+  }
+  if (left) std::erase_if(list, [pass](Component* c) { return !(c->passes_ & pass); });
 }
 
 void World::Frame(double realElapsed) {
@@ -155,20 +162,14 @@ void World::Frame(double realElapsed) {
   for (int i = 0; i < steps; ++i) {
     clock_.fixedTime += clock_.fixedDeltaTime;
     clock_.inPhysicsStep = true;
-    ForEachLive([](Component& c) {
-      if (c.started_) c.OnPhysicsStep();
-    });
+    ForEachInPass(physicsPass_, Component::kPhysicsPass, [](Component& c) { c.OnPhysicsStep(); });
     RunHooks(Phase::PhysicsStep, clock_.fixedDeltaTime);
     clock_.inPhysicsStep = false;
   }
 
-  ForEachLive([](Component& c) {
-    if (c.started_) c.OnFrame();
-  });
+  ForEachInPass(framePass_, Component::kFramePass, [](Component& c) { c.OnFrame(); });
   routines_->Tick();
-  ForEachLive([](Component& c) {
-    if (c.started_) c.OnLateFrame();
-  });
+  ForEachInPass(latePass_, Component::kLatePass, [](Component& c) { c.OnLateFrame(); });
   RunHooks(Phase::LateFrame, clock_.deltaTime);
 
   inFrame_ = false;
@@ -265,18 +266,23 @@ void World::DestroyNow(Object& object) {
 // --- lifecycle ---------------------------------------------------------------------
 
 void World::ComponentAdded(Component& c) {
-  components_.push_back(&c);
+  physicsPass_.push_back(&c);
+  framePass_.push_back(&c);
+  latePass_.push_back(&c);
   if (buildDepth_ > 0) {
     // Awakened when the build ends; remember the object once.
     Object* o = c.object_;
-    if (std::find(pendingAwake_.begin(), pendingAwake_.end(), o) == pendingAwake_.end())
+    if (!o->awakePending_) {
+      o->awakePending_ = true;
       pendingAwake_.push_back(o);
+    }
     return;
   }
   SetComponentEnabledState(c);
 }
 
 void World::Awaken(Object& object) {
+  object.awakePending_ = false;
   // Components added to this object later in the same build are included, in order.
   for (std::size_t i = 0; i < object.components_.size(); ++i) {
     Component& c = *object.components_[i];
@@ -346,9 +352,7 @@ void World::DestroyTree(Object& object) {
 }
 
 void World::FlushDestroyed() {
-  if (Busy()) return;
-  bool any = std::any_of(objects_.begin(), objects_.end(), [](auto& o) { return o->destroying_; });
-  if (!any) return;
+  if (Busy() || !destroyPending_) return;
   Entered entered(this);
   // OnDisable / OnDestroy for every dying tree, from its root down. Hooks may mark more
   // objects or create new ones (index loops: objects_ may grow); passes repeat until
@@ -373,7 +377,7 @@ void World::FlushDestroyed() {
     if (o->destroying_)
       for (auto& c : o->components_) dying.insert(c.get());
   auto isDying = [&](Component* c) { return dying.count(c) > 0; };
-  components_.erase(std::remove_if(components_.begin(), components_.end(), isDying), components_.end());
+  for (auto* list : {&physicsPass_, &framePass_, &latePass_}) std::erase_if(*list, isDying);
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isDying), pendingStart_.end());
   routines_->StopInactive();
   // Detach from surviving parents, then free.
@@ -382,6 +386,7 @@ void World::FlushDestroyed() {
       o->node_.parent_->DetachChild(&o->node_);
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroying_; }),
                  objects_.end());
+  destroyPending_ = false;
 }
 
 // --- scenes ----------------------------------------------------------------------------

@@ -82,7 +82,9 @@ public:
   // inside a Build scope).
   Object& CreateObject(std::string name, Object* parent = nullptr);
   // Builds a tree; components' OnCreate/OnEnable run after `build` returns, in
-  // creation order, once every field has been set.
+  // creation order, once every field has been set. Outside a frame, a tree that destroyed
+  // itself while being created (a later copy of a class-wide object) is freed before
+  // Build returns: a caller that may build such a copy keeps a WeakRef, not the reference.
   Object& Build(std::string name, const std::function<void(Object&)>& build, Object* parent = nullptr);
   Object& Instantiate(const Template& tmpl, Object* parent = nullptr);
   Object& Instantiate(const Template& tmpl, const glm::vec3& position, const glm::quat& rotation,
@@ -185,7 +187,7 @@ private:
   void FlushDestroyed();
   void DoSceneLoad(int index);
   template <class F>
-  void ForEachLive(F&& f);
+  void ForEachInPass(std::vector<Component*>& list, unsigned char pass, F&& f);
 
   GameClock clock_;
   FrameStepper stepper_;
@@ -193,7 +195,10 @@ private:
   std::unique_ptr<RoutineScheduler> routines_;
   Random random_;
   std::vector<std::unique_ptr<Object>> objects_;
-  std::vector<Component*> components_;  // every live component, in creation order
+  // Per pass (physics step, frame, late frame): the live components that may have work
+  // in it, in creation order. One that turns out not to implement the pass leaves it.
+  std::vector<Component*> physicsPass_, framePass_, latePass_;
+  bool destroyPending_ = false;  // an object was marked for destruction since the last flush
   std::vector<Component*> pendingStart_;
   int buildDepth_ = 0;
   std::vector<Object*> pendingAwake_;

@@ -7,9 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "engine/render/primitives.h"
-#include "engine/render/mesh_renderer.h"
-#include "engine/render/render_device.h"
+#include "engine/render/billboard_set.h"
 #include "engine/render/render_scene.h"
 
 namespace engine {
@@ -35,12 +33,17 @@ void ParticleEmitter::OnDisable() {
 
 void ParticleEmitter::OnDestroy() {
   if (drawn_) drawn_->Destroy();
-  if (RenderScene* render = RenderOf(world()); render && mesh_) render->device().DestroyMesh(mesh_);
-  mesh_ = MeshHandle{};
+}
+
+// The quality step's share of the particles (a weak phone draws fewer).
+float ParticleEmitter::QualityFactor() const {
+  const RenderScene* render = RenderOf(world());
+  return render ? std::clamp(render->quality.particleFactor, 0.0f, 1.0f) : 1.0f;
 }
 
 void ParticleEmitter::Emit(int count) {
-  for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) SpawnOne();
+  const int cap = static_cast<int>(std::ceil(static_cast<float>(maxParticles) * QualityFactor()));
+  for (int i = 0; i < count && static_cast<int>(particles_.size()) < cap; ++i) SpawnOne();
 }
 
 void ParticleEmitter::SpawnOne() {
@@ -65,7 +68,7 @@ void ParticleEmitter::Simulate(float dt) {
   particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
                    particles_.end());
   if (playing_ && emissionRate > 0.0f) {
-    carry_ += emissionRate * dt;
+    carry_ += emissionRate * QualityFactor() * dt;
     int n = static_cast<int>(carry_);
     carry_ -= static_cast<float>(n);
     Emit(n);
@@ -75,6 +78,8 @@ void ParticleEmitter::Simulate(float dt) {
 
 void ParticleEmitter::OnFrame() { Simulate(static_cast<float>(world().clock().deltaTime)); }
 
+// The particles as soft round billboards, on a root object of their own (they stay
+// where they were emitted while the emitter moves), fading out over their life.
 void ParticleEmitter::Draw() {
   RenderScene* render = RenderOf(world());
   if (!render || !object().alive()) return;
@@ -82,36 +87,21 @@ void ParticleEmitter::Draw() {
     if (drawn_) drawn_->SetActive(false);
     return;
   }
-  // One cube per particle, in world space, fading out over its life.
-  static const MeshData cube = MakeBox(glm::vec3(1.0f));
-  MeshData m;
-  m.positions.reserve(particles_.size() * cube.positions.size());
-  m.normals.reserve(m.positions.capacity());
-  m.colors.reserve(m.positions.capacity());
-  m.indices.reserve(particles_.size() * cube.indices.size());
-  for (const Particle& p : particles_) {
-    const auto base = static_cast<std::uint32_t>(m.positions.size());
-    glm::vec4 c = startColor;
-    c.a *= 1.0f - std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    for (std::size_t i = 0; i < cube.positions.size(); ++i) {
-      m.positions.push_back(p.position + cube.positions[i] * startSize);
-      m.normals.push_back(cube.normals[i]);
-      m.colors.push_back(c);
-    }
-    for (std::uint32_t idx : cube.indices) m.indices.push_back(base + idx);
-  }
-  RenderDevice& device = render->device();
-  if (!mesh_ || !device.IsValid(mesh_)) mesh_ = device.UploadMesh(m);
-  else device.UpdateMesh(mesh_, m);
   if (!drawn_) {
     Object& o = world().CreateObject(object().name + "Particles");
-    auto& r = o.AddComponent<MeshRenderer>();
-    r.material().unlit = true;
-    r.material().alphaBlend = true;
+    o.AddComponent<BillboardSet>();
     drawn_ = &o;
   }
   drawn_->SetActive(true);
-  drawn_->GetComponent<MeshRenderer>()->mesh = mesh_;
+  auto* set = drawn_->GetComponent<BillboardSet>();
+  set->billboards.clear();
+  for (const Particle& p : particles_) {
+    const float life = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+    glm::vec4 c = startColor;
+    c.a *= 1.0f - life;
+    // A puff spreads a little as it fades.
+    set->billboards.push_back({p.position, startSize * (1.0f + 0.6f * life), c});
+  }
 }
 
 }  // namespace engine

@@ -2,8 +2,9 @@
 // A simple particle emitter: spawns particles at `emissionRate` per second (plus bursts)
 // from its node, each with a start colour, size, speed and lifetime, flying in a cone
 // about the node's +y and pulled by gravity; they fade out over their life. Particles
-// live in world space and are drawn as small unlit cubes, all of an emitter's in one
-// mesh on one object (when a render scene exists).
+// live in world space and are drawn as soft round billboards, all of an emitter's on
+// one object (when a render scene exists). The render quality step scales the rate
+// and the cap.
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 #include <vector>
@@ -53,11 +54,11 @@ public:
 private:
   void SpawnOne();
   void Draw();
+  float QualityFactor() const;
   bool playing_ = false;
   float carry_ = 0.0f;  // fractional particles owed by the rate
   std::vector<Particle> particles_;
-  WeakRef<Object> drawn_;  // a root object at the origin carrying the particles' mesh
-  MeshHandle mesh_;
+  WeakRef<Object> drawn_;  // a root object carrying the particles' billboards
 };
 
 }  // namespace engine

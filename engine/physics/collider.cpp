@@ -25,7 +25,15 @@ Collider::~Collider() {
     std::erase(b.publicColliders, this);
     if (c.childIndex >= 0) detail::RebuildBody(b);  // before the shape goes
   }
-  std::erase(c.world->colliders, &c);
+  // Swap the last one into this place: many colliders leave at once on a scene change.
+  auto& all = c.world->colliders;
+  if (c.worldIndex < all.size() && all[c.worldIndex] == &c) {
+    all[c.worldIndex] = all.back();
+    all[c.worldIndex]->worldIndex = c.worldIndex;
+    all.pop_back();
+  } else {
+    std::erase(all, &c);
+  }
 }
 
 const std::string& Collider::Tag() const { return state_->tag; }

@@ -54,7 +54,10 @@ void ColliderComponent::OnCreate() {
   collider_->userData = this;
   lastPosition_ = node().position();
   lastRotation_ = node().rotation();
-  if (!attached_) scene->statics_.push_back(this);
+  if (!attached_) {
+    staticIndex_ = scene->statics_.size();
+    scene->statics_.push_back(this);
+  }
 }
 
 void ColliderComponent::OnEnable() {
@@ -67,8 +70,15 @@ void ColliderComponent::OnDisable() {
 
 void ColliderComponent::OnDestroy() {
   if (PhysicsScene* scene = PhysicsOf(world())) {
+    // Swap the last one into this place (order does not matter to the pose sync).
     auto& v = scene->statics_;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    if (staticIndex_ < v.size() && v[staticIndex_] == this) {
+      v[staticIndex_] = v.back();
+      v[staticIndex_]->staticIndex_ = staticIndex_;
+      v.pop_back();
+    } else {
+      v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
   }
   collider_.reset();
 }

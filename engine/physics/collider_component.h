@@ -47,6 +47,8 @@ private:
   Rigidbody* attached_ = nullptr;
   glm::vec3 lastPosition_{0.0f};
   glm::quat lastRotation_{1, 0, 0, 0};
+  unsigned long long lastStamp_ = 0;  // the node's placement stamp at the last sync
+  std::size_t staticIndex_ = 0;       // place in the physics scene's list of static colliders
 };
 
 }  // namespace engine

@@ -84,6 +84,10 @@ void PhysicsScene::SyncBeforeStep() {
   for (ColliderComponent* c : statics_) {
     if (!c->collider()) continue;
     Node& n = c->node();
+    // Unmoved since the last sync: nothing to do (most colliders of a level never move).
+    const unsigned long long stamp = n.placementStamp();
+    if (stamp == c->lastStamp_) continue;
+    c->lastStamp_ = stamp;
     glm::vec3 p = n.position();
     glm::quat q = n.rotation();
     if (SamePose(p, q, c->lastPosition_, c->lastRotation_)) continue;

@@ -162,6 +162,7 @@ std::unique_ptr<Collider> PhysicsWorld::CreateCollider(const ColliderDesc& desc,
   ColliderState* raw = s.get();
   auto collider = Access::MakeCollider(std::move(s));
   raw->self = collider.get();
+  raw->worldIndex = state_->colliders.size();
   state_->colliders.push_back(raw);
   if (body != nullptr) {
     BodyState& b = Access::Of(*body);

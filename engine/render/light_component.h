@@ -13,6 +13,10 @@ public:
   glm::vec3 color{1.0f};
   float intensity = 1.0f;  // 0 switches it off
   float range = 10.0f;     // point lights, metres
+
+  // While enabled the light is in its scene's registry, which the render walk reads.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 }  // namespace engine

@@ -14,6 +14,14 @@ public:
   MeshHandle mesh;
   std::vector<Material> materials{Material{}};
   Material& material() { return materials.front(); }
+
+  // While enabled the renderer is in its scene's registry, which the render walk reads.
+  void OnEnable() override;
+  void OnDisable() override;
+
+private:
+  friend class RenderScene;
+  std::size_t registryIndex_ = 0;
 };
 
 }  // namespace engine

@@ -4,11 +4,13 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/billboard_set.h"
 #include "engine/render/camera.h"
 #include "engine/render/environment.h"
 #include "engine/render/handles.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/screen_filters.h"
 
 namespace engine {
@@ -31,10 +33,13 @@ struct RenderList {
   glm::vec3 clearColor{0.0f};  // shown where nothing is drawn when the sky is off
   std::vector<RenderItem> items;
   ScreenFilters filters;  // applied over the finished scene
+  std::vector<Billboard> billboards;  // particles, drawn after the transparent items
+  RenderQuality quality;              // shadow map, render scale (the rest is applied in Build)
 
   void Clear() {
     pointLights.clear();
     items.clear();
+    billboards.clear();
   }
 };
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/billboard_set.h"
+
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera_component.h"
@@ -13,7 +15,9 @@
 namespace engine {
 
 RenderScene::RenderScene(World& world, RenderDevice& device)
-    : world_(world), device_(device), service_(world.Provide<RenderScene>(this)) {}
+    : world_(world), device_(device), service_(world.Provide<RenderScene>(this)) {
+  RegisterExisting();
+}
 
 RenderScene* RenderOf(World& world) { return world.service<RenderScene>(); }
 
@@ -43,7 +47,7 @@ CameraComponent* RenderScene::mainCamera() const {
   return any;
 }
 
-void RenderScene::Build(RenderList& out) const {
+void RenderScene::Build(RenderList& out) {
   out.Clear();
   out.ambient = ambient;
   out.fog = fog;
@@ -52,14 +56,12 @@ void RenderScene::Build(RenderList& out) const {
   const ScreenFilters* filters = world_.service<ScreenFilters>();
   out.filters = filters ? *filters : ScreenFilters{};
   if (CameraComponent* cam = mainCamera()) out.camera = cam->ToCamera();
-  std::vector<MeshRenderer*> renderers;
-  std::vector<LightComponent*> lights;
-  for (Object* root : world_.roots()) {
-    root->GetComponentsInChildren(renderers);
-    root->GetComponentsInChildren(lights);
-  }
+  ApplyQuality(out);
+  CompactRegistry();
+  for (BillboardSet* b : billboards_)
+    if (b->isActiveAndEnabled()) out.billboards.insert(out.billboards.end(), b->billboards.begin(), b->billboards.end());
   bool sunSet = false;
-  for (LightComponent* l : lights) {
+  for (LightComponent* l : lights_) {
     if (!l->isActiveAndEnabled()) continue;
     if (l->kind == LightComponent::Kind::Directional) {
       if (sunSet) continue;
@@ -76,9 +78,26 @@ void RenderScene::Build(RenderList& out) const {
   std::sort(out.pointLights.begin(), out.pointLights.end(), [&](const PointLight& a, const PointLight& b) {
     return glm::length(a.position - eye) < glm::length(b.position - eye);
   });
-  for (MeshRenderer* r : renderers) {
+  out.items.reserve(renderers_.size());
+  for (MeshRenderer* r : renderers_) {
     if (!r->isActiveAndEnabled() || !r->mesh || r->materials.empty()) continue;
     out.items.push_back({r->mesh, r->materials.front(), r->node().localToWorld()});
+  }
+}
+
+// The view reaches no further than the quality's draw distance; linear fog ends before
+// it so the cut is never seen.
+void RenderScene::ApplyQuality(RenderList& out) const {
+  out.quality = quality;
+  const float reach = std::max(quality.drawDistance, out.camera.nearPlane + 1.0f);
+  if (out.camera.farPlane > reach) {
+    out.camera.farPlane = reach;
+    if (out.fog.mode == FogMode::Linear) {
+      out.fog.end = std::min(out.fog.end, reach * 0.95f);
+      out.fog.start = std::min(out.fog.start, out.fog.end * 0.5f);
+    } else if (out.fog.mode == FogMode::Off) {
+      out.fog = {FogMode::Linear, sky.horizonColor, reach * 0.5f, reach * 0.95f, 0.0f};
+    }
   }
 }
 

@@ -14,12 +14,16 @@
 #include "engine/render/light.h"
 #include "engine/render/mesh_data.h"
 #include "engine/render/render_list.h"
+#include "engine/render/render_quality.h"
 
 namespace engine {
 
 class RenderDevice;
 class World;
 class CameraComponent;
+
+class MeshRenderer;
+class LightComponent;
 
 class RenderScene {
 public:
@@ -37,22 +41,37 @@ public:
   Fog fog;
   Sky sky;
   DirectionalLight sunFallback;  // used when no directional light component is active
+  RenderQuality quality;         // the stored "Quality" step's settings
 
   // The camera drawn from: the last main camera enabled, else any enabled camera.
   CameraComponent* mainCamera() const;
   // Fills `out` from the active components.
-  void Build(RenderList& out) const;
+  void Build(RenderList& out);
   // Builds and draws the scene into a viewport of this size.
   void Draw(glm::ivec2 viewportSize);
   std::size_t lastItemCount() const { return lastItems_; }
 
 private:
   friend class CameraComponent;
+  friend class MeshRenderer;
+  friend class LightComponent;
+  friend class BillboardSet;
+  void ApplyQuality(RenderList& out) const;
+  void AddRenderer(MeshRenderer& r);
+  void RemoveRenderer(MeshRenderer& r);
+  void CompactRegistry();
+  void RegisterExisting();
   World& world_;
   RenderDevice& device_;
   std::map<std::string, MeshHandle> meshes_;
   std::map<std::string, TextureHandle> textures_;
   std::vector<CameraComponent*> cameras_;
+  // Enabled renderers in the order they were enabled (null: left since the last walk),
+  // and enabled lights.
+  std::vector<MeshRenderer*> renderers_;
+  std::size_t rendererHoles_ = 0;
+  std::vector<LightComponent*> lights_;
+  std::vector<BillboardSet*> billboards_;  // enabled particle sets
   RenderList list_;
   std::size_t lastItems_ = 0;
   ServiceHandle service_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include <epoxy/gl.h>
@@ -10,6 +11,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/draw_order.h"
+#include "engine/render/gl_passes.h"
 #include "engine/render/handle_pool.h"
 #include "engine/render/shader_sources.h"
 
@@ -55,8 +57,25 @@ GLuint CompileShader(GLenum type, const char* source, std::string& log) {
   return shader;
 }
 
-GLuint LinkProgram(const char* name, const char* vertex, const char* fragment, std::string* error) {
+// The shaders are written once, in GLSL 3.30; on an OpenGL ES 3.0 context their
+// version line becomes ES 3.00's with default precisions (the language is the same
+// for everything they use).
+std::string ForContext(const char* source) {
+  std::string s = source;
+  if (epoxy_is_desktop_gl()) return s;
+  const std::string desktop = "#version 330 core\n";
+  if (s.rfind(desktop, 0) == 0)
+    s.replace(0, desktop.size(),
+              "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+              "precision highp sampler2D;\nprecision highp sampler2DShadow;\n");
+  return s;
+}
+
+GLuint LinkProgram(const char* name, const char* vertexSource, const char* fragmentSource, std::string* error) {
   std::string text;
+  const std::string vertexText = ForContext(vertexSource), fragmentText = ForContext(fragmentSource);
+  const char* vertex = vertexText.c_str();
+  const char* fragment = fragmentText.c_str();
   const GLuint vs = CompileShader(GL_VERTEX_SHADER, vertex, text);
   const GLuint fs = vs != 0 ? CompileShader(GL_FRAGMENT_SHADER, fragment, text) : 0;
   GLuint program = 0;
@@ -115,8 +134,11 @@ void SpecifyTexture(const GpuTexture& t, const Image& image) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE,
                  image.pixels.data());
     // Coverage textures (font atlases) read as white with the channel as alpha.
-    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    // (One channel at a time: ES 3.0 has no four-channel swizzle call.)
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels.data());
@@ -138,6 +160,9 @@ struct CanvasUniforms {
 struct FilterUniforms {
   GLint scene, center, blur, samples, light, lightAmount;
 };
+struct ShadowUniforms {
+  GLint map = -1, matrix = -1, enabled = -1, params = -1;
+};
 
 }  // namespace
 
@@ -152,6 +177,12 @@ struct Renderer::Impl {
   GLuint filterProgram = 0, filterTexture = 0;
   glm::ivec2 filterSize{0, 0};
   FilterUniforms filter{};
+  // The sun's shadow map, the particles and the reduced-resolution target.
+  gl::ShadowPass shadowPass;
+  gl::BillboardPass billboardPass;
+  gl::ScaledTarget scaledTarget;
+  ShadowUniforms shadow{};
+  std::vector<gl::ShadowCaster> casters;
   GLuint emptyVao = 0;
   GLuint canvasVao = 0, canvasVbo = 0, canvasEbo = 0;
   GLuint whiteTexture = 0;
@@ -160,6 +191,9 @@ struct Renderer::Impl {
   int glErrorsLogged = 0;
 
   void ApplyFilters(const ScreenFilters& filters, glm::ivec2 size);
+  void InitPasses();
+  // Draws the shadow map and sets the scene program's shadow uniforms (program bound).
+  void PrepareShadows(const RenderList& list, RenderStats& frame);
 
   GLuint TextureId(TextureHandle h) const {
     const GpuTexture* t = textures.Get(h);
@@ -238,6 +272,8 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
                               glGetUniformLocation(m.filterProgram, "uLight"),
                               glGetUniformLocation(m.filterProgram, "uLightAmount")};
 
+  m.InitPasses();
+
   glGenVertexArrays(1, &m.emptyVao);
   glGenVertexArrays(1, &m.canvasVao);
   glGenBuffers(1, &m.canvasVbo);
@@ -287,6 +323,9 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &g.ebo);
   });
   m.textures.ForEach([](GpuTexture& t) { glDeleteTextures(1, &t.id); });
+  m.shadowPass.Destroy();
+  m.billboardPass.Destroy();
+  m.scaledTarget.Destroy();
   if (m.whiteTexture != 0) glDeleteTextures(1, &m.whiteTexture);
   if (m.filterTexture != 0) glDeleteTextures(1, &m.filterTexture);
   if (m.filterProgram != 0) glDeleteProgram(m.filterProgram);
@@ -381,6 +420,46 @@ void Renderer::DestroyTexture(TextureHandle handle) {
 
 bool Renderer::IsValid(TextureHandle handle) const { return impl_->textures.Get(handle) != nullptr; }
 
+// Without these passes the game still draws, only without shadows or particles.
+void Renderer::Impl::InitPasses() {
+  const gl::LinkFn link = [](const char* name, const char* vertex, const char* fragment, std::string* error) {
+    return LinkProgram(name, vertex, fragment, error);
+  };
+  std::string problem;
+  if (!shadowPass.Init(link, &problem)) log::Error("render: shadows off: " + problem);
+  if (!billboardPass.Init(link, &problem)) log::Error("render: particles off: " + problem);
+  shadow = ShadowUniforms{glGetUniformLocation(sceneProgram, "uShadowMap"),
+                          glGetUniformLocation(sceneProgram, "uShadowMatrix"),
+                          glGetUniformLocation(sceneProgram, "uShadows"),
+                          glGetUniformLocation(sceneProgram, "uShadowParams")};
+  glUseProgram(sceneProgram);
+  glUniform1i(shadow.map, 1);  // texture unit 1 holds the shadow map
+  glUseProgram(0);
+}
+
+void Renderer::Impl::PrepareShadows(const RenderList& list, RenderStats& frame) {
+  casters.clear();
+  for (const RenderItem& item : list.items) {
+    if (item.material.alphaBlend || item.material.unlit) continue;
+    const GpuMesh* g = meshes.Get(item.mesh);
+    if (g == nullptr || g->indexCount == 0) continue;
+    casters.push_back({g->vao, g->indexCount, item.model, g->bounds});
+  }
+  const bool on = shadowPass.Draw(list, casters);
+  if (on) {
+    ++frame.drawCalls;
+    frame.drawCalls += shadowPass.drawn();
+  }
+  glUseProgram(sceneProgram);
+  glUniform1i(shadow.enabled, on ? 1 : 0);
+  glUniformMatrix4fv(shadow.matrix, 1, GL_FALSE, glm::value_ptr(shadowPass.matrix()));
+  const float reach = std::max(list.quality.shadowDistance, 5.0f);
+  glUniform3f(shadow.params, 0.5f / static_cast<float>(std::max(shadowPass.size(), 1)), reach * 0.75f, reach);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadowPass.texture());
+  glActiveTexture(GL_TEXTURE0);
+}
+
 // Copies the drawn scene into a texture and draws it back through the filter pass.
 void Renderer::Impl::ApplyFilters(const ScreenFilters& f, glm::ivec2 size) {
   Impl& m = *this;
@@ -418,7 +497,9 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
   Impl& m = *impl_;
   RenderStats s;
   s.itemsSubmitted = static_cast<int>(list.items.size());
-  const glm::ivec2 size = glm::max(viewportSize, glm::ivec2(1));
+  const glm::ivec2 windowSize = glm::max(viewportSize, glm::ivec2(1));
+  m.PrepareShadows(list, s);
+  const glm::ivec2 size = m.scaledTarget.Begin(windowSize, list.quality.renderScale);
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -543,10 +624,12 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
     glDisable(GL_BLEND);
   }
   glDepthMask(GL_TRUE);
+  if (m.billboardPass.Draw(list, viewProjection) > 0) ++s.drawCalls;
   if (list.filters.any() && m.filterProgram != 0) {
     m.ApplyFilters(list.filters, size);
     ++s.drawCalls;
   }
+  m.scaledTarget.End(windowSize);
   glBindVertexArray(0);
   m.CheckErrors("scene");
   m.stats = s;

@@ -1,6 +1,7 @@
 #pragma once
-// OpenGL 3.3 core render device. Create it after the Window (whose context must be
-// current) and destroy it before the window; use it from that thread only.
+// OpenGL 3.3 core (or OpenGL ES 3.0) render device. Create it after the Window (whose
+// context must be current) and destroy it before the window; use it from that thread
+// only. The shaders are the same on both contexts.
 //
 // Lighting: Lambert diffuse plus Blinn-Phong highlights from one directional light and
 // up to four point lights, over hemispheric ambient; colours are linearised, lit and

@@ -49,9 +49,32 @@ uniform vec3 uPointColor[4];
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // start, end, density
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;  // world to the shadow map's [0, 1] texture and depth
+uniform int uShadows;
+uniform vec3 uShadowParams;  // texel size, fade start, fade end (metres from the camera)
 
 vec3 ToLinear(vec3 c) { return pow(c, vec3(2.2)); }
 vec3 ToSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
+
+// Share of the sun reaching this point: four filtered taps of the sun's depth map,
+// fading out towards the edge of the shadowed distance.
+float SunVisibility(vec3 n) {
+  if (uShadows == 0) return 1.0;
+  vec4 p = uShadowMatrix * vec4(vWorldPos + n * 0.04, 1.0);
+  vec3 c = p.xyz / p.w;
+  if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
+  float t = uShadowParams.x;
+  float bias = 0.0015;
+  float lit = texture(uShadowMap, vec3(c.xy + vec2(-t, -t), c.z - bias));
+  lit += texture(uShadowMap, vec3(c.xy + vec2(t, -t), c.z - bias));
+  lit += texture(uShadowMap, vec3(c.xy + vec2(-t, t), c.z - bias));
+  lit += texture(uShadowMap, vec3(c.xy + vec2(t, t), c.z - bias));
+  lit *= 0.25;
+  float dist = length(vWorldPos - uCameraPos);
+  float fade = clamp((dist - uShadowParams.y) / max(uShadowParams.z - uShadowParams.y, 1e-3), 0.0, 1.0);
+  return mix(lit, 1.0, fade);
+}
 
 void main() {
   vec4 tex = texture(uTexture, vUv);
@@ -64,6 +87,7 @@ void main() {
     vec3 v = normalize(uCameraPos - vWorldPos);
     vec3 light = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     float ndl = max(dot(n, uSunDirection), 0.0);
+    if (ndl > 0.0) ndl *= SunVisibility(n);
     light += uSunColor * ndl;
     vec3 highlight = uSunColor * pow(max(dot(n, normalize(uSunDirection + v)), 0.0), uShininess) * ndl;
     for (int i = 0; i < uPointCount; ++i) {
@@ -169,6 +193,57 @@ void main() {
   c /= float(n);
   vec3 lit = clamp(c + 2.0 * uLight - 1.0, 0.0, 1.0);
   fragColor = vec4(mix(c, lit, clamp(uLightAmount, 0.0, 1.0)), 1.0);
+}
+)";
+
+// Depth only, from the sun (the shadow map).
+inline constexpr const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+void main() { gl_Position = uViewProjection * (uModel * vec4(aPosition, 1.0)); }
+)";
+
+inline constexpr const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+// Particles: camera-facing quads (corners expanded on the CPU), round with a soft edge.
+inline constexpr const char* kBillboardVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aCorner;  // -1..1 across the sprite
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProjection;
+out vec2 vCorner;
+out vec4 vColor;
+out vec3 vWorldPos;
+void main() {
+  vCorner = aCorner;
+  vColor = aColor;
+  vWorldPos = aPosition;
+  gl_Position = uViewProjection * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kBillboardFragment = R"(#version 330 core
+in vec2 vCorner;
+in vec4 vColor;
+in vec3 vWorldPos;
+out vec4 fragColor;
+uniform vec3 uCameraPos;
+uniform int uFogMode;
+uniform vec3 uFogColor;  // sRGB
+uniform vec3 uFogParams;
+void main() {
+  float r = length(vCorner);
+  float a = vColor.a * (1.0 - smoothstep(0.25, 1.0, r));
+  if (a <= 0.003) discard;
+  vec3 c = vColor.rgb;
+  if (uFogMode == 1) {
+    float dist = length(vWorldPos - uCameraPos);
+    c = mix(c, uFogColor, clamp((dist - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0));
+  }
+  fragColor = vec4(c, a);
 }
 )";
 

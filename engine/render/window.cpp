@@ -29,12 +29,20 @@ bool Fail(std::string* error, const std::string& what) {
   return false;
 }
 
-void SetContextAttributes(int msaaSamples) {
+void SetContextAttributes(int msaaSamples, GlApi api) {
   SDL_GL_ResetAttributes();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  if (api == GlApi::Es30) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    // ES copies the picture into the filters' RGBA texture only from an RGBA buffer.
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  } else {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+  }
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -58,7 +66,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
 
   // Multisampling is asked for first and dropped when the driver refuses it.
   for (int samples : {options.msaaSamples, 0}) {
-    SetContextAttributes(samples);
+    SetContextAttributes(samples, options.api);
     w->impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         options.width, options.height, flags);
     if (w->impl_->window != nullptr) w->impl_->context = SDL_GL_CreateContext(w->impl_->window);
@@ -68,12 +76,15 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     if (samples == 0) break;
   }
   if (w->impl_->window == nullptr || w->impl_->context == nullptr) {
-    Fail(error, std::string("cannot create a window with an OpenGL 3.3 core context: ") + SDL_GetError());
+    const char* what = options.api == GlApi::Es30 ? "an OpenGL ES 3.0" : "an OpenGL 3.3 core";
+    Fail(error, std::string("cannot create a window with ") + what + " context: " + SDL_GetError());
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->impl_->window, w->impl_->context);
-  if (epoxy_gl_version() < 33) {
-    Fail(error, "OpenGL " + std::to_string(epoxy_gl_version()) + " is older than the 3.3 needed");
+  const bool es = !epoxy_is_desktop_gl();
+  if (es != (options.api == GlApi::Es30) || epoxy_gl_version() < (es ? 30 : 33)) {
+    Fail(error, std::string(es ? "OpenGL ES " : "OpenGL ") + std::to_string(epoxy_gl_version()) +
+                    " is not the context asked for");
     return nullptr;
   }
   if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
@@ -82,6 +93,11 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
             reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   return w;
+}
+
+std::string Window::RendererName() const {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name != nullptr ? name : "";
 }
 
 glm::ivec2 Window::DrawableSize() const {

@@ -12,6 +12,10 @@ union SDL_Event;
 
 namespace engine {
 
+// The graphics API of the window's context: desktop OpenGL 3.3 core, or OpenGL ES 3.0
+// (what Android phones give; Mesa offers it too). The renderer runs on either.
+enum class GlApi { Desktop33, Es30 };
+
 struct WindowOptions {
   int width = 1280;   // window size in screen units
   int height = 720;
@@ -20,11 +24,13 @@ struct WindowOptions {
   bool hidden = false;     // no visible window (tests, screenshots)
   bool resizable = true;
   int msaaSamples = 0;     // 0: none; falls back to none when refused
+  GlApi api = GlApi::Desktop33;
 };
 
 class Window {
  public:
-  // Nullptr and *error (also logged) when SDL video or a 3.3 core context is not available.
+  // Nullptr and *error (also logged) when SDL video or the asked-for context (3.3 core or
+  // ES 3.0) is not available.
   static std::unique_ptr<Window> Create(const WindowOptions& options, std::string* error = nullptr);
   ~Window();
   Window(const Window&) = delete;
@@ -35,6 +41,8 @@ class Window {
   glm::ivec2 WindowSize() const;
   void SetSize(int width, int height);
   void SetTitle(const std::string& title);
+  // The GL renderer string, e.g. "llvmpipe (LLVM 15.0.6, 256 bits)".
+  std::string RendererName() const;
 
   // Takes the next pending event; false when there is none. The window notes quit and
   // close requests itself before handing the event on.

@@ -131,6 +131,9 @@ struct EnvironmentData {
   glm::vec3 fog{0.78f, 0.85f, 0.92f};
   float fogStart = 80.0f, fogEnd = 420.0f;
   glm::vec3 sun{0.4f, -1.0f, 0.6f};  // direction the light travels
+  glm::vec3 sunColor{1.0f, 0.95f, 0.86f};
+  float sunIntensity = 1.1f;
+  float ambient = 0.6f;  // strength of the sky's and the ground's fill light
 };
 
 struct LevelData {

@@ -185,6 +185,9 @@ LevelData ParseLevel(const Json& json, ErrorList& errors) {
     l.environment.fogStart = e.Number("fogStart", l.environment.fogStart, 0.0f, 5000.0f);
     l.environment.fogEnd = e.Positive("fogEnd", l.environment.fogEnd);
     l.environment.sun = e.Vec3("sun", l.environment.sun);
+    l.environment.sunColor = glm::vec3(e.Color("sunColor", glm::vec4(l.environment.sunColor, 1)));
+    l.environment.sunIntensity = e.Number("sunIntensity", l.environment.sunIntensity, 0.0f, 4.0f);
+    l.environment.ambient = e.Number("ambient", l.environment.ambient, 0.0f, 2.0f);
     if (l.environment.sun.y >= 0.0f) e.errors().Add(e.PathOf("sun"), "a direction pointing down (y below 0)",
                                                     std::to_string(l.environment.sun.y) + " for y");
   });

@@ -5,11 +5,14 @@
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/collider_component.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light_component.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
+#include "engine/render/texture_scroll.h"
+#include "engine/render/image.h"
 
 #include <nlohmann/json.hpp>
 #include "engine/path/path_components.h"
@@ -79,6 +82,11 @@ engine::Object& AddPiece(engine::World& w, engine::Object* parent, const LevelDa
   else if (p.type == "curve") o = &AddCurve(w, parent, p, look);
   else o = &AddBox(w, parent, name, p.position, p.size, look, p.solid ? PieceCollider::Solid : PieceCollider::None, rot);
   if (Transparent(level, p.material)) SeeThrough(*o);
+  // Loose ground carries its material as the surface tag the tyres' effects match.
+  if (o->tag == "Untagged" && (p.material == "sand" || p.material == "grass" || p.material == "dirt")) {
+    o->tag = p.material;
+    if (auto* c = o->GetComponent<engine::ColliderComponent>(); c && c->collider()) c->Refresh();
+  }
   return *o;
 }
 
@@ -224,7 +232,19 @@ engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) 
                                                {d.size.x, d.depth, d.size.y},
                                                PieceLook{{0.12f, 0.42f, 0.72f, 0.78f}, "", {1, 1}}, PieceCollider::Trigger);
               SeeThrough(surface);
-              if (auto* r = surface.GetComponent<engine::MeshRenderer>()) r->material().specular = 0.9f;
+              if (auto* r = surface.GetComponent<engine::MeshRenderer>()) {
+                // Ripples: a soft noise texture drifting across the surface, glossy.
+                engine::Material& m = r->material();
+                m.specular = 0.9f;
+                m.shininess = 64.0f;
+                if (engine::RenderScene* render = engine::RenderOf(w)) {
+                  m.texture = render->Texture("water_ripples", [] {
+                    return engine::MakeNoiseImage(128, 8, 17, {0.78f, 0.86f, 0.95f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f});
+                  });
+                  m.textureTiling = glm::vec2(d.size.x, d.size.y) / 6.0f;
+                }
+                surface.AddComponent<engine::TextureScroll>().speed = {0.04f, 0.025f};
+              }
               content.water.push_back(&surface);
               if (hooks.water) hooks.water(surface, d);
             }
@@ -266,12 +286,17 @@ void BuildEnvironment(engine::World& world, const LevelData& level) {
     sky.horizonColor = e.fog;
     sky.zenithColor = e.sky;
     render->sky = sky;
+    // One look for every level: the fill light takes the level's sky from above and a
+    // warm earth tone from below, so each level's palette carries into its shadows.
+    render->ambient.skyColor = glm::mix(e.sky, glm::vec3(1.0f), 0.35f);
+    render->ambient.groundColor = glm::mix(glm::vec3(0.42f, 0.34f, 0.26f), e.fog, 0.25f);
+    render->ambient.intensity = e.ambient;
   }
   engine::Object& sun = world.CreateObject("Sun");
   auto& light = sun.AddComponent<engine::LightComponent>();
   light.kind = engine::LightComponent::Kind::Directional;
-  light.color = {1.0f, 0.96f, 0.88f};
-  light.intensity = 1.1f;
+  light.color = level.environment.sunColor;
+  light.intensity = level.environment.sunIntensity;
   sun.node().SetRotation(engine::LookRotation(level.environment.sun));
 }
 

@@ -9,7 +9,8 @@
 #include "engine/path/path_components.h"
 #include "engine/render/camera.h"
 #include "game/vehicle/bike_control.h"
-#include "game/vehicle/light_bar.h"
+#include "game/vehicle/bike_effects.h"
+#include "game/vehicle/police_lights.h"
 #include "game/vehicle/rider.h"
 #include "game/world/course_pieces.h"
 
@@ -85,12 +86,9 @@ engine::Template VehicleTemplate(const VehicleData& v,
             engine::Object& rider = AttachRider(w, root, body, v.riderSeat, {&gripR, &gripL, &pegR, &pegL}, look);
             if (v.lightBar) {
               engine::Object& bar = AddBox(w, &body, "LightBar", v.lightBarPosition, {0.3f, 0.06f, 0.06f},
-                                           {*v.lightBar, "", {1, 1}, true}, PieceCollider::None);
-              auto& light = bar.AddComponent<engine::LightComponent>();
-              light.color = glm::vec3(*v.lightBar);
-              light.intensity = 0.8f;
-              light.range = 4.0f;
-              bar.AddComponent<LightBar>();
+                                           {*v.lightBar * 0.4f, "", {1, 1}, true}, PieceCollider::None);
+              // Flashing red and blue halves with a siren (the camera's light switch turns it off).
+              AddPoliceLights(bar, {0.3f, 0.06f, 0.06f});
             }
 
             engine::Object& front = Wheel(w, root, "WheelFront", v.wheelFront, v);
@@ -137,6 +135,10 @@ engine::Template VehicleTemplate(const VehicleData& v,
               view.node().localRotation = d.lookAt ? engine::LookRotation(*d.lookAt - d.position) : m::Euler(d.rotation);
               s.cameraSwitchView.push_back(&view);
             }
+            // Brake light above the rear wheel, boost emitters beside it.
+            const glm::vec3 tail{0.0f, v.wheelBack.y + v.wheelRadius + 0.25f, v.wheelBack.z - 0.12f};
+            const glm::vec3 exhaust{0.16f, v.wheelBack.y + 0.15f, v.wheelBack.z + 0.1f};
+            AddBikeEffects(root, bike, {tail, exhaust});
             bike.SetEnabled(false);
             // Follows the level's path (when the level has one) for the progress bar.
             root.AddComponent<engine::SplineProjector>();

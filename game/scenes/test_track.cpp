@@ -67,6 +67,7 @@ engine::Object& SpawnTestBike(engine::World& world, glm::vec3 position) {
   if (auto* control = bike.GetComponent<BikeControl>()) {
     control->SetEnabled(true);
     control->activeControl = true;
+    control->HandleBikeSounds(false);  // the engine is heard from the start
   }
   return bike;
 }

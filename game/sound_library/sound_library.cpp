@@ -616,6 +616,68 @@ Signal NitroHiss() {
   return sy::Normalize(sy::Multiply(std::move(s), flutter), 0.6);
 }
 
+// Tyre loops, one second each like the engine layers.
+
+// A sliding tyre: a squeal (a narrow resonance that wanders a little) over road hiss.
+Signal TyreSkid() {
+  Signal noise = sy::Noise(1.0, 151);
+  Signal wobble = sy::Tone({.fromHz = 7.0}, 1.0);
+  for (float& x : wobble.samples) x = 0.8f + 0.2f * x;
+  Signal s = sy::Circular(noise, [](Signal x) {
+    Signal squeal = sy::BandPass(x, 1850, 18.0);
+    Signal squeal2 = sy::BandPass(x, 2720, 14.0);
+    Signal hiss = sy::BandPass(std::move(x), 4200, 0.8);
+    return sy::Mix({sy::Gain(squeal, 4.0), sy::Gain(squeal2, 2.5), sy::Gain(hiss, 0.3)});
+  });
+  return sy::Normalize(sy::Multiply(std::move(s), wobble), 0.6);
+}
+
+// Rolling on tarmac: a low even rumble.
+Signal StreetRoll() {
+  Signal s = sy::Circular(sy::Noise(1.0, 153, sy::NoiseColor::Brown), [](Signal x) {
+    return sy::LowPass(sy::HighPass(std::move(x), 60), 420, 0.9);
+  });
+  return sy::Normalize(std::move(s), 0.5);
+}
+
+// Rolling on dirt, sand or grass: rumble with stones and grit crackling under the tyre.
+Signal DirtRoll() {
+  const std::size_t n = kRate;
+  Signal grit{kRate, std::vector<float>(n, 0.0f)};
+  Dice dice(155);
+  for (int k = 0; k < 90; ++k) {
+    const auto at = static_cast<std::size_t>(dice.Next() * static_cast<double>(n - 1));
+    const double strength = 0.3 + 0.7 * dice.Next();
+    const auto len = static_cast<std::size_t>(0.004 * kRate);
+    for (std::size_t i = 0; i < len; ++i)
+      grit.samples[(at + i) % n] += static_cast<float>(strength * std::exp(-6.0 * i / len) * (dice.Next() * 2.0 - 1.0));
+  }
+  Signal rumble = sy::Noise(1.0, 157, sy::NoiseColor::Brown);
+  Signal s = sy::Circular(sy::Mix({sy::Gain(rumble, 0.8), grit}), [](Signal x) {
+    Signal low = sy::LowPass(x, 300, 0.8);
+    Signal crackle = sy::BandPass(std::move(x), 2200, 0.9);
+    return sy::Mix({low, sy::Gain(crackle, 1.4)});
+  });
+  return sy::Normalize(std::move(s), 0.55);
+}
+
+// Sirens of the light bar: a slow wail and a quick yelp, each a whole number of
+// sweeps so they loop.
+Signal Siren(int which) {
+  const double seconds = which == 0 ? 2.0 : 1.2;
+  const int sweeps = which == 0 ? 1 : 4;
+  std::vector<sy::GlidePoint> points;
+  for (int k = 0; k < sweeps; ++k) {
+    const double a = static_cast<double>(k) / sweeps, b = (k + 0.5) / sweeps;
+    points.push_back({a, 620});
+    points.push_back({b, which == 0 ? 1450.0 : 1250.0});
+  }
+  points.push_back({1.0, 620});
+  Signal tone = sy::Glide({.wave = Wave::Square, .duty = 0.5}, points, seconds);
+  Signal s = sy::Circular(tone, [](Signal x) { return sy::LowPass(std::move(x), 2400, 0.8); });
+  return sy::Normalize(std::move(s), 0.5);
+}
+
 // ---------------------------------------------------------------------------
 // The table
 
@@ -654,6 +716,11 @@ const std::vector<Entry>& Entries() {
         {"lowCrash", false, LowCrash},
         {"nitro", true, NitroHiss},
         {"switchGear", false, GearClick},
+        {"tyreSkid", true, TyreSkid},
+        {"streetRoll", true, StreetRoll},
+        {"dirtRoll", true, DirtRoll},
+        {"siren[0]", true, [] { return Siren(0); }},
+        {"siren[1]", true, [] { return Siren(1); }},
     };
     for (int i = 0; i < kStuntVoices; ++i) {
       e.push_back({"stuntVo[" + std::to_string(i) + "]", false, [i] { return StuntVoice(i); }});
@@ -706,13 +773,14 @@ std::shared_ptr<engine::AudioClip> BuildSoundClip(std::string_view name) {
 }
 
 engine::AudioClipPtr SoundLibrary::Find(std::string_view name) const {
-  for (const auto* table : {&bgClips, &sfxClips, &deathClips, &stuntVo}) {
+  for (const auto* table : {&bgClips, &sfxClips, &deathClips, &stuntVo, &sirenClips}) {
     for (const auto& clip : *table) {
       if (clip && clip->Name() == name) return clip;
     }
   }
   for (const auto* clip : {&coinSpent, &dailyReward, &coinSound, &carRewardClip, &waterSound, &boost, &boost2, &victory,
-                           &checkPoint, &IdleEngine, &LowEngine, &HighEngine, &lowCrash, &nitro, &switchGear}) {
+                           &checkPoint, &IdleEngine, &LowEngine, &HighEngine, &lowCrash, &nitro, &switchGear,
+                           &tyreSkid, &streetRoll, &dirtRoll}) {
     if (*clip && (*clip)->Name() == name) return *clip;
   }
   return nullptr;
@@ -731,6 +799,10 @@ SoundLibrary BuildSoundLibrary(unsigned threads) {
     for (std::size_t i = next++; i < entries.size(); i = next++) {
       try {
         built[i] = Finish(entries[i]);
+        // The music is kept compressed (FLAC in memory) and streamed when it plays; each
+        // track is packed as soon as it is made, so the decoded tracks never pile up.
+        if (entries[i].name.rfind("bgClips[", 0) == 0)
+          if (auto packed = engine::AudioClip::Compress(*built[i])) built[i] = std::move(packed);
       } catch (...) {
         failures[i] = std::current_exception();
       }
@@ -755,6 +827,7 @@ SoundLibrary BuildSoundLibrary(unsigned threads) {
   for (int i = 0; i < 5; ++i) lib.sfxClips.push_back(take("sfxClips[" + std::to_string(i) + "]"));
   for (int i = 0; i < kCrashes; ++i) lib.deathClips.push_back(take("deathClips[" + std::to_string(i) + "]"));
   for (int i = 0; i < kStuntVoices; ++i) lib.stuntVo.push_back(take("stuntVo[" + std::to_string(i) + "]"));
+  for (int i = 0; i < 2; ++i) lib.sirenClips.push_back(take("siren[" + std::to_string(i) + "]"));
   lib.coinSpent = take("coinSpent");
   lib.dailyReward = take("dailyReward");
   lib.coinSound = take("coinSound");
@@ -770,6 +843,9 @@ SoundLibrary BuildSoundLibrary(unsigned threads) {
   lib.lowCrash = take("lowCrash");
   lib.nitro = take("nitro");
   lib.switchGear = take("switchGear");
+  lib.tyreSkid = take("tyreSkid");
+  lib.streetRoll = take("streetRoll");
+  lib.dirtRoll = take("dirtRoll");
   return lib;
 }
 

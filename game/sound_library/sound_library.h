@@ -4,10 +4,10 @@
 // Clip names: "bgClips[0]".."bgClips[5]" (music: 0 menu loop, 1 and 2 gameplay
 // loops, 3 a calm loop, 4 level-complete sting, 5 level-failed sting),
 // "sfxClips[0]".."sfxClips[4]" (0 purchase blip, 1 back/close click, 2 forward
-// chime, 3 button tap, 4 back-to-menu whoosh), "deathClips[i]", "stuntVo[i]",
+// chime, 3 button tap, 4 back-to-menu whoosh), "deathClips[i]", "stuntVo[i]", "siren[i]",
 // and coinSound, coinSpent, dailyReward, carRewardClip, waterSound, boost,
 // boost2, victory, checkPoint, IdleEngine, LowEngine, HighEngine, lowCrash,
-// nitro, switchGear.
+// nitro, switchGear, tyreSkid, streetRoll, dirtRoll.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,7 +19,7 @@ namespace game {
 
 // Every clip name, in a stable order.
 const std::vector<std::string>& SoundClipNames();
-// True for clips made to repeat seamlessly (music 0..3, engine layers, nitro).
+// True for clips made to repeat seamlessly (music 0..3, engine layers, nitro, tyres).
 bool IsLoopingClip(std::string_view name);
 // Builds one clip. An unknown name logs an error naming it and returns nullptr.
 std::shared_ptr<engine::AudioClip> BuildSoundClip(std::string_view name);
@@ -29,15 +29,18 @@ struct SoundLibrary {
   std::vector<engine::AudioClipPtr> sfxClips;
   std::vector<engine::AudioClipPtr> deathClips;
   std::vector<engine::AudioClipPtr> stuntVo;
+  std::vector<engine::AudioClipPtr> sirenClips;  // "siren[0]" wail, "siren[1]" yelp
   engine::AudioClipPtr coinSpent, dailyReward, coinSound, carRewardClip, waterSound;
   engine::AudioClipPtr boost, boost2, victory, checkPoint;
   engine::AudioClipPtr IdleEngine, LowEngine, HighEngine, lowCrash, nitro, switchGear;
+  engine::AudioClipPtr tyreSkid, streetRoll, dirtRoll;  // tyre loops: sliding, tarmac, loose ground
 
   // By clip name; nullptr when absent.
   engine::AudioClipPtr Find(std::string_view name) const;
 };
 
 // Builds every clip, spread over `threads` worker threads (0: one per core, at most 8).
+// The music (bgClips) comes compressed, to be streamed; BuildSoundClip gives the samples.
 SoundLibrary BuildSoundLibrary(unsigned threads = 0);
 
 // The library every scene shares: built on first use, once per process.

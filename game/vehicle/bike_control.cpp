@@ -288,13 +288,11 @@ void BikeControl::OnPhysicsStep() {
 
   // 1. speed, 2. constraints and centre of mass
   speed = glm::length(rb->LinearVelocity()) * 2.7f;
-  if (crash) {
-    rb->SetFreezeRotation({});
-    rb->SetCenterOfMass({0, 0, 0});
-  } else {
-    rb->SetFreezeRotation({false, false, true});
-    rb->SetCenterOfMass(bikeSetting.shiftCentre);
-  }
+  // The centre of mass is set once, at the end of the step: each change rebuilds the
+  // body, and in the air it would change twice every step.
+  glm::vec3 centre = crash ? glm::vec3(0.0f) : bikeSetting.shiftCentre;
+  if (crash) rb->SetFreezeRotation({});
+  else rb->SetFreezeRotation({false, false, true});
 
   ReadInput();                                     // 3
   if (effects.brakeLights) effects.brakeLights();  // 4
@@ -384,10 +382,11 @@ void BikeControl::OnPhysicsStep() {
     if (effects.wheelContact) effects.wheelContact(w, counts);
   }
   if (!anyContact) {
-    rb->SetCenterOfMass({0.0f, 0.2f, 0.0f});
+    centre = {0.0f, 0.2f, 0.0f};
     rb->SetAngularDrag(0.0f);
     rb->AddForce({0.0f, -10000.0f, 0.0f});
   }
+  rb->SetCenterOfMass(centre);
 
   // 9. engine speed
   if (driveWheels > 1) rpm /= static_cast<float>(driveWheels);

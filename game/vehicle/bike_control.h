@@ -11,6 +11,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/component.h"
@@ -58,10 +59,10 @@ struct BikeParticles {
 
 // A surface the wheels can touch, matched by the ground collider's tag.
 struct HitGround {
-  std::string tag;
-  bool grounded = false;
-  engine::AudioSourcePtr brakeSound, groundSound;
-  engine::Template brakeParticle;
+  std::string tag = "street";
+  bool grounded = false;  // throws material at any speed (dirt, sand)
+  engine::AudioClipPtr brakeSound, groundSound;
+  glm::vec4 brakeColor{0.8f, 0.8f, 0.8f, 0.6f};  // the particles' colour on this surface
 };
 
 struct BikeSetting {

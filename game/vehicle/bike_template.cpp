@@ -12,6 +12,7 @@
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/camera.h"
 #include "game/vehicle/bike_control.h"
+#include "game/vehicle/bike_effects.h"
 #include "game/vehicle/rider.h"
 #include "game/world/course_pieces.h"
 
@@ -130,6 +131,7 @@ engine::Template BikeTemplate(const BikeLook& look) {
             bike.bikeSetting.bikeSteer = &steer;
             bike.bikeSetting.bikerMan = &rider;
             bike.bikeSetting.cameraSwitchView = viewRefs;
+            AddBikeEffects(root, bike, {{0, 0.0f, -0.95f}, {0.14f, -0.42f, -0.55f}});
             bike.SetEnabled(false);
             // Follows the level's path (when the level has one) for the progress bar.
             root.AddComponent<engine::SplineProjector>();

@@ -658,3 +658,74 @@ TEST(AudioDevice, MissingDeviceFallsBackWithOneLogLine) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Compressed clips stream through small buffers
+
+namespace {
+
+// A compressed clip sounds like the clip it was made from, for longer than the stream's
+// buffers hold, loops on without a gap, follows pitch changes, and a clip that does not
+// loop ends on time.
+TEST_F(Loopback, ACompressedClipStreamsLikeTheOriginal) {
+  AudioClipPtr tone = Sine("tone", 440.0, 2.0, 0.5f, 44100);
+  AudioClipPtr packed = AudioClip::Compress(*tone);
+  ASSERT_TRUE(packed);
+  EXPECT_TRUE(packed->Compressed());
+  EXPECT_TRUE(packed->FloatSamples().empty());
+  EXPECT_EQ(packed->Frames(), tone->Frames());
+  EXPECT_LT(packed->EncodedBytes().size(), tone->FloatSamples().size_bytes() / 2);
+
+  auto plain = audio->CreateSource("plain");
+  plain->SetClip(tone);
+  plain->SetLoop(true);
+  plain->Play();
+  Render(0.05);
+  const double reference = audio_test::Rms(Render(1.5), 2, 0, 0, Frames(1.5));
+  plain->Stop();
+
+  auto music = audio->CreateSource("music");
+  music->SetClip(packed);
+  music->SetLoop(true);
+  music->Play();
+  Render(0.05);
+  for (int second = 0; second < 5; ++second) {  // well past the clip's end and the buffers' 0.75 s
+    auto out = Render(1.0);
+    EXPECT_NEAR(audio_test::Rms(out, 2, 0, 0, Frames(1.0)), reference, reference * 0.02) << "second " << second;
+    EXPECT_NEAR(audio_test::ZeroCrossingHz(out, 2, 0, kRate), 440.0, 1.0) << "second " << second;
+    audio->Update(0.0f);
+  }
+  EXPECT_TRUE(music->IsPlaying());
+  EXPECT_GE(music->Time(), 0.0);
+  EXPECT_LT(music->Time(), 2.0);
+  music->SetPitch(1.5f);
+  Render(0.05);
+  EXPECT_NEAR(audio_test::ZeroCrossingHz(Render(0.5), 2, 0, kRate), 660.0, 2.0);
+
+  music->SetPitch(1.0f);
+  music->SetLoop(false);
+  music->Play();  // from the start, once
+  Render(1.9);
+  audio->Update(0.0f);
+  EXPECT_TRUE(music->IsPlaying());
+  Render(0.3);
+  audio->Update(0.0f);
+  EXPECT_FALSE(music->IsPlaying());
+  music->Play();
+  music->Stop();
+  EXPECT_FALSE(music->IsPlaying());
+}
+
+TEST(AudioNone, ACompressedClipKeepsItsLengthWithoutADevice) {
+  engine::log::SetQuiet(true);
+  AudioSystem audio(AudioSettings{.mode = AudioMode::None});
+  auto source = audio.CreateSource("music");
+  source->SetClip(AudioClip::Compress(*Sine("tone", 300.0, 1.0)));
+  source->Play();
+  audio.Update(0.9f);
+  EXPECT_TRUE(source->IsPlaying());
+  audio.Update(0.2f);
+  EXPECT_FALSE(source->IsPlaying());
+}
+
+}  // namespace

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <string>
 
+#include "engine/audio/clip_stream.h"
 #include "engine/core/log.h"
 
 namespace {
@@ -22,7 +25,10 @@ Expected ExpectedFor(const std::string& name) {
     if (name == music) return {8.0, 20.0, true};
   }
   if (name == "bgClips[4]" || name == "bgClips[5]" || name == "carRewardClip") return {1.5, 6.0, false};
-  if (name == "IdleEngine" || name == "LowEngine" || name == "HighEngine" || name == "nitro") return {0.5, 2.0, true};
+  for (const char* loop : {"IdleEngine", "LowEngine", "HighEngine", "nitro", "tyreSkid", "streetRoll", "dirtRoll",
+                           "siren[0]", "siren[1]"}) {
+    if (name == loop) return {0.5, 2.0, true};
+  }
   return {0.03, 3.0, false};
 }
 
@@ -80,18 +86,34 @@ TEST(SoundLibrary, FillsEveryTableAndMatchesSingleBuilds) {
   EXPECT_EQ(lib.sfxClips.size(), 5u);
   EXPECT_GE(lib.deathClips.size(), 2u);
   EXPECT_GE(lib.stuntVo.size(), 3u);
+  EXPECT_EQ(lib.sirenClips.size(), 2u);
+  for (const auto& music : lib.bgClips) EXPECT_TRUE(music->Compressed()) << music->Name();
   for (const std::string& name : SoundClipNames()) {
     auto clip = lib.Find(name);
     ASSERT_TRUE(clip) << name;
     EXPECT_EQ(clip->Name(), name);
     auto single = BuildSoundClip(name);
     ASSERT_EQ(clip->Frames(), single->Frames()) << name;
+    if (clip->Compressed()) {
+      // The music is stored compressed at 16 bits: it decodes to the single build.
+      auto stream = engine::ClipStream::Open(clip);
+      ASSERT_TRUE(stream) << name;
+      std::vector<float> decoded(single->FloatSamples().size());
+      ASSERT_EQ(stream->Read(decoded.data(), clip->Frames()), clip->Frames()) << name;
+      float worst = 0.0f;
+      for (std::size_t i = 0; i < decoded.size(); ++i)
+        worst = std::max(worst, std::abs(decoded[i] - single->FloatSamples()[i]));
+      EXPECT_LT(worst, 2.0f / 32768.0f) << name;
+      EXPECT_EQ(stream->Read(decoded.data(), 16), 0u) << name;
+      continue;
+    }
     EXPECT_TRUE(std::equal(clip->FloatSamples().begin(), clip->FloatSamples().end(), single->FloatSamples().begin()))
         << name << " differs between builds";
   }
   for (const auto* field : {&lib.coinSpent, &lib.dailyReward, &lib.coinSound, &lib.carRewardClip, &lib.waterSound,
                             &lib.boost, &lib.boost2, &lib.victory, &lib.checkPoint, &lib.IdleEngine, &lib.LowEngine,
-                            &lib.HighEngine, &lib.lowCrash, &lib.nitro, &lib.switchGear}) {
+                            &lib.HighEngine, &lib.lowCrash, &lib.nitro, &lib.switchGear, &lib.tyreSkid,
+                            &lib.streetRoll, &lib.dirtRoll}) {
     EXPECT_TRUE(*field);
   }
   EXPECT_EQ(lib.Find("nothing"), nullptr);

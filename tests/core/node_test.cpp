@@ -72,3 +72,32 @@ TEST(NodeTest, ReparentingUnderInactiveParentDeactivates) {
 }
 
 }  // namespace
+
+namespace {
+
+// World placements are cached; every way a placement can change is seen on the next read.
+TEST(NodeCacheTest, PlacementFollowsEveryChangeUpTheChain) {
+  World w;
+  Object& a = w.CreateObject("a");
+  Object& b = w.CreateObject("b", &a);
+  Object& c = w.CreateObject("c", &b);
+  Object& other = w.CreateObject("other");
+  c.node().localPosition = {1, 0, 0};
+  EXPECT_TRUE(Near(c.node().position(), {1, 0, 0}));
+  a.node().localPosition = {0, 5, 0};  // the root moves
+  EXPECT_TRUE(Near(c.node().position(), {1, 5, 0}));
+  b.node().localRotation = math::Euler(0, 90, 0);  // the middle turns
+  EXPECT_TRUE(Near(c.node().position(), {0, 5, -1}));
+  EXPECT_TRUE(Near(c.node().forward(), math::kRight));
+  b.node().localScale = glm::vec3(2.0f);  // and grows
+  EXPECT_TRUE(Near(c.node().position(), {0, 5, -2}));
+  EXPECT_TRUE(Near(c.node().InverseTransformPoint({0, 5, -2}), {0, 0, 0}));
+  other.node().localPosition = {10, 0, 0};
+  c.node().SetParent(&other.node(), false);  // a new parent, local values kept
+  EXPECT_TRUE(Near(c.node().position(), {11, 0, 0}));
+  c.node().SetPosition({3, 3, 3});  // a world placement written back
+  EXPECT_TRUE(Near(c.node().position(), {3, 3, 3}));
+  EXPECT_TRUE(Near(c.node().localPosition, {-7, 3, 3}));
+}
+
+}  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <glm/glm.hpp>
 
 #include "engine/core/world.h"
@@ -103,10 +105,32 @@ TEST(ParticleEmitter, DrawsAllItsParticlesAsOneObject) {
   EXPECT_TRUE(drawn->activeSelf());
   RenderList list;
   scene.Build(list);
-  EXPECT_EQ(list.items.size(), 1u);  // one draw for every particle
+  EXPECT_TRUE(list.items.empty());  // no mesh: one billboard a particle
+  EXPECT_EQ(list.billboards.size(), static_cast<std::size_t>(e->particleCount()));
   std::size_t objects = w.objectCount();
   w.RunFor(0.5, 0.05);
   EXPECT_EQ(w.objectCount(), objects);  // no object per particle
   e->Stop(true);
   EXPECT_FALSE(drawn->activeSelf());
+}
+
+// A lower quality step emits a share of the particles, up to the same share of the cap.
+TEST(ParticleEmitter, TheQualityStepScalesRateAndCap) {
+  World w;
+  NullRenderDevice device;
+  RenderScene scene(w, device);
+  scene.quality = RenderQuality::ForStep(0);
+  ParticleEmitter* e = nullptr;
+  w.Build("Dust", [&](Object& o) {
+    e = &o.AddComponent<ParticleEmitter>();
+    e->emissionRate = 100.0f;
+    e->startLifetime = 10.0f;
+    e->maxParticles = 1000;
+  });
+  w.RunFor(1.0, 0.05);
+  EXPECT_NEAR(e->particleCount(), 100.0f * scene.quality.particleFactor, 2.0f);
+  e->Stop(true);
+  e->maxParticles = 20;
+  e->Emit(50);
+  EXPECT_EQ(e->particleCount(), static_cast<int>(std::ceil(20.0f * scene.quality.particleFactor)));
 }

@@ -22,7 +22,9 @@ protected:
       if (b->destroying() || b->name.rfind("Banner", 0) != 0) continue;
       engine::Object* label = b->Find("Label");
       auto* text = label ? label->GetComponent<engine::Text>() : nullptr;
-      if (text && text->text.rfind("AdMob test ad: " + kind + " ", 0) == 0) return b;
+      if (text && (text->text.rfind("AdMob test ad: " + kind + " ", 0) == 0 ||
+                   text->text.rfind("AdMob test ad: " + kind + "\n", 0) == 0))
+        return b;
     }
     return nullptr;
   }

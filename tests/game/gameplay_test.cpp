@@ -191,7 +191,11 @@ TEST_F(GameplayTest, CutscenePathShowsSkipAfterTwoSecondsAndSkipSpawnsTheBikeWit
   EXPECT_FALSE(gm->activeLevel->initialCutscene->activeSelf());
   ASSERT_NE(gm->activePlayer.get(), nullptr);
   EXPECT_TRUE(gm->activePlayer->activeControl);
-  EXPECT_EQ(Since(mark), std::vector<std::string>{"sfx sfxClips[1]"});
+  // The button's click; besides it only the vehicle's engine, which starts with it.
+  std::vector<std::string> heard;
+  for (const std::string& e : Since(mark))
+    if (e != "sfx IdleEngine" && e != "sfx LowEngine" && e != "sfx HighEngine") heard.push_back(e);
+  EXPECT_EQ(heard, std::vector<std::string>{"sfx sfxClips[1]"});
   Run(12);  // no countdown follows
   EXPECT_FALSE(Shown("Canvas/Countdown"));
   EXPECT_FALSE(Shown("Canvas/HUD"));

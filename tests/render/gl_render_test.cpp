@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/render/camera.h"
 #include "engine/render/primitives.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
@@ -264,6 +265,67 @@ TEST_F(GlRenderTest, TransparentItemsBlendOverTheScene) {
   AddItem(box, Unlit({1, 0, 0}), glm::translate(glm::mat4(1.0f), {0, 0, 8}));      // far, opaque
   const Image img = Draw();
   EXPECT_THAT(At(img, 0.5f, 0.5f), NearColor(glm::ivec3(255, 128, 128), 2));
+  renderer_->DestroyMesh(box);
+}
+
+// A box hanging above lit ground throws the sun's shadow straight down; with the
+// shadow map off (the lowest quality could do that) the ground is lit alike.
+TEST_F(GlRenderTest, TheSunCastsShadowsFromTheShadowMap) {
+  const MeshHandle ground = renderer_->UploadMesh(MakePlane(30, 30));
+  const MeshHandle box = renderer_->UploadMesh(MakeBox({2, 1, 2}));
+  Material matte;
+  matte.specular = 0.0f;
+  AddItem(ground, matte, glm::mat4(1.0f));
+  AddItem(box, matte, glm::translate(glm::mat4(1.0f), {0, 2.5f, 0}));
+  list_.sun.direction = {0.05f, -1.0f, 0.02f};
+  list_.sun.color = glm::vec3(1.0f);
+  list_.sun.intensity = 1.0f;
+  list_.camera.position = {0, 8, -9};
+  list_.camera.rotation = LookRotation(glm::vec3(0, -8, 9));
+  const auto below = WorldToScreen(list_.camera, {0, 0, 0.3f}, glm::vec2(size_));
+  const auto aside = WorldToScreen(list_.camera, {4, 0, 0.3f}, glm::vec2(size_));
+  ASSERT_TRUE(below && aside);
+  auto pixel = [&](const Image& img, glm::vec3 p) { return glm::ivec4(img.Pixel(static_cast<int>(p.x), static_cast<int>(p.y))); };
+  for (int mapSize : {2048, 512}) {
+    list_.quality.shadowMapSize = mapSize;
+    const Image img = Draw();
+    EXPECT_LT(pixel(img, *below).r, 20) << mapSize;  // no ambient: the shadow is black
+    EXPECT_GT(pixel(img, *aside).r, 150) << mapSize;
+  }
+  list_.quality.shadowMapSize = 0;
+  const Image off = Draw();
+  EXPECT_NEAR(pixel(off, *below).r, pixel(off, *aside).r, 3);
+  renderer_->DestroyMesh(ground);
+  renderer_->DestroyMesh(box);
+}
+
+TEST_F(GlRenderTest, BillboardsAreRoundSoftAndBlended) {
+  list_.billboards = {{{0, 0, 5}, 2.0f, {1, 0, 0, 1}}};
+  Image img = Draw();
+  EXPECT_THAT(At(img, 0.5f, 0.5f), NearColor(glm::ivec3(255, 0, 0), 2));
+  // The sprite covers ±0.2 of the view at 5 m; its corners are cut off round.
+  const float edge = 0.5f + 0.5f * (1.0f / 5.0f) / std::tan(glm::radians(30.0f)) * 0.95f;
+  EXPECT_THAT(At(img, edge, edge), NearColor(kSkyGrey, 2));
+  const glm::ivec4 soft = At(img, 0.5f + (edge - 0.5f) * 0.75f, 0.5f);  // toward the rim: partly sky
+  EXPECT_GT(soft.r, 140);
+  EXPECT_GT(soft.g, 20);
+  list_.billboards[0].color.a = 0.5f;
+  img = Draw();
+  EXPECT_THAT(At(img, 0.5f, 0.5f), NearColor(glm::ivec3(191, 64, 64), 3));  // half over the grey sky
+  list_.billboards[0].position.z = -5;  // behind the camera
+  img = Draw();
+  EXPECT_THAT(At(img, 0.5f, 0.5f), NearColor(kSkyGrey, 2));
+}
+
+TEST_F(GlRenderTest, AReducedRenderScaleStillFillsTheWindow) {
+  const MeshHandle box = renderer_->UploadMesh(MakeBox());
+  AddItem(box, Unlit({1, 0, 0}), glm::translate(glm::mat4(1.0f), {0, 0, 5}));
+  list_.quality.renderScale = 0.5f;
+  const Image img = Draw();
+  EXPECT_EQ(img.width, size_.x);
+  EXPECT_THAT(At(img, 0.5f, 0.5f), NearColor(glm::ivec3(255, 0, 0), 1));
+  EXPECT_THAT(At(img, 0.02f, 0.02f), NearColor(kSkyGrey, 2));
+  EXPECT_THAT(At(img, 0.98f, 0.98f), NearColor(kSkyGrey, 2));
   renderer_->DestroyMesh(box);
 }
 

@@ -7,8 +7,13 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera_component.h"
+#include "engine/render/light_component.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/render_list.h"
 #include "engine/render/null_render_device.h"
+#include "engine/render/primitives.h"
 #include "engine/render/render_scene.h"
+#include "engine/render/texture_scroll.h"
 
 namespace engine {
 namespace {
@@ -23,6 +28,100 @@ TEST(RenderSceneLifetime, SceneThatGoesBeforeItsWorldWithdrawsItself) {
   EXPECT_EQ(RenderOf(w), nullptr);
   cam.SetActive(false);  // the camera leaves no scene
   w.DestroyNow(cam);
+}
+
+// The three quality steps, low to high: each does at least as much as the one before,
+// and the draw distance shortens the view with the fog closing in before the cut.
+TEST(RenderQualitySteps, LowDoesLeastAndTheDrawDistanceCutsTheViewBehindFog) {
+  const RenderQuality low = RenderQuality::ForStep(0), medium = RenderQuality::ForStep(1),
+                      high = RenderQuality::ForStep(2);
+  EXPECT_LT(low.shadowMapSize, medium.shadowMapSize);
+  EXPECT_LT(medium.shadowMapSize, high.shadowMapSize);
+  EXPECT_LT(low.particleFactor, medium.particleFactor);
+  EXPECT_LT(low.drawDistance, medium.drawDistance);
+  EXPECT_LT(low.renderScale, medium.renderScale);
+  EXPECT_FLOAT_EQ(high.renderScale, 1.0f);
+  EXPECT_EQ(RenderQuality::ForStep(7).shadowMapSize, high.shadowMapSize);  // out of range: clamped
+  EXPECT_EQ(RenderQuality::ForStep(-1).shadowMapSize, low.shadowMapSize);
+
+  NullRenderDevice device;
+  World w;
+  RenderScene scene(w, device);
+  w.Build("Camera", [](Object& o) { o.AddComponent<CameraComponent>().farPlane = 1000.0f; });
+  struct Case {
+    FogMode fog;
+    float fogEnd;
+  } cases[] = {{FogMode::Linear, 600.0f}, {FogMode::Off, 0.0f}};
+  for (const Case& c : cases) {
+    scene.fog = {c.fog, {0.7f, 0.8f, 0.9f}, 50.0f, c.fogEnd, 0.01f};
+    scene.quality = low;
+    RenderList list;
+    scene.Build(list);
+    EXPECT_FLOAT_EQ(list.camera.farPlane, low.drawDistance);
+    EXPECT_EQ(list.fog.mode, FogMode::Linear);
+    EXPECT_LT(list.fog.end, low.drawDistance);
+    EXPECT_EQ(list.quality.shadowMapSize, low.shadowMapSize);
+    scene.quality = high;
+    scene.Build(list);
+    EXPECT_FLOAT_EQ(list.camera.farPlane, 1000.0f);
+    EXPECT_EQ(list.fog.mode, c.fog);
+  }
+}
+
+TEST(TextureScrollTest, MovesEveryMaterialsOffsetAndWrapsIt) {
+  World w;
+  MeshRenderer* r = nullptr;
+  w.Build("Water", [&](Object& o) {
+    r = &o.AddComponent<MeshRenderer>();
+    r->materials.resize(2);
+    o.AddComponent<TextureScroll>().speed = {0.5f, -0.25f};
+  });
+  w.RunFor(1.0, 0.05);
+  for (const Material& m : r->materials) {
+    EXPECT_NEAR(m.textureOffset.x, 0.5f, 1e-3f);
+    EXPECT_NEAR(m.textureOffset.y, 0.75f, 1e-3f);  // -0.25 wrapped into [0, 1)
+  }
+  w.RunFor(1.0, 0.05);
+  const float x = r->materials[0].textureOffset.x;  // a whole turn: back at the start
+  EXPECT_TRUE(x < 1e-3f || x > 1.0f - 1e-3f) << x;
+  EXPECT_LT(x, 1.0f);
+}
+
+// The render walk reads a registry of enabled renderers and lights: what is disabled,
+// deactivated or destroyed drops out, what comes back returns, and what was enabled
+// before the scene existed is found too.
+TEST(RenderSceneRegistry, WalkSeesExactlyTheDrawableRenderersAndLights) {
+  NullRenderDevice device;
+  World w;
+  MeshHandle mesh = device.UploadMesh(MakeBox());
+  auto piece = [&](const char* name) {
+    return &w.Build(name, [&](Object& o) { o.AddComponent<MeshRenderer>().mesh = mesh; });
+  };
+  Object* early = piece("Early");
+  RenderScene scene(w, device);
+  Object* a = piece("A");
+  Object* b = piece("B");
+  Object* c = piece("C");
+  Object& lamp = w.Build("Lamp", [](Object& o) { o.AddComponent<LightComponent>(); });
+  RenderList list;
+  auto count = [&] {
+    scene.Build(list);
+    return list.items.size();
+  };
+  EXPECT_EQ(count(), 4u);
+  EXPECT_EQ(list.pointLights.size(), 1u);
+  b->GetComponent<MeshRenderer>()->SetEnabled(false);
+  c->SetActive(false);
+  lamp.SetActive(false);
+  EXPECT_EQ(count(), 2u);
+  EXPECT_TRUE(list.pointLights.empty());
+  w.DestroyNow(*a);
+  EXPECT_EQ(count(), 1u);
+  b->GetComponent<MeshRenderer>()->SetEnabled(true);
+  c->SetActive(true);
+  EXPECT_EQ(count(), 3u);
+  w.DestroyNow(*early);
+  EXPECT_EQ(count(), 2u);
 }
 
 }  // namespace

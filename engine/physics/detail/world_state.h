@@ -50,6 +50,7 @@ struct BodyState;
 
 struct ColliderState {
   WorldState* world = nullptr;
+  std::size_t worldIndex = 0;  // place in world->colliders (removal swaps the last one in)
   Collider* self = nullptr;
   std::uint64_t serial = 0;
   ColliderShape shapeDesc;

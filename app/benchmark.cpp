@@ -1,0 +1,148 @@
+#include "app/benchmark.h"
+
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+#include <thread>
+
+#include "app/command_line.h"
+#include "game/content/content_library.h"
+
+namespace app {
+
+FrameSummary Summarise(std::vector<double> t, double targetFps) {
+  FrameSummary s;
+  s.targetFps = targetFps;
+  if (t.empty()) return s;
+  s.loadMs = t.front() * 1000.0;
+  t.erase(t.begin());
+  s.frames = static_cast<int>(t.size());
+  if (t.empty()) return s;
+  const double target = 1.0 / targetFps;
+  s.totalSeconds = std::accumulate(t.begin(), t.end(), 0.0);
+  for (double f : t)
+    if (f > target) {
+      s.slowShare += f;
+      s.excessMs += (f - target) * 1000.0;
+    }
+  s.slowShare = s.totalSeconds > 0 ? s.slowShare / s.totalSeconds : 0;
+  std::sort(t.begin(), t.end());
+  const std::size_t n = t.size();
+  s.meanMs = s.totalSeconds / static_cast<double>(n) * 1000.0;
+  s.meanFps = s.totalSeconds > 0 ? static_cast<double>(n) / s.totalSeconds : 0;
+  s.medianMs = (n % 2 ? t[n / 2] : (t[n / 2 - 1] + t[n / 2]) / 2) * 1000.0;
+  // Nearest rank: the smallest frame time at or above 99 % of the frames.
+  std::size_t rank = (99 * n + 99) / 100;
+  s.p99Ms = t[std::clamp<std::size_t>(rank, 1, n) - 1] * 1000.0;
+  s.worstMs = t.back() * 1000.0;
+  const std::size_t slowest = std::max<std::size_t>(1, n / 100);
+  double slowSum = std::accumulate(t.end() - static_cast<std::ptrdiff_t>(slowest), t.end(), 0.0);
+  s.onePercentLowFps = slowSum > 0 ? static_cast<double>(slowest) / slowSum : 0;
+  return s;
+}
+
+namespace {
+std::string Fixed(double v, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", digits, v);
+  return buf;
+}
+std::string CsvText(std::string s) {
+  // Quoted when it holds a separator or a quote; quotes doubled.
+  if (s.find_first_of(",\"\n") == std::string::npos) return s;
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+}  // namespace
+
+std::string SummaryLine(const FrameSummary& s, const BenchmarkSettings& b) {
+  return "benchmark " + b.mode + " " + std::to_string(b.width) + "x" + std::to_string(b.height) + " quality " +
+         b.quality + ", " + std::to_string(b.cores) + " cores, " + b.renderer + ", level " +
+         std::to_string(b.level) + ": " + std::to_string(s.frames) + " frames, mean " + Fixed(s.meanFps, 1) +
+         " fps (" + Fixed(s.meanMs, 2) + " ms), median " + Fixed(s.medianMs, 2) + " ms, 1% low " +
+         Fixed(s.onePercentLowFps, 1) + " fps, p99 " + Fixed(s.p99Ms, 2) + " ms, worst " + Fixed(s.worstMs, 2) +
+         " ms, " + Fixed(s.slowShare * 100.0, 2) + "% of time in frames over " + Fixed(1000.0 / s.targetFps, 1) +
+         " ms (" + Fixed(s.excessMs, 1) + " ms beyond); level load " + Fixed(s.loadMs, 1) + " ms, first frame " +
+         Fixed(s.firstFrameMs, 1) + " ms after launch";
+}
+
+std::string CsvHeader() {
+  return "mode,width,height,quality,cores,renderer,level,vehicle,target_fps,frames,total_s,mean_fps,mean_ms,"
+         "median_ms,one_percent_low_fps,p99_ms,worst_ms,slow_time_share,excess_ms,load_ms,first_frame_ms";
+}
+
+std::string CsvRow(const FrameSummary& s, const BenchmarkSettings& b) {
+  return CsvText(b.mode) + "," + std::to_string(b.width) + "," + std::to_string(b.height) + "," +
+         CsvText(b.quality) + "," + std::to_string(b.cores) + "," + CsvText(b.renderer) + "," +
+         std::to_string(b.level) + "," + std::to_string(b.vehicle) + "," + Fixed(s.targetFps, 1) + "," +
+         std::to_string(s.frames) + "," + Fixed(s.totalSeconds, 4) + "," + Fixed(s.meanFps, 2) + "," +
+         Fixed(s.meanMs, 3) + "," + Fixed(s.medianMs, 3) + "," + Fixed(s.onePercentLowFps, 2) + "," +
+         Fixed(s.p99Ms, 3) + "," + Fixed(s.worstMs, 3) + "," + Fixed(s.slowShare, 4) + "," + Fixed(s.excessMs, 2) + "," + Fixed(s.loadMs, 2) + "," +
+         Fixed(s.firstFrameMs, 2);
+}
+
+int BusiestLevel() {
+  const auto& levels = game::content::GameContent().levels;
+  int best = -1;
+  std::size_t most = 0;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const auto& l = levels[i];
+    std::size_t count = l.pieces.size() + l.stunts.size() + l.water.size() + l.triggers.size() +
+                        l.checkpoints.size() + l.animatedTracks.size();
+    if (best < 0 || count > most) {
+      best = static_cast<int>(i);
+      most = count;
+    }
+  }
+  return best;
+}
+
+std::filesystem::path BenchmarkRidePath() { return game::content::ShippedContentDir() / "scripts" / "benchmark.txt"; }
+
+std::string QualityName(int step) {
+  switch (step) {
+    case 0: return "Low";
+    case 2: return "High";
+    default: return "Medium";
+  }
+}
+
+bool ReportBenchmark(const CommandLine& cl, const FrameTimer& timer, std::ostream& out) {
+  BenchmarkSettings b;
+  b.mode = cl.headless ? "headless" : "window";
+  b.width = cl.width;
+  b.height = cl.height;
+  b.quality = timer.quality;
+  b.cores = CoresAvailable();
+  b.renderer = timer.renderer;
+  b.level = cl.level;
+  b.vehicle = cl.vehicle;
+  FrameSummary s = Summarise(timer.frames, cl.targetFps);
+  s.firstFrameMs = timer.firstFrameSeconds * 1000.0;
+  out << SummaryLine(s, b) << '\n' << CsvHeader() << '\n' << CsvRow(s, b) << '\n';
+  if (cl.benchmarkCsv.empty()) return true;
+  std::ofstream file(cl.benchmarkCsv);
+  file << CsvHeader() << '\n' << CsvRow(s, b) << '\n';
+  if (!file) {
+    out << "cannot write " << cl.benchmarkCsv.string() << '\n';
+    return false;
+  }
+  out << "benchmark figures written to " << cl.benchmarkCsv.string() << '\n';
+  return true;
+}
+
+int CoresAvailable() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace app

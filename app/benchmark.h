@@ -1,0 +1,78 @@
+#pragma once
+// The --benchmark mode: a fixed recorded ride on the busiest level, every frame timed
+// from its start to the end of its buffer swap (or of its world frame headless), then
+// the figures as one line and as CSV with the settings used.
+#include <chrono>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct FrameSummary {
+  int frames = 0;
+  double targetFps = 60.0;
+  double totalSeconds = 0;   // wall time of every frame together
+  double meanMs = 0, medianMs = 0, p99Ms = 0, worstMs = 0;
+  double meanFps = 0;
+  double onePercentLowFps = 0;  // frames per second over the slowest 1 % of frames
+  double slowShare = 0;         // share of total time spent in frames slower than the target
+  double excessMs = 0;          // time those frames took beyond the target, all together
+  double loadMs = 0;            // the first frame, which builds the level (not in the figures)
+  double firstFrameMs = 0;      // from the start of main() to the end of the first frame
+};
+
+// Figures of `frameSeconds` (wall seconds of each frame) against `targetFps`. The first
+// frame loads the scene: it is reported as loadMs and left out of the rest.
+FrameSummary Summarise(std::vector<double> frameSeconds, double targetFps);
+
+struct BenchmarkSettings {
+  std::string mode = "headless";  // "window" or "headless"
+  int width = 1280, height = 720;
+  std::string quality = "Medium";
+  int cores = 1;                  // cores this process may run on
+  std::string renderer = "none";  // the GL renderer string; "none" headless
+  int level = 0, vehicle = 0;
+};
+
+std::string SummaryLine(const FrameSummary& s, const BenchmarkSettings& b);
+std::string CsvHeader();
+std::string CsvRow(const FrameSummary& s, const BenchmarkSettings& b);
+
+// The shipped level with the most pieces, stunt objects, water and triggers (-1: none).
+int BusiestLevel();
+// The recorded ride the benchmark replays (a scenario script of key presses by frame).
+std::filesystem::path BenchmarkRidePath();
+// The name of a stored "Quality" step (0 Low, 1 Medium, 2 High; others Medium).
+std::string QualityName(int step);
+// Cores the process may run on (taskset narrows it), at least 1.
+int CoresAvailable();
+
+// Wall-clock frame timer: Begin() once, Mark() at the end of every frame.
+class FrameTimer {
+public:
+  // The start of main(): the first frame is also timed from here.
+  std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
+  double firstFrameSeconds = 0;
+  void Begin() { last_ = std::chrono::steady_clock::now(); }
+  void Mark() {
+    auto now = std::chrono::steady_clock::now();
+    if (frames.empty()) firstFrameSeconds = std::chrono::duration<double>(now - launch).count();
+    frames.push_back(std::chrono::duration<double>(now - last_).count());
+    last_ = now;
+  }
+  std::vector<double> frames;
+  std::string renderer = "none";  // filled in by the windowed runner
+  std::string quality = "Medium";  // the stored "Quality" step, filled in by the runner
+
+private:
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+struct CommandLine;
+// Prints the line and the CSV of a finished run (and writes the CSV to --benchmark-csv
+// when given); false when that file cannot be written.
+bool ReportBenchmark(const CommandLine& cl, const FrameTimer& timer, std::ostream& out);
+
+}  // namespace app

@@ -1,0 +1,43 @@
+#pragma once
+// A flashing light bar with a siren: a 12-step cycle at `time` steps per second,
+// red twice, blue twice, then dark for the rest of the cycle. The follow camera's
+// light switch turns `activeLight` (LightBar) on and off.
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/inspectable.h"
+#include "engine/core/weak_ref.h"
+#include "game/vehicle/light_bar.h"
+
+namespace engine {
+class Object;
+}
+
+namespace game {
+
+class PoliceLights : public LightBar, public engine::Inspectable {
+public:
+  float time = 20.0f;  // flash speed: steps per second
+  engine::AudioSourcePtr policeAudioSource;
+  std::vector<engine::AudioClipPtr> policeAudioClips;
+  std::vector<engine::WeakRef<engine::Object>> RedLights, BlueLights;
+  float timer = 0.0f;
+  int lightNum = 0;
+
+  void OnCreate() override;
+  void OnFrame() override;
+
+  std::string InspectName() const override { return "PoliceLights"; }
+  void Inspect(nlohmann::json& out) const override;
+
+private:
+  void PickClip();
+};
+
+// Gives a vehicle's light bar object its red and blue halves and the flashing with a
+// siren (when the world has audio).
+PoliceLights& AddPoliceLights(engine::Object& bar, glm::vec3 size);
+
+}  // namespace game

@@ -1,0 +1,104 @@
+#include "app/benchmark.h"
+
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+
+namespace app {
+namespace {
+
+// The first frame builds the level and is reported apart; the rest make the figures.
+TEST(BenchmarkFigures, SlowFramesTheirShareAndExcess) {
+  // Load 500 ms, then 98 frames of 10 ms and two of 30 ms against 60 fps (16.67 ms).
+  std::vector<double> t{0.5};
+  for (int i = 0; i < 98; ++i) t.push_back(0.010);
+  t.push_back(0.030);
+  t.push_back(0.030);
+  FrameSummary s = Summarise(t, 60.0);
+  EXPECT_EQ(s.frames, 100);
+  EXPECT_NEAR(s.loadMs, 500.0, 1e-9);
+  EXPECT_NEAR(s.totalSeconds, 1.04, 1e-9);
+  EXPECT_NEAR(s.meanMs, 10.4, 1e-9);
+  EXPECT_NEAR(s.medianMs, 10.0, 1e-9);
+  EXPECT_NEAR(s.worstMs, 30.0, 1e-9);
+  EXPECT_NEAR(s.p99Ms, 30.0, 1e-9);  // the 99th of 100 sorted frames
+  EXPECT_NEAR(s.onePercentLowFps, 1.0 / 0.030, 1e-6);
+  EXPECT_NEAR(s.slowShare, 0.060 / 1.04, 1e-9);
+  EXPECT_NEAR(s.excessMs, 2 * (30.0 - 1000.0 / 60.0), 1e-9);
+}
+
+TEST(BenchmarkFigures, NoFramesOrOnlyTheLoad) {
+  EXPECT_EQ(Summarise({}, 60).frames, 0);
+  FrameSummary s = Summarise({0.2}, 60);
+  EXPECT_EQ(s.frames, 0);
+  EXPECT_EQ(s.meanFps, 0);
+  EXPECT_NEAR(s.loadMs, 200.0, 1e-9);
+}
+
+TEST(BenchmarkCsv, RowMatchesHeaderAndQuotesTheRenderer) {
+  BenchmarkSettings b;
+  b.renderer = "llvmpipe (LLVM 15.0.6, 256 bits)";
+  std::string row = CsvRow(Summarise({0.1, 0.02, 0.01}, 60), b);
+  std::string header = CsvHeader();
+  auto commas = [](const std::string& s) {
+    int n = 0;
+    bool quoted = false;
+    for (char c : s) {
+      if (c == '"') quoted = !quoted;
+      else if (c == ',' && !quoted) ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(commas(row), commas(header));
+  EXPECT_NE(row.find("\"llvmpipe (LLVM 15.0.6, 256 bits)\""), std::string::npos);
+}
+
+TEST(BenchmarkCommandLine, OptionsAndRefusals) {
+  struct Case {
+    std::vector<const char*> args;
+    bool ok;
+  };
+  const Case cases[] = {
+      {{"stuntbike", "--benchmark"}, true},
+      {{"stuntbike", "--benchmark-csv", "/tmp/x.csv", "--target-fps", "120"}, true},
+      {{"stuntbike", "--benchmark", "--target-fps", "0"}, false},
+      {{"stuntbike", "--benchmark", "--target-fps", "fast"}, false},
+      {{"stuntbike", "--benchmark-csv"}, false},
+      {{"stuntbike", "--benchmark", "--script", "x.txt"}, false},
+  };
+  for (const Case& c : cases) {
+    CommandLine cl;
+    std::string err = cl.Parse(static_cast<int>(c.args.size()), const_cast<char**>(c.args.data()));
+    EXPECT_EQ(err.empty(), c.ok) << c.args.back() << ": " << err;
+    if (c.ok) {
+      EXPECT_TRUE(cl.benchmark);
+    }
+  }
+  CommandLine cl;
+  const char* args[] = {"stuntbike", "--benchmark-csv", "/tmp/x.csv", "--target-fps", "120"};
+  ASSERT_EQ(cl.Parse(5, const_cast<char**>(args)), "");
+  EXPECT_EQ(cl.benchmarkCsv, "/tmp/x.csv");
+  EXPECT_EQ(cl.targetFps, 120.0);
+}
+
+TEST(BenchmarkLevel, TheBusiestShippedLevel) {
+  // level12 holds the most pieces and objects of the shipped set.
+  EXPECT_EQ(BusiestLevel(), 11);
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST(HeadlessAudio, MixesOnlyWhenToldWhereToPlay) {
+  EXPECT_EQ(HeadlessAudio(false, nullptr, nullptr), AudioOutput::Device);
+  EXPECT_EQ(HeadlessAudio(true, nullptr, nullptr), AudioOutput::None);
+  EXPECT_EQ(HeadlessAudio(true, nullptr, "null"), AudioOutput::None);
+  EXPECT_EQ(HeadlessAudio(true, "/tmp/wave.conf", nullptr), AudioOutput::Device);  // recording
+  EXPECT_EQ(HeadlessAudio(true, nullptr, "pulse"), AudioOutput::Device);
+}
+
+}  // namespace
+}  // namespace app
