@@ -10,6 +10,8 @@
 #include "engine/audio/audio_system.h"
 #include "engine/core/inspectable.h"
 #include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
@@ -32,6 +34,26 @@ std::string Stamp(double t) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "t=%.3f", t);
   return buf;
+}
+
+// Why a tap on the widget at path may not reach it: hidden, covered by another widget
+// (an ad, a popup), or a button that does not take input now. Empty when it lands.
+std::string TapMiss(engine::World& world, const std::string& path, engine::Object* hit) {
+  engine::Object* target = world.Find(path);
+  if (!target) return "";
+  if (!target->activeInHierarchy()) return "the widget is hidden";
+  auto under = [](engine::Object* o, engine::Object* ancestor) {
+    for (engine::Node* n = &o->node(); n; n = n->parent())
+      if (&n->object() == ancestor) return true;
+    return false;
+  };
+  if (hit && !under(hit, target) && !under(target, hit)) return "it landed on " + hit->Path();
+  for (engine::Node* n = &target->node(); n; n = n->parent())
+    if (auto* b = n->object().GetComponent<engine::Button>()) {
+      if (!b->interactable) return "the button does not take taps now";
+      break;
+    }
+  return "";
 }
 
 // A stored value as JSON: floats from the store's shortest exact text, so 0.2 reads 0.2.
@@ -110,7 +132,15 @@ ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), 
     engine::UiDriver& d = *driver_;
     d.framesPerAction = 0;  // each command runs its frames through Frame()
     widgets.readText = [&d](const std::string& p) { return d.ReadText(p); };
-    widgets.tap = [&d](const std::string& p) { return d.Tap(p); };
+    widgets.tap = [this, &d](const std::string& p) {
+      std::string err = d.Tap(p);
+      // A tap that cannot reach its widget is what a player's would do (nothing), but a
+      // script should say so, or a stuck panel reads as a dead button.
+      if (err.empty())
+        if (std::string miss = TapMiss(rt_.world, p, d.lastHit()); !miss.empty())
+          out_ << Stamp(rt_.world.clock().time) << " note: tap " << p << ": " << miss << '\n';
+      return err;
+    };
     widgets.press = [&d](const std::string& p) { return d.Press(p); };
     widgets.release = [&d](const std::string& p) { return d.Release(p); };
     widgets.drag = [this, &d](const std::string& p, float x0, float y0, float x1, float y1) {

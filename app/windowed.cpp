@@ -119,6 +119,14 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
         timer->Begin();
       }
       rc = runner.Run(script->commands);
+      // A script that ends before the frame asked for still leaves its picture: the
+      // last frame, with a note, rather than no file and no word.
+      if (!cl.screenshot.empty() && !shotTaken && rc == 0) {
+        std::cout << "the script ended at frame " << frame << ", before --frames " << cl.frames
+                  << ": the screenshot shows its last frame\n";
+        drawFrame();
+        present(cl.frames);
+      }
     } else {
       using clock = std::chrono::steady_clock;
       auto last = clock::now();

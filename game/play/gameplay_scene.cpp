@@ -13,6 +13,7 @@
 #include "engine/render/render_scene.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
+#include "game/ads/banner_strip.h"
 #include "game/ads/show_ads_on_pannels.h"
 #include "game/ads/watch_video.h"
 #include "game/content/content_library.h"
@@ -310,7 +311,10 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   UIPortion ui;
   PlayerBikeData bikeData;
 
+  // The banner's strip along the top: the top row of the interface sits below it.
+  canvas.AddComponent<BelowBannerStrip>();
   engine::Object& hud = engine::CreateStretched(world, canvas, "HUD");
+  hud.AddComponent<BelowBannerStrip>();
   engine::Slider* progressSlider = nullptr;
   {
     engine::PanelLook back;
@@ -348,6 +352,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   }
 
   DrivingControls& controls = BuildDrivingControls(world, canvas, controlsRelay);
+  controls.object().AddComponent<BelowBannerStrip>();
   controls.SetTarget(controlsRelay, controlsRelay->lifeToken());
   {
     engine::Object& root = controls.object();
@@ -484,8 +489,12 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     engine::CreateImage(world, coinBar, "Coin", {UiAnchor::Left, {30, 0}, {42, 42}}, {1, 1, 1, 1},
                         Sprite(world, HudIcon::Coin))
         .preserveAspect = true;
-    ui.totalCoinText = &engine::CreateLabel(world, coinBar, "Coins", {UiAnchor::Left, {150, 0}, {170, 48}}, "0", 34,
-                                            kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
+    ui.totalCoinText = &engine::CreateLabel(world, coinBar, "Coins", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "0", 34,
+                                            kGold, engine::FontStyle::Bold, engine::TextAlign::Right);
+    // Between the coin and the bar's right end; a long balance shrinks to fit.
+    engine::RectOf(ui.totalCoinText->object()).Stretch(64, 4, 18, 4);
+    ui.totalCoinText->overflow = engine::TextOverflow::Shrink;
+    ui.totalCoinText->wrap = false;
     auto& spark = engine::CreateImage(world, coinBar, "CoinSpark", {UiAnchor::Right, {64, 0}, {70, 70}}, {1, 0.9f, 0.4f, 0.8f},
                                       Sprite(world, HudIcon::Coin));
     spark.preserveAspect = true;

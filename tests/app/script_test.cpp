@@ -13,6 +13,8 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/platform/app_lifecycle.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_factory.h"
 
 namespace {
 
@@ -132,6 +134,39 @@ TEST_F(ScriptRun, GameWaitEndsWhenTheGameStopsTime) {
 TEST_F(ScriptRun, HugeTimeScaleStillStepsFrames) {
   EXPECT_EQ(Run("timescale 100\nwait frames 2\nwait 10\n"), 0);
   EXPECT_EQ(rt->world.clock().frame, 2 + 6);  // 10 s at 100 x 1/60 s a frame
+}
+
+// A tap that cannot reach its widget (hidden, covered by an overlay, a button that takes
+// no taps now) runs on, as a player's would, but the run says why.
+TEST_F(ScriptRun, TapThatMissesItsWidgetSaysWhy) {
+  engine::World& w = rt->world;
+  engine::Object& canvas = engine::CreateCanvas(w, "Canvas");
+  int taps = 0;
+  engine::Button& next = engine::CreateButton(w, canvas, "Next", {engine::UiAnchor::Center, {0, 0}, {240, 90}}, "NEXT");
+  next.onClick.AddListener([&] { ++taps; });
+  engine::CreateButton(w, canvas, "Hidden", {engine::UiAnchor::Center, {0, 200}, {240, 90}}, "X")
+      .object()
+      .SetActive(false);
+  engine::Object& overlay = engine::CreateCanvas(w, "Overlay", {1280, 720}, 10);
+  engine::Object& dim = engine::CreateStretched(w, overlay, "Dim");
+  engine::CreateImage(w, dim, "Shade", {engine::UiAnchor::Center, {0, 0}, {1280, 720}}, {0, 0, 0, 0.5f});
+
+  EXPECT_EQ(Run("tap Canvas/Next\ntap Canvas/Hidden\n"), 0);
+  EXPECT_NE(out.str().find("note: tap Canvas/Next: it landed on Overlay/Dim"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("note: tap Canvas/Hidden: the widget is hidden"), std::string::npos) << out.str();
+  EXPECT_EQ(taps, 0);
+
+  overlay.SetActive(false);
+  next.interactable = false;
+  out.str("");
+  EXPECT_EQ(Run("tap Canvas/Next\n"), 0);
+  EXPECT_NE(out.str().find("note: tap Canvas/Next: the button does not take taps now"), std::string::npos)
+      << out.str();
+  next.interactable = true;
+  out.str("");
+  EXPECT_EQ(Run("tap Canvas/Next\n"), 0);
+  EXPECT_EQ(out.str().find("note:"), std::string::npos) << out.str();
+  EXPECT_EQ(taps, 1);
 }
 
 TEST_F(ScriptRun, UnknownSceneStopsTheRun) {
