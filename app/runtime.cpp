@@ -16,6 +16,7 @@
 #include "engine/store/data_dir.h"
 #include "game/ads/stand_in_setup.h"
 #include "game/scenes/scenes.h"
+#include "game/sound_library/sound_library.h"
 
 namespace app {
 
@@ -57,6 +58,7 @@ Runtime::Runtime(const RuntimeOptions& options)
   } else {
     std::filesystem::path dir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
     if (options.writeLogFile) engine::log::OpenFile(dir / "stuntbike.log");
+    game::SetSharedSoundCacheDir(game::SoundCacheDir(dir));  // the clips, synthesised once
     auto result = engine::SettingsStore::Open(dir / "settings.db");
     opened = std::move(result.store);
     if (!result.message.empty()) storeMessage = result.message;

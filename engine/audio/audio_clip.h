@@ -37,6 +37,12 @@ class AudioClip {
   // (ClipStream). Nullptr and a logged line when it cannot be encoded.
   static std::shared_ptr<AudioClip> Compress(const AudioClip& clip);
   bool Compressed() const { return encoded_ != nullptr; }
+  // A clip from sound-file bytes in memory (what EncodedBytes gives, or a file read
+  // whole). keepCompressed: the clip holds the bytes, as Compress makes it; otherwise
+  // the samples are decoded (16-bit). Nullptr, a logged line and *error when the bytes
+  // are not a readable mono/stereo sound or decode short.
+  static std::shared_ptr<AudioClip> FromEncoded(std::string name, std::vector<std::uint8_t> bytes,
+                                                bool keepCompressed, std::string* error = nullptr);
   const std::vector<std::uint8_t>& EncodedBytes() const;  // empty unless Compressed()
 
   // Writes a WAV file (float clips as 32-bit float, 16-bit clips as 16-bit PCM).

@@ -4,9 +4,13 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include <unistd.h>
 
 #include "engine/audio/synth.h"
 #include "engine/core/log.h"
@@ -747,7 +751,96 @@ engine::AudioClipPtr Finish(const Entry& e) {
   return sy::ToClip(s, e.name);
 }
 
+// --- the clip cache ---------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+std::uint64_t Checksum(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+std::string SumLine(const std::vector<std::uint8_t>& bytes) {
+  std::ostringstream out;
+  out << bytes.size() << ' ' << std::hex << Checksum(bytes) << '\n';
+  return out.str();
+}
+
+bool ReadWhole(const fs::path& path, std::vector<std::uint8_t>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// Written to a temporary name and renamed over the old file, so a reader (another
+// instance of the game) sees either the old file or the new one whole.
+bool WriteWhole(const fs::path& path, const void* data, std::size_t size) {
+  fs::path tmp = path;
+  tmp += ".tmp" + std::to_string(::getpid()) + "-" +
+         std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    out.close();
+    if (!out) {
+      std::error_code ec;
+      fs::remove(tmp, ec);
+      return false;
+    }
+  }
+  std::error_code ec;
+  fs::rename(tmp, path, ec);
+  if (ec) fs::remove(tmp, ec);
+  return !ec;
+}
+
+bool IsMusic(const Entry& e) { return e.name.rfind("bgClips[", 0) == 0; }
+
+// The cached clip, or nullptr when there is none (first run) or it is not whole; a
+// damaged one is reported.
+engine::AudioClipPtr LoadCached(const fs::path& dir, const Entry& e) {
+  const fs::path flac = dir / (e.name + ".flac");
+  std::vector<std::uint8_t> bytes, sum;
+  if (!ReadWhole(flac, bytes)) return nullptr;
+  if (!ReadWhole(dir / (e.name + ".sum"), sum) || std::string(sum.begin(), sum.end()) != SumLine(bytes)) {
+    engine::log::Warning("sound cache: '" + flac.string() + "' is damaged or incomplete; synthesising it again");
+    return nullptr;
+  }
+  std::string error;
+  auto clip = engine::AudioClip::FromEncoded(e.name, std::move(bytes), IsMusic(e), &error);
+  if (!clip) engine::log::Warning("sound cache: synthesising '" + e.name + "' again");
+  return clip;
+}
+
+// Packs a fresh clip (music already comes packed), writes it and returns the clip as a
+// later run reads it back.
+engine::AudioClipPtr StoreCached(const fs::path& dir, const Entry& e, engine::AudioClipPtr clip) {
+  engine::AudioClipPtr packed = clip->Compressed() ? clip : engine::AudioClip::Compress(*clip);
+  if (!packed) return clip;
+  const std::vector<std::uint8_t>& bytes = packed->EncodedBytes();
+  const std::string sum = SumLine(bytes);
+  if (!WriteWhole(dir / (e.name + ".flac"), bytes.data(), bytes.size()) ||
+      !WriteWhole(dir / (e.name + ".sum"), sum.data(), sum.size())) {
+    engine::log::Warning("sound cache: cannot write '" + (dir / (e.name + ".flac")).string() + "'");
+  }
+  if (IsMusic(e)) return packed;
+  auto decoded = engine::AudioClip::FromEncoded(e.name, bytes, false);
+  return decoded ? decoded : clip;
+}
+
+fs::path& SharedCacheDir() {
+  static fs::path dir;
+  return dir;
+}
+
 }  // namespace
+
+fs::path SoundCacheDir(const fs::path& dataDir) { return dataDir / "sound-cache" / "v1"; }
+
+void SetSharedSoundCacheDir(fs::path dir) { SharedCacheDir() = std::move(dir); }
 
 const std::vector<std::string>& SoundClipNames() {
   static const std::vector<std::string> names = [] {
@@ -786,8 +879,18 @@ engine::AudioClipPtr SoundLibrary::Find(std::string_view name) const {
   return nullptr;
 }
 
-SoundLibrary BuildSoundLibrary(unsigned threads) {
+SoundLibrary BuildSoundLibrary(unsigned threads, const fs::path& cacheDir) {
   const auto& entries = Entries();
+  fs::path cache = cacheDir;
+  if (!cache.empty()) {
+    std::error_code ec;
+    fs::create_directories(cache, ec);
+    if (ec) {
+      engine::log::Warning("sound cache: cannot make '" + cache.string() + "': " + ec.message() +
+                           "; synthesising every clip");
+      cache.clear();
+    }
+  }
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   threads = std::min<unsigned>(threads, static_cast<unsigned>(entries.size()));
 
@@ -798,11 +901,13 @@ SoundLibrary BuildSoundLibrary(unsigned threads) {
   auto work = [&] {
     for (std::size_t i = next++; i < entries.size(); i = next++) {
       try {
+        if (!cache.empty() && (built[i] = LoadCached(cache, entries[i]))) continue;
         built[i] = Finish(entries[i]);
         // The music is kept compressed (FLAC in memory) and streamed when it plays; each
         // track is packed as soon as it is made, so the decoded tracks never pile up.
-        if (entries[i].name.rfind("bgClips[", 0) == 0)
+        if (IsMusic(entries[i]))
           if (auto packed = engine::AudioClip::Compress(*built[i])) built[i] = std::move(packed);
+        if (!cache.empty()) built[i] = StoreCached(cache, entries[i], std::move(built[i]));
       } catch (...) {
         failures[i] = std::current_exception();
       }
@@ -850,7 +955,7 @@ SoundLibrary BuildSoundLibrary(unsigned threads) {
 }
 
 const SoundLibrary& SharedSoundLibrary() {
-  static const SoundLibrary library = BuildSoundLibrary();
+  static const SoundLibrary library = BuildSoundLibrary(0, SharedCacheDir());
   return library;
 }
 

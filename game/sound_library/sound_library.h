@@ -8,6 +8,7 @@
 // and coinSound, coinSpent, dailyReward, carRewardClip, waterSound, boost,
 // boost2, victory, checkPoint, IdleEngine, LowEngine, HighEngine, lowCrash,
 // nitro, switchGear, tyreSkid, streetRoll, dirtRoll.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,9 +42,21 @@ struct SoundLibrary {
 
 // Builds every clip, spread over `threads` worker threads (0: one per core, at most 8).
 // The music (bgClips) comes compressed, to be streamed; BuildSoundClip gives the samples.
-SoundLibrary BuildSoundLibrary(unsigned threads = 0);
+// With a cacheDir each clip is read from "<cacheDir>/<name>.flac" when that file is whole
+// (its "<name>.sum" gives its size and checksum); a missing, damaged or unreadable file is
+// synthesised again and rewritten. Cached clips other than the music are 16-bit, and so
+// are freshly made ones whenever a cacheDir is given, so every run plays the same samples.
+SoundLibrary BuildSoundLibrary(unsigned threads = 0, const std::filesystem::path& cacheDir = {});
 
-// The library every scene shares: built on first use, once per process.
+// The folder under a data dir that holds the clip cache; its last part names the version
+// of the synthesis code (bumped whenever a builder changes what it makes).
+std::filesystem::path SoundCacheDir(const std::filesystem::path& dataDir);
+// Where SharedSoundLibrary keeps its cache; empty (the default): no cache. Set it before
+// the first SharedSoundLibrary call, from the main thread.
+void SetSharedSoundCacheDir(std::filesystem::path dir);
+
+// The library every scene shares: built (or read from the cache) on first use, once per
+// process.
 const SoundLibrary& SharedSoundLibrary();
 
 }  // namespace game

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 #include <string>
 
@@ -127,4 +130,90 @@ TEST(SoundLibrary, UnknownNameIsReportedAndGivesNothing) {
   EXPECT_NE(tail[0].find("'bgClips[9]'"), std::string::npos) << tail[0];
 }
 
+// What each clip of a library holds, as "name frames digest" (samples, or the packed
+// bytes of the music).
+std::vector<std::string> Contents(const game::SoundLibrary& lib) {
+  std::vector<std::string> out;
+  for (const std::string& name : SoundClipNames()) {
+    auto clip = lib.Find(name);
+    std::string data = "missing";
+    if (clip && clip->Compressed()) {
+      data.assign(clip->EncodedBytes().begin(), clip->EncodedBytes().end());
+    } else if (clip) {
+      auto ints = clip->Int16Samples();
+      auto floats = clip->FloatSamples();
+      data.assign(reinterpret_cast<const char*>(ints.data()), ints.size_bytes());
+      data.append(reinterpret_cast<const char*>(floats.data()), floats.size_bytes());
+    }
+    out.push_back(name + " " + std::to_string(clip ? clip->Frames() : 0) + " " +
+                  std::to_string(std::hash<std::string>{}(data)));
+  }
+  return out;
+}
+
+std::string SumOf(const std::vector<std::uint8_t>& bytes) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  std::ostringstream out;
+  out << bytes.size() << ' ' << std::hex << h << '\n';
+  return out.str();
+}
+
+void Write(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+TEST(SoundLibrary, CacheIsWrittenOnceReadBackAndRegeneratedWhenDamaged) {
+  namespace fs = std::filesystem;
+  engine::log::SetQuiet(true);
+  const fs::path dir = fs::temp_directory_path() / ("stunt_sound_cache_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" + std::to_string(std::hash<std::string>{}(fs::current_path().string())));
+  fs::remove_all(dir);
+  const fs::path cache = game::SoundCacheDir(dir);
+
+  const auto first = Contents(game::BuildSoundLibrary(0, cache));
+  for (const std::string& name : SoundClipNames()) {
+    EXPECT_TRUE(fs::exists(cache / (name + ".flac"))) << name;
+    EXPECT_TRUE(fs::exists(cache / (name + ".sum"))) << name;
+  }
+  EXPECT_EQ(Contents(game::BuildSoundLibrary(0, cache)), first) << "a cached run plays other samples";
+
+  // A whole file is taken as it is: a short silent clip in place of the coin sound.
+  auto silence = engine::AudioClip::Compress(*engine::AudioClip::FromInt16("coinSound", 1, 44100, std::vector<std::int16_t>(10)));
+  ASSERT_TRUE(silence);
+  const auto& bytes = silence->EncodedBytes();
+  Write(cache / "coinSound.flac", std::string(bytes.begin(), bytes.end()));
+  Write(cache / "coinSound.sum", SumOf(bytes));
+  EXPECT_EQ(game::BuildSoundLibrary(0, cache).coinSound->Frames(), 10u);
+  fs::remove(cache / "coinSound.flac");  // missing: made again
+
+  // Damaged files: a flipped byte, a cut-off track, a lost checksum, a checksum that fits
+  // bytes which are no sound at all.
+  {
+    std::fstream f(cache / "boost.flac", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(100);
+    f.put('\x5a');
+  }
+  fs::resize_file(cache / "bgClips[4].flac", fs::file_size(cache / "bgClips[4].flac") / 2);
+  fs::remove(cache / "checkPoint.sum");
+  Write(cache / "victory.flac", "not a sound");
+  Write(cache / "victory.sum", SumOf(std::vector<std::uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 's', 'o', 'u', 'n', 'd'}));
+  EXPECT_EQ(Contents(game::BuildSoundLibrary(0, cache)), first) << "a damaged cache file was used";
+  std::string log;
+  for (const auto& line : engine::log::Tail(20)) log += line + "\n";
+  for (const char* named : {"boost.flac", "bgClips[4].flac", "checkPoint.flac", "'victory'"})
+    EXPECT_NE(log.find(named), std::string::npos) << named << " not reported in:\n" << log;
+  EXPECT_EQ(log.find("coinSound"), std::string::npos) << "a missing file is no fault:\n" << log;
+  EXPECT_EQ(Contents(game::BuildSoundLibrary(0, cache)), first) << "the damaged files were not rewritten";
+
+  // A cache that cannot be made: every clip synthesised (at full precision), as without one.
+  Write(dir / "blocked", "a file, not a folder");
+  const auto uncached = Contents(game::BuildSoundLibrary(0, dir / "blocked" / "v1"));
+  ASSERT_EQ(uncached.size(), first.size());
+  for (std::size_t i = 0; i < first.size(); ++i)
+    EXPECT_EQ(uncached[i].substr(0, uncached[i].rfind(' ')), first[i].substr(0, first[i].rfind(' ')));
+  EXPECT_NE(engine::log::Tail(1).at(0).find("cannot make"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 }  // namespace
+
