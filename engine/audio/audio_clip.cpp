@@ -239,6 +239,12 @@ std::shared_ptr<AudioClip> AudioClip::Compress(const AudioClip& clip) {
 std::shared_ptr<AudioClip> AudioClip::FromEncoded(std::string name, std::vector<std::uint8_t> bytes,
                                                   bool keepCompressed, std::string* error) {
   const std::string where = "audio clip '" + name + "'";
+  // With `error` the caller reports (this may run on a worker thread); without, it is logged.
+  auto fail = [error](const std::string& message) -> std::shared_ptr<AudioClip> {
+    if (error) *error = message;
+    else log::Error(message);
+    return nullptr;
+  };
   auto shared = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes));
   MemoryFile mem;
   mem.in = shared.get();
@@ -246,16 +252,15 @@ std::shared_ptr<AudioClip> AudioClip::FromEncoded(std::string name, std::vector<
   SF_INFO info{};
   SndFile sf;
   sf.file = sf_open_virtual(&vio, SFM_READ, &info, &mem);
-  if (!sf.file) return Fail(where + ": cannot read encoded bytes: " + sf_strerror(nullptr), error);
+  if (!sf.file) return fail(where + ": cannot read encoded bytes: " + sf_strerror(nullptr));
   if (info.channels != 1 && info.channels != 2) {
-    return Fail(where + ": has " + std::to_string(info.channels) + " channels; only mono and stereo are supported",
-                error);
+    return fail(where + ": has " + std::to_string(info.channels) + " channels; only mono and stereo are supported");
   }
   if (info.samplerate < 1000 || info.samplerate > 384000) {
-    return Fail(where + ": sample rate " + std::to_string(info.samplerate) + " Hz is outside 1000..384000", error);
+    return fail(where + ": sample rate " + std::to_string(info.samplerate) + " Hz is outside 1000..384000");
   }
-  if (info.frames <= 0) return Fail(where + ": holds no samples", error);
-  if (info.frames > (sf_count_t{1} << 31) / info.channels) return Fail(where + ": is too long", error);
+  if (info.frames <= 0) return fail(where + ": holds no samples");
+  if (info.frames > (sf_count_t{1} << 31) / info.channels) return fail(where + ": is too long");
   if (keepCompressed) {
     auto out = std::make_shared<AudioClip>(Token{}, std::move(name), info.channels, info.samplerate,
                                            std::vector<float>{}, std::vector<std::int16_t>{}, SampleFormat::Float32);
@@ -266,9 +271,8 @@ std::shared_ptr<AudioClip> AudioClip::FromEncoded(std::string name, std::vector<
   std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
   const sf_count_t got = sf_readf_short(sf.file, samples.data(), info.frames);
   if (got != info.frames) {
-    return Fail(where + ": decodes " + std::to_string(got < 0 ? 0 : got) + " of " + std::to_string(info.frames) +
-                    " frames",
-                error);
+    return fail(where + ": decodes " + std::to_string(got < 0 ? 0 : got) + " of " + std::to_string(info.frames) +
+                    " frames");
   }
   return FromInt16(std::move(name), info.channels, info.samplerate, std::move(samples));
 }

@@ -39,8 +39,9 @@ class AudioClip {
   bool Compressed() const { return encoded_ != nullptr; }
   // A clip from sound-file bytes in memory (what EncodedBytes gives, or a file read
   // whole). keepCompressed: the clip holds the bytes, as Compress makes it; otherwise
-  // the samples are decoded (16-bit). Nullptr, a logged line and *error when the bytes
-  // are not a readable mono/stereo sound or decode short.
+  // the samples are decoded (16-bit). Nullptr when the bytes are not a readable
+  // mono/stereo sound or decode short, with the reason in *error, or logged when error
+  // is null (so a worker thread can pass error and report it later).
   static std::shared_ptr<AudioClip> FromEncoded(std::string name, std::vector<std::uint8_t> bytes,
                                                 bool keepCompressed, std::string* error = nullptr);
   const std::vector<std::uint8_t>& EncodedBytes() const;  // empty unless Compressed()

@@ -768,10 +768,14 @@ std::string SumLine(const std::vector<std::uint8_t>& bytes) {
 }
 
 bool ReadWhole(const fs::path& path, std::vector<std::uint8_t>& out) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  out.resize(static_cast<std::size_t>(size));  // one allocation of the final size
+  in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size));
+  return in.gcount() == static_cast<std::streamsize>(size) && in.peek() == std::char_traits<char>::eof();
 }
 
 // Written to a temporary name and renamed over the old file, so a reader (another
@@ -799,35 +803,36 @@ bool WriteWhole(const fs::path& path, const void* data, std::size_t size) {
 
 bool IsMusic(const Entry& e) { return e.name.rfind("bgClips[", 0) == 0; }
 
-// The cached clip, or nullptr when there is none (first run) or it is not whole; a
-// damaged one is reported.
-engine::AudioClipPtr LoadCached(const fs::path& dir, const Entry& e) {
+// The cached clip, or nullptr when there is none (first run) or it is not whole; what is
+// wrong with a damaged one goes to *note (the log is written from the calling thread).
+engine::AudioClipPtr LoadCached(const fs::path& dir, const Entry& e, std::string* note) {
   const fs::path flac = dir / (e.name + ".flac");
   std::vector<std::uint8_t> bytes, sum;
   if (!ReadWhole(flac, bytes)) return nullptr;
   if (!ReadWhole(dir / (e.name + ".sum"), sum) || std::string(sum.begin(), sum.end()) != SumLine(bytes)) {
-    engine::log::Warning("sound cache: '" + flac.string() + "' is damaged or incomplete; synthesising it again");
+    *note = "sound cache: '" + flac.string() + "' is damaged or incomplete; synthesising it again";
     return nullptr;
   }
   std::string error;
   auto clip = engine::AudioClip::FromEncoded(e.name, std::move(bytes), IsMusic(e), &error);
-  if (!clip) engine::log::Warning("sound cache: synthesising '" + e.name + "' again");
+  if (!clip) *note = "sound cache: " + error + "; synthesising it again";
   return clip;
 }
 
 // Packs a fresh clip (music already comes packed), writes it and returns the clip as a
 // later run reads it back.
-engine::AudioClipPtr StoreCached(const fs::path& dir, const Entry& e, engine::AudioClipPtr clip) {
+engine::AudioClipPtr StoreCached(const fs::path& dir, const Entry& e, engine::AudioClipPtr clip, std::string* note) {
   engine::AudioClipPtr packed = clip->Compressed() ? clip : engine::AudioClip::Compress(*clip);
   if (!packed) return clip;
   const std::vector<std::uint8_t>& bytes = packed->EncodedBytes();
   const std::string sum = SumLine(bytes);
   if (!WriteWhole(dir / (e.name + ".flac"), bytes.data(), bytes.size()) ||
       !WriteWhole(dir / (e.name + ".sum"), sum.data(), sum.size())) {
-    engine::log::Warning("sound cache: cannot write '" + (dir / (e.name + ".flac")).string() + "'");
+    *note = "sound cache: cannot write '" + (dir / (e.name + ".flac")).string() + "'";
   }
   if (IsMusic(e)) return packed;
-  auto decoded = engine::AudioClip::FromEncoded(e.name, bytes, false);
+  std::string error;
+  auto decoded = engine::AudioClip::FromEncoded(e.name, bytes, false, &error);
   return decoded ? decoded : clip;
 }
 
@@ -897,17 +902,18 @@ SoundLibrary BuildSoundLibrary(unsigned threads, const fs::path& cacheDir) {
   // The builders are pure functions of their name, so they can run side by side.
   std::vector<engine::AudioClipPtr> built(entries.size());
   std::vector<std::exception_ptr> failures(entries.size());
+  std::vector<std::string> notes(entries.size());  // cache faults, logged after the join
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i = next++; i < entries.size(); i = next++) {
       try {
-        if (!cache.empty() && (built[i] = LoadCached(cache, entries[i]))) continue;
+        if (!cache.empty() && (built[i] = LoadCached(cache, entries[i], &notes[i]))) continue;
         built[i] = Finish(entries[i]);
         // The music is kept compressed (FLAC in memory) and streamed when it plays; each
         // track is packed as soon as it is made, so the decoded tracks never pile up.
         if (IsMusic(entries[i]))
           if (auto packed = engine::AudioClip::Compress(*built[i])) built[i] = std::move(packed);
-        if (!cache.empty()) built[i] = StoreCached(cache, entries[i], std::move(built[i]));
+        if (!cache.empty()) built[i] = StoreCached(cache, entries[i], std::move(built[i]), &notes[i]);
       } catch (...) {
         failures[i] = std::current_exception();
       }
@@ -917,6 +923,9 @@ SoundLibrary BuildSoundLibrary(unsigned threads, const fs::path& cacheDir) {
   for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
   work();
   for (auto& t : pool) t.join();
+  for (const std::string& note : notes) {
+    if (!note.empty()) engine::log::Warning(note);
+  }
   for (const auto& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
