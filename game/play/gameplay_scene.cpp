@@ -135,7 +135,7 @@ engine::Text& RewardRow(engine::World& world, engine::Object& card, const std::s
 // instead of ending at a hard edge.
 engine::Object& EdgeGlow(engine::World& world, engine::Object& canvas, const std::string& name, engine::UiColor c,
                          float width) {
-  constexpr int kBands = 8;
+  constexpr int kBands = 12;
   engine::Object& fx = engine::CreateStretched(world, canvas, name);
   auto side = [&](const char* sideName, UiAnchor anchor, bool across, float depth) {
     engine::Object& holder = engine::CreateStretched(world, fx, sideName);
