@@ -19,9 +19,10 @@ void BannerRandom::OnEnable() {
 }
 
 engine::Routine BannerRandom::ChangeBanner() {
-  co_await engine::WaitRealSeconds{3};
-  Pick();
-  StartRoutine(ChangeBanner());
+  for (;;) {  // a new banner every 3 s while shown (a loop: clang reads a restart as recursion)
+    co_await engine::WaitRealSeconds{3};
+    Pick();
+  }
 }
 
 void BannerRandom::RateLinks() {

@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/input/input_rig.h"
 #include "engine/input/key_codes.h"
+#include "engine/platform/app_lifecycle.h"
 #include "game/play/game_manager.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/bike_camera.h"
@@ -44,6 +45,26 @@ void PlayControls::Nitro(bool held) {
   if (!gm) return;
   gm->useBoost = held;
   gm->ButtonActions(held ? "NitroDown" : "NitroUp");
+}
+
+void PlayControls::OnEnable() {
+  if (auto* life = world().service<engine::AppLifecycle>())
+    lifecycleListener_ = life->AddListener([this](bool focused) {
+      if (!focused) PlayerLeft();
+    });
+}
+
+void PlayControls::OnDisable() {
+  if (auto* life = world().service<engine::AppLifecycle>()) life->RemoveListener(lifecycleListener_);
+  lifecycleListener_ = 0;
+}
+
+// The "Pause" command, with its event, unless the ride is over or already paused.
+void PlayControls::PlayerLeft() {
+  GameManager* gm = GameManager::instance.get();
+  if (!gm || gm->gameOver) return;
+  bool paused = gm->ui.pauseScreen && gm->ui.pauseScreen->activeSelf();
+  if (!paused) gm->ButtonActions("Pause");
 }
 
 void PlayControls::OnLateFrame() {

@@ -4,7 +4,9 @@
 // holds the boost ("NitroDown" after the key goes down, "NitroUp" after it goes up), the
 // reposition button is the controller's Repos, and pause is the "Pause" command. On the
 // keyboard X (as the follow camera reads it) or shift hold the boost and Esc pauses and
-// resumes. Sits on the follow camera's object, after the camera.
+// resumes. When the player leaves the game (focus lost, minimised) a ride in progress
+// pauses, and stays paused when the player comes back. Sits on the follow camera's
+// object, after the camera.
 #include "engine/core/component.h"
 #include "engine/core/weak_ref.h"
 #include "game/vehicle/driving_controls_target.h"
@@ -28,10 +30,14 @@ public:
 
   // After the follow camera's own key reading (it sets useBoost on X).
   void OnLateFrame() override;
+  void OnEnable() override;
+  void OnDisable() override;
 
 private:
   void Nitro(bool held);
+  void PlayerLeft();
   bool held_ = false;
+  int lifecycleListener_ = 0;
 };
 
 }  // namespace game

@@ -264,6 +264,24 @@ TEST_F(GameplayTest, PauseAndResumeSetTimeAndSoundAndSendTheirEvents) {
             (std::vector<std::string>{"event PauseMission1", "event ResumeMission1", "sfx sfxClips[2]"}));
 }
 
+// Leaving the game pauses a ride (once, with its event); coming back leaves it paused.
+TEST_F(GameplayTest, LeavingTheGamePausesTheRideAndComingBackKeepsItPaused) {
+  Start();
+  Drive();
+  std::size_t mark = timeline.size();
+  rt->lifecycle.SetFocused(false);
+  Frames(1);
+  EXPECT_EQ(world().timeScale(), 0.0);
+  EXPECT_TRUE(Shown("Canvas/PausePanel"));
+  rt->lifecycle.SetFocused(true);
+  rt->lifecycle.SetFocused(false);  // already paused: no second pause
+  rt->lifecycle.SetFocused(true);
+  Frames(3);
+  EXPECT_EQ(world().timeScale(), 0.0);
+  EXPECT_TRUE(Shown("Canvas/PausePanel"));
+  EXPECT_EQ(Since(mark), std::vector<std::string>{"event PauseMission1"});
+}
+
 TEST_F(GameplayTest, CommandsMatchExactlyAndUnknownOnesDoNothing) {
   Start();
   Drive();
