@@ -28,7 +28,6 @@
 #include "game/frontend/video_reward.h"
 #include "game/play/reward_relay.h"
 #include "game/state/sound_manager.h"
-#include "game/state/sound_mixers.h"
 #include "game/content/content_library.h"
 #include "game/content/vehicle_builder.h"
 #include "game/vehicle/bike_template.h"
@@ -132,20 +131,7 @@ void BuildSettings(engine::World& world, engine::Object& parent, MenuHandler& me
   engine::Button& save = look::MenuButton(world, c, "Save", {UiAnchor::Bottom, {0, -36}, {280, 78}}, "SAVE", look::kGreen, 34);
   SendsCommand(save.object(), "SettingSave");
 
-  auto& manager = c.AddComponent<SoundManager>();
-  manager.menu = true;
-  if (auto* mixers = world.service<SoundMixers>()) {
-    manager.musicMixer = mixers->music;
-    manager.sfxMixer = mixers->sfx;
-  }
-  manager.musicSlider = &music;
-  manager.sfxSlider = &sfx;
-  manager.qualityText = &quality;
-  engine::WeakRef<SoundManager> m(&manager);
-  music.onValueChanged.AddListener([m](float) { if (m) m->SetMusic(); });
-  sfx.onValueChanged.AddListener([m](float) { if (m) m->SetSFX(); });
-  next.onClick.AddListener([m] { if (m) m->SetQualitySettings(0); });
-  prev.onClick.AddListener([m] { if (m) m->SetQualitySettings(1); });
+  AddSoundSettings(c, music, sfx, &quality, &next, &prev).menu = true;
   menu.settingScreen = &screen;
   menu.musicSlider = &music;
   menu.sfxSlider = &sfx;

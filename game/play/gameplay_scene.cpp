@@ -450,16 +450,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     engine::Slider& sfx = engine::CreateSlider(world, card, "SFX", {UiAnchor::Top, {70, 255}, {360, 40}}, 0, 1, 0.5f);
     ui.musicSlider = &music;
     ui.sfxSlider = &sfx;
-    auto& manager = card.AddComponent<SoundManager>();
-    if (auto* mixers = world.service<SoundMixers>()) {
-      manager.musicMixer = mixers->music;
-      manager.sfxMixer = mixers->sfx;
-    }
-    manager.musicSlider = &music;
-    manager.sfxSlider = &sfx;
+    SoundManager& manager = AddSoundSettings(card, music, sfx, nullptr, nullptr, nullptr);
     engine::WeakRef<SoundManager> sm(&manager);
-    music.onValueChanged.AddListener([sm](float) { if (sm) sm->SetMusic(); });
-    sfx.onValueChanged.AddListener([sm](float) { if (sm) sm->SetSFX(); });
     // The quality step, wrapping both ways.
     engine::CreateLabel(world, card, "QualityLabel", {UiAnchor::Top, {-200, 325}, {160, 52}}, "Quality", 28, kWhite,
                         engine::FontStyle::Bold, engine::TextAlign::Left);
