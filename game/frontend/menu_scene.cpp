@@ -10,10 +10,12 @@
 #include "engine/render/render_scene.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/fade_group.h"
+#include "engine/ui/layout_participant.h"
 #include "engine/ui/message_popup.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_factory.h"
 #include "game/ads/ads_controller.h"
+#include "game/ads/banner_strip.h"
 #include "game/ads/watch_video.h"
 #include "game/frontend/frontend_look.h"
 #include "game/frontend/frontend_scenes.h"
@@ -26,7 +28,6 @@
 #include "game/frontend/video_reward.h"
 #include "game/play/reward_relay.h"
 #include "game/state/sound_manager.h"
-#include "game/state/sound_mixers.h"
 #include "game/content/content_library.h"
 #include "game/content/vehicle_builder.h"
 #include "game/vehicle/bike_template.h"
@@ -130,20 +131,7 @@ void BuildSettings(engine::World& world, engine::Object& parent, MenuHandler& me
   engine::Button& save = look::MenuButton(world, c, "Save", {UiAnchor::Bottom, {0, -36}, {280, 78}}, "SAVE", look::kGreen, 34);
   SendsCommand(save.object(), "SettingSave");
 
-  auto& manager = c.AddComponent<SoundManager>();
-  manager.menu = true;
-  if (auto* mixers = world.service<SoundMixers>()) {
-    manager.musicMixer = mixers->music;
-    manager.sfxMixer = mixers->sfx;
-  }
-  manager.musicSlider = &music;
-  manager.sfxSlider = &sfx;
-  manager.qualityText = &quality;
-  engine::WeakRef<SoundManager> m(&manager);
-  music.onValueChanged.AddListener([m](float) { if (m) m->SetMusic(); });
-  sfx.onValueChanged.AddListener([m](float) { if (m) m->SetSFX(); });
-  next.onClick.AddListener([m] { if (m) m->SetQualitySettings(0); });
-  prev.onClick.AddListener([m] { if (m) m->SetQualitySettings(1); });
+  AddSoundSettings(c, music, sfx, &quality, &next, &prev).menu = true;
   menu.settingScreen = &screen;
   menu.musicSlider = &music;
   menu.sfxSlider = &sfx;
@@ -321,6 +309,22 @@ void BuildShowroom(engine::World& world, MenuHandler& menu) {
   menu.garageBlendCam = &blend;
 }
 
+namespace {
+
+// Stretches the modal windows over the canvas below the banner's strip, so their cards are
+// centred in the area the banner leaves free.
+class ModalsBelowBannerStrip : public engine::Component, public engine::LayoutParticipant {
+public:
+  std::vector<engine::Object*> modals;
+  void ArrangeChildren(glm::vec2 /*ownSize*/) override {
+    const float covered = BannerStripHeight();
+    for (engine::Object* o : modals)
+      if (auto* rt = o->GetComponent<engine::RectTransform>()) rt->Stretch(0, covered, 0, 0);
+  }
+};
+
+}  // namespace
+
 void BuildMenuScene(engine::World& world) {
   world.Build("RewardRelay", [](engine::Object& o) { o.AddComponent<RewardRelay>(); });
   MenuHandler* menu = nullptr;
@@ -334,21 +338,15 @@ void BuildMenuScene(engine::World& world) {
     menu->canvas = &canvas.AddComponent<engine::FadeGroup>();
     engine::Object& safeRoot = engine::CreateStretched(world, canvas, "Safe");
     // A banner along the top covers a strip of the screen: the screens start below it.
-    safeRoot.AddComponent<SafeArea>().coveredTop = [] {
-      AdsController* ads = AdsController::Existing();
-      if (!ads) return 0.0f;
-      float covered = 0;
-      for (engine::Object* band : {ads->_BannerSpaceTop.get(), ads->_BannerSpaceLeft.get()})
-        if (band && band->activeInHierarchy())
-          if (auto* rt = band->GetComponent<engine::RectTransform>()) covered = std::max(covered, rt->sizeDelta.y);
-      return covered;
-    };
+    safeRoot.AddComponent<SafeArea>().coveredTop = BannerStripHeight;
     engine::Object& safe = engine::CreateStretched(world, safeRoot, "Area");
     menu->totalCoinText = &look::CoinCounter(world, safe, "Coins", {UiAnchor::TopRight, {0, 0}, {260, 68}}, "0");
     BuildMenuScreen(world, safe, *menu);
     BuildGarageScreen(world, safe, *menu);
     BuildLevelScreen(world, safe, *menu);
-    // Modal screens cover the whole canvas (their cards stay inside the safe area).
+    // Modal screens cover the canvas below the banner's strip (their cards stay inside
+    // the safe area).
+    const std::size_t firstModal = canvas.childCount();
     BuildSettings(world, canvas, *menu);
     BuildExitQuestion(world, canvas, *menu);
     BuildShop(world, canvas, *menu);
@@ -360,6 +358,8 @@ void BuildMenuScene(engine::World& world) {
     popup.autoHideSeconds = 2.5f;  // or OK, whichever comes first
     menu->notEnoughImg = &popup.object();
     menu->notEnoughImg->SetActive(false);
+    auto& belowStrip = canvas.AddComponent<ModalsBelowBannerStrip>();
+    for (std::size_t i = firstModal; i < canvas.childCount(); ++i) belowStrip.modals.push_back(canvas.child(i));
     BuildLoadingScreen(world, canvas, *menu);
   });
 }

@@ -1,5 +1,6 @@
 #include "game/play/gameplay_scene.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/math.h"
@@ -11,6 +12,8 @@
 #include "engine/render/light_component.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
+#include "engine/ui/layout_participant.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
 #include "game/ads/banner_strip.h"
@@ -83,6 +86,23 @@ engine::UiSprite Sprite(engine::World& world, HudIcon icon) {
   return ui ? HudIconSprite(*ui, icon) : engine::UiSprite{};
 }
 
+// Keeps a panel's card in the area below the banner's strip: centred there, and scaled
+// down when the card is taller than that area.
+class CardBelowBannerStrip : public engine::Component, public engine::LayoutParticipant {
+public:
+  static constexpr float kMargin = 16;
+  void ArrangeChildren(glm::vec2 ownSize) override {
+    engine::Object* card = object().Find("Card");
+    auto* rt = card ? card->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rt || rt->sizeDelta.y <= 0) return;
+    const float covered = BannerStripHeight();
+    const float room = ownSize.y - covered - 2 * kMargin;
+    const float scale = room > 0 ? std::min(1.0f, room / rt->sizeDelta.y) : 1.0f;
+    rt->anchoredPosition.y = covered * 0.5f;
+    card->node().localScale = {scale, scale, 1};
+  }
+};
+
 // A full-screen panel with a dimmed backdrop and a card in the middle; hidden.
 engine::Object& Panel(engine::World& world, engine::Object& canvas, const std::string& name, glm::vec2 size,
                       engine::UiColor card, const std::string& title, engine::UiColor titleColour) {
@@ -91,6 +111,7 @@ engine::Object& Panel(engine::World& world, engine::Object& canvas, const std::s
   engine::PanelLook look;
   look.color = card;
   engine::Object& box = engine::CreatePanel(world, panel, "Card", {UiAnchor::Center, {0, 0}, size}, look).object();
+  panel.AddComponent<CardBelowBannerStrip>();
   engine::CreateLabel(world, box, "Title", {UiAnchor::Top, {0, 48}, {size.x - 40, 64}}, title, 46, titleColour,
                       engine::FontStyle::Bold);
   panel.SetActive(false);
@@ -109,18 +130,30 @@ engine::Text& RewardRow(engine::World& world, engine::Object& card, const std::s
                              engine::FontStyle::Bold, engine::TextAlign::Left);
 }
 
-// A full-screen tint at the edges (boost effects, the blur flash): drawn, never hit.
+// A full-screen tint at the edges (boost effects, the blur flash): drawn, never hit. Each
+// side is a stack of bands whose alpha falls toward the centre, so the tint fades out
+// instead of ending at a hard edge.
 engine::Object& EdgeGlow(engine::World& world, engine::Object& canvas, const std::string& name, engine::UiColor c,
                          float width) {
+  constexpr int kBands = 12;
   engine::Object& fx = engine::CreateStretched(world, canvas, name);
-  for (auto [side, anchor] : {std::pair{"Left", UiAnchor::StretchLeft}, std::pair{"Right", UiAnchor::StretchRight}}) {
-    auto& img = engine::CreateImage(world, fx, side, {anchor, {0, 0}, {width, 0}}, c);
-    img.raycastTarget = false;
-  }
-  auto& top = engine::CreateImage(world, fx, "Top", {UiAnchor::StretchTop, {0, 0}, {0, width * 0.5f}}, c);
-  top.raycastTarget = false;
-  auto& bottom = engine::CreateImage(world, fx, "Bottom", {UiAnchor::StretchBottom, {0, 0}, {0, width * 0.5f}}, c);
-  bottom.raycastTarget = false;
+  auto side = [&](const char* sideName, UiAnchor anchor, bool across, float depth) {
+    engine::Object& holder = engine::CreateStretched(world, fx, sideName);
+    for (int i = 0; i < kBands; ++i) {
+      // Nested bands from the edge inward: band i covers depth (kBands - i) / kBands, so
+      // near the edge all overlap and the summed alpha falls off toward the centre.
+      const float d = depth * static_cast<float>(kBands - i) / kBands;
+      engine::UiColor band = c;
+      band.a = c.a * 1.6f / kBands;
+      glm::vec2 size = across ? glm::vec2{0, d} : glm::vec2{d, 0};
+      auto& img = engine::CreateImage(world, holder, "Band" + std::to_string(i), {anchor, {0, 0}, size}, band);
+      img.raycastTarget = false;
+    }
+  };
+  side("Left", UiAnchor::StretchLeft, false, width);
+  side("Right", UiAnchor::StretchRight, false, width);
+  side("Top", UiAnchor::StretchTop, true, width * 0.5f);
+  side("Bottom", UiAnchor::StretchBottom, true, width * 0.5f);
   fx.SetActive(false);
   return fx;
 }
@@ -417,16 +450,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     engine::Slider& sfx = engine::CreateSlider(world, card, "SFX", {UiAnchor::Top, {70, 255}, {360, 40}}, 0, 1, 0.5f);
     ui.musicSlider = &music;
     ui.sfxSlider = &sfx;
-    auto& manager = card.AddComponent<SoundManager>();
-    if (auto* mixers = world.service<SoundMixers>()) {
-      manager.musicMixer = mixers->music;
-      manager.sfxMixer = mixers->sfx;
-    }
-    manager.musicSlider = &music;
-    manager.sfxSlider = &sfx;
+    SoundManager& manager = AddSoundSettings(card, music, sfx, nullptr, nullptr, nullptr);
     engine::WeakRef<SoundManager> sm(&manager);
-    music.onValueChanged.AddListener([sm](float) { if (sm) sm->SetMusic(); });
-    sfx.onValueChanged.AddListener([sm](float) { if (sm) sm->SetSFX(); });
     // The quality step, wrapping both ways.
     engine::CreateLabel(world, card, "QualityLabel", {UiAnchor::Top, {-200, 325}, {160, 52}}, "Quality", 28, kWhite,
                         engine::FontStyle::Bold, engine::TextAlign::Left);

@@ -10,7 +10,6 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_factory.h"
 #include "game/state/sound_manager.h"
-#include "game/state/sound_mixers.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/driving_controls.h"
 #include "game/scenes/track_controls.h"
@@ -48,19 +47,7 @@ void BuildPausePanel(engine::World& world, engine::Object& canvas, TrackControls
   go.face.color = {0.25f, 0.75f, 0.35f, 1};
   engine::Button& resume = engine::CreateButton(world, settings, "Resume", {UiAnchor::Bottom, {0, -45}, {260, 76}}, "RESUME", go);
 
-  auto& manager = settings.AddComponent<SoundManager>();
-  if (auto* mixers = world.service<SoundMixers>()) {
-    manager.musicMixer = mixers->music;
-    manager.sfxMixer = mixers->sfx;
-  }
-  manager.musicSlider = &music;
-  manager.sfxSlider = &sfx;
-  manager.qualityText = &quality;
-  engine::WeakRef<SoundManager> m(&manager);
-  music.onValueChanged.AddListener([m](float) { if (m) m->SetMusic(); });
-  sfx.onValueChanged.AddListener([m](float) { if (m) m->SetSFX(); });
-  next.onClick.AddListener([m] { if (m) m->SetQualitySettings(0); });
-  prev.onClick.AddListener([m] { if (m) m->SetQualitySettings(1); });
+  AddSoundSettings(settings, music, sfx, &quality, &next, &prev);
   engine::WeakRef<TrackControls> c(&controls);
   resume.onClick.AddListener([c] { if (c) c->SetPaused(false); });
   controls.pausePanel = &panel;

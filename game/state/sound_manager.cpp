@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/state/sound_mixers.h"
@@ -55,6 +58,24 @@ void SoundManager::SetQualitySettings(int id) {
 
 void SoundManager::ShowQuality() {
   if (qualityText) qualityText->text = qualityStrings[static_cast<std::size_t>(qualityPrefs)];
+}
+
+SoundManager& AddSoundSettings(engine::Object& panel, engine::Slider& music, engine::Slider& sfx,
+                               engine::Text* quality, engine::Button* next, engine::Button* prev) {
+  auto& manager = panel.AddComponent<SoundManager>();
+  if (auto* mixers = panel.world().service<SoundMixers>()) {
+    manager.musicMixer = mixers->music;
+    manager.sfxMixer = mixers->sfx;
+  }
+  manager.musicSlider = &music;
+  manager.sfxSlider = &sfx;
+  if (quality) manager.qualityText = quality;
+  engine::WeakRef<SoundManager> m(&manager);
+  music.onValueChanged.AddListener([m](float) { if (m) m->SetMusic(); });
+  sfx.onValueChanged.AddListener([m](float) { if (m) m->SetSFX(); });
+  if (next) next->onClick.AddListener([m] { if (m) m->SetQualitySettings(0); });
+  if (prev) prev->onClick.AddListener([m] { if (m) m->SetQualitySettings(1); });
+  return manager;
 }
 
 }  // namespace game

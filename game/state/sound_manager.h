@@ -9,6 +9,8 @@
 #include "engine/core/weak_ref.h"
 
 namespace engine {
+class Button;
+class Object;
 class Slider;
 class Text;
 }  // namespace engine
@@ -41,5 +43,10 @@ public:
 private:
   void ShowQuality();
 };
+
+// Puts a SoundManager on a settings panel and binds its controls: the sliders to the
+// mixers, the quality buttons (either may be null) to the next and previous step.
+SoundManager& AddSoundSettings(engine::Object& panel, engine::Slider& music, engine::Slider& sfx,
+                               engine::Text* quality, engine::Button* next, engine::Button* prev);
 
 }  // namespace game
