@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
@@ -23,6 +24,20 @@ void BM_BuildSoundLibrary(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BuildSoundLibrary)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same library read from a filled clip cache (what every run after the first does),
+// side by side with the synthesis above.
+void BM_LoadSoundLibraryFromCache(benchmark::State& state) {
+  const auto cache = std::filesystem::temp_directory_path() / "stunt_bench_sound_cache" / "v1";
+  std::filesystem::remove_all(cache);
+  game::BuildSoundLibrary(0, cache);  // fills it
+  for (auto _ : state) {
+    auto lib = game::BuildSoundLibrary(static_cast<unsigned>(state.range(0)), cache);
+    benchmark::DoNotOptimize(lib.bgClips.data());
+  }
+  std::filesystem::remove_all(cache.parent_path());
+}
+BENCHMARK(BM_LoadSoundLibraryFromCache)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildClip(benchmark::State& state, const char* name) {
   for (auto _ : state) benchmark::DoNotOptimize(game::BuildSoundClip(name));
