@@ -93,6 +93,14 @@ public:
   std::vector<Object*> roots() const;
   // Finds by "/"-separated name path from a root ("Canvas/Menu/Play"); includes inactive.
   Object* Find(std::string_view path) const;
+  // The first T under the roots, in creation order (a walk of the whole tree: not for
+  // every frame).
+  template <class T>
+  T* FindComponent(bool includeInactive = false) const {
+    for (Object* root : roots())
+      if (T* t = root->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
   std::size_t objectCount() const { return objects_.size(); }
   // Destroys an object at once, or when the running busy scope ends (tests,
   // shutdown). Prefer Object::Destroy.

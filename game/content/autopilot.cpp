@@ -264,20 +264,14 @@ RideReport RideLevel(engine::World& world, const LevelData& level, const Vehicle
 
 namespace game::content {
 
-namespace {
-template <class T>
-T* FindInScene(engine::World& world) {
-  for (engine::Object* root : world.roots())
-    if (T* t = root->GetComponentInChildren<T>()) return t;
-  return nullptr;
-}
-}  // namespace
-
 void AutopilotDemo::OnFrame() {
   if (done) return;
   const float dt = static_cast<float>(world().clock().deltaTime);
-  LevelContent* level = FindInScene<LevelContent>(world());
-  BikeControl* bike = FindInScene<BikeControl>(world());
+  // Looked up again only after a reload took the old ones away.
+  if (!level_) level_ = world().FindComponent<LevelContent>();
+  if (!bike_) bike_ = world().FindComponent<BikeControl>();
+  LevelContent* level = level_.get();
+  BikeControl* bike = bike_.get();
   if (!level || !bike || !bike->activeControl) return;
   if (vehicle_.get() != &bike->object()) {
     vehicle_ = &bike->object();

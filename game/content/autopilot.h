@@ -25,6 +25,8 @@ class BikeControl;
 
 namespace game::content {
 
+class LevelContent;
+
 class Autopilot : public engine::Component, public engine::Inspectable {
 public:
   std::vector<glm::vec3> waypoints;
@@ -108,6 +110,8 @@ public:
   void Settle();
 
 private:
+  engine::WeakRef<LevelContent> level_;
+  engine::WeakRef<BikeControl> bike_;
   engine::WeakRef<engine::Object> vehicle_;
   int coinsAtStart_ = 0;
   int healthAtStart_ = 0;

@@ -9,18 +9,6 @@
 
 namespace game::content {
 
-namespace {
-
-// The first object under the roots carrying a T (the scene has one level and one vehicle).
-template <class T>
-T* FindInScene(engine::World& world) {
-  for (engine::Object* root : world.roots())
-    if (T* t = root->GetComponentInChildren<T>()) return t;
-  return nullptr;
-}
-
-}  // namespace
-
 void AppendContentScriptVerbs(std::vector<engine::ScriptVerb>& verbs) {
   verbs.push_back({"autopilot", "autopilot on|off",
                    [](const std::vector<std::string>& args) -> std::string {
@@ -28,7 +16,7 @@ void AppendContentScriptVerbs(std::vector<engine::ScriptVerb>& verbs) {
                      return "";
                    },
                    [](engine::World& world, const std::vector<std::string>& args, std::ostream& out) -> std::string {
-                     BikeControl* bike = FindInScene<BikeControl>(world);
+                     BikeControl* bike = world.FindComponent<BikeControl>();
                      if (bike == nullptr) return "no vehicle in the scene";
                      auto* pilot = bike->object().GetComponent<Autopilot>();
                      if (args[0] == "off") {
@@ -44,7 +32,7 @@ void AppendContentScriptVerbs(std::vector<engine::ScriptVerb>& verbs) {
                        out << "autopilot on\n";
                        return "";
                      }
-                     LevelContent* level = FindInScene<LevelContent>(world);
+                     LevelContent* level = world.FindComponent<LevelContent>();
                      if (level == nullptr) return "no level of the content in the scene";
                      auto& added = bike->object().AddComponent<Autopilot>();
                      added.waypoints = level->Waypoints();

@@ -21,11 +21,7 @@ namespace game {
 
 // --- Skidmarks ------------------------------------------------------------------------
 
-Skidmarks* Skidmarks::Find(engine::World& world) {
-  for (engine::Object* root : world.roots())
-    if (auto* s = root->GetComponentInChildren<Skidmarks>(true)) return s;
-  return nullptr;
-}
+Skidmarks* Skidmarks::Find(engine::World& world) { return world.FindComponent<Skidmarks>(true); }
 
 void Skidmarks::OnCreate() {
   maxMarks = std::max(1, maxMarks);
