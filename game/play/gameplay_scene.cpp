@@ -9,7 +9,6 @@
 #include "engine/render/camera.h"
 #include "engine/store/settings_store.h"
 #include "engine/render/camera_component.h"
-#include "engine/render/light_component.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
 #include "engine/ui/layout_participant.h"
@@ -295,16 +294,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     heading = m::Euler(0, l.startHeading, 0);
     content::BuildEnvironment(world, l);
   } else {
-    if (auto* render = engine::RenderOf(world)) {
-      render->fog = {engine::FogMode::Linear, {0.78f, 0.85f, 0.92f}, 70.0f, 340.0f, 0.01f};
-      render->sky = engine::Sky{};
-    }
-    engine::Object& sun = world.CreateObject("Sun");
-    auto& light = sun.AddComponent<engine::LightComponent>();
-    light.kind = engine::LightComponent::Kind::Directional;
-    light.color = {1.0f, 0.96f, 0.88f};
-    light.intensity = 1.1f;
-    sun.node().SetRotation(engine::LookRotation(glm::vec3(0.4f, -1.0f, 0.6f)));
+    AddDaylight(world, 70.0f, 340.0f);
   }
 
   Course course = BuildCourseObjects(world, start, heading);

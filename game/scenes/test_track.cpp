@@ -8,8 +8,6 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/physics_body.h"
 #include "engine/render/camera_component.h"
-#include "engine/render/light_component.h"
-#include "engine/render/render_scene.h"
 #include "game/state/sound_handler.h"
 #include "game/state/sound_mixers.h"
 #include "game/state/store_access.h"
@@ -73,16 +71,7 @@ engine::Object& SpawnTestBike(engine::World& world, glm::vec3 position) {
 }
 
 void BuildTestTrack(engine::World& world) {
-  if (auto* render = engine::RenderOf(world)) {
-    render->fog = {engine::FogMode::Linear, {0.78f, 0.85f, 0.92f}, 60.0f, 320.0f, 0.01f};
-    render->sky = engine::Sky{};
-  }
-  engine::Object& sun = world.CreateObject("Sun");
-  auto& light = sun.AddComponent<engine::LightComponent>();
-  light.kind = engine::LightComponent::Kind::Directional;
-  light.color = {1.0f, 0.96f, 0.88f};
-  light.intensity = 1.1f;
-  sun.node().SetRotation(engine::LookRotation(glm::vec3(0.4f, -1.0f, 0.6f)));
+  AddDaylight(world, 60.0f, 320.0f);
 
   BuildTestTrackCourse(world);
   engine::Object& bike = SpawnTestBike(world);

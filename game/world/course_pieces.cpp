@@ -8,6 +8,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/sphere_collider.h"
 #include "engine/render/image.h"
+#include "engine/render/light_component.h"
 #include "engine/render/primitives.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
@@ -129,6 +130,19 @@ engine::Object& AddCapsule(engine::World& world, engine::Object* parent, const s
     AddRenderer(world, o, Key("capsule", {radius, height}), [=] { return engine::MakeCapsule(radius, height); },
                 look);
   });
+}
+
+void AddDaylight(engine::World& world, float fogStart, float fogEnd) {
+  if (auto* render = engine::RenderOf(world)) {
+    render->fog = {engine::FogMode::Linear, {0.78f, 0.85f, 0.92f}, fogStart, fogEnd, 0.01f};
+    render->sky = engine::Sky{};
+  }
+  engine::Object& sun = world.CreateObject("Sun");
+  auto& light = sun.AddComponent<engine::LightComponent>();
+  light.kind = engine::LightComponent::Kind::Directional;
+  light.color = {1.0f, 0.96f, 0.88f};
+  light.intensity = 1.1f;
+  sun.node().SetRotation(engine::LookRotation(glm::vec3(0.4f, -1.0f, 0.6f)));
 }
 
 }  // namespace game

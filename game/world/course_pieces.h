@@ -50,4 +50,8 @@ engine::Object& AddCapsule(engine::World& world, engine::Object* parent, const s
 // The material for a look (uploads its texture once per world).
 engine::Material MaterialFor(engine::World& world, const PieceLook& look);
 
+// A clear day for a course without its own light: the default sky, linear haze from
+// fogStart to fogEnd metres, and a warm sun from high behind the left shoulder.
+void AddDaylight(engine::World& world, float fogStart, float fogEnd);
+
 }  // namespace game
