@@ -40,6 +40,7 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
       std::this_thread::sleep_until(next);
     };
   if (timer) {
+    runner.waitForSounds = false;
     timer->quality = app::QualityName(rt.store->GetInt("Quality"));
     runner.afterFrame = [timer] { timer->Mark(); };
     timer->Begin();

@@ -18,6 +18,7 @@
 #include "engine/physics/physics_wheel.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/scenes/script_verbs.h"
+#include "game/sound_library/sound_library.h"
 #include "game/vehicle/bike_control.h"
 
 namespace app {
@@ -392,6 +393,7 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
 }
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
+  if (waitForSounds) game::SharedSoundLibrary().Wait();
   for (const ScriptCommand& c : commands) {
     if (quit_) break;
     if (std::string err = Execute(c); !err.empty()) {

@@ -43,6 +43,9 @@ public:
   // Frames the run may take at most (fuzzing); negative: no limit. A run that reaches it
   // ends as if it were quit.
   long long maxFrames = -1;
+  // Run waits for the sound clips (made in the background) before its first command, so a
+  // script's trace is the same on every run; the benchmark does not.
+  bool waitForSounds = true;
   // Called after every frame (the windowed runner draws and presents here).
   std::function<void()> afterFrame;
 

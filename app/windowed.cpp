@@ -114,6 +114,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
         if (window->CloseRequested() || rt.devices->quitRequested()) runner.Stop();
       };
       if (timer) {
+        runner.waitForSounds = false;
         timer->renderer = window->RendererName();
         timer->quality = QualityName(rt.store->GetInt("Quality"));
         timer->Begin();

@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::log::SetQuiet(true);
-  game::SharedSoundLibrary();  // synthesised once per process, before the clock runs
+  game::SharedSoundLibrary().Wait();  // synthesised once per process, before the clock runs
   return 0;
 }
 

@@ -14,7 +14,7 @@
 // The game's sounds are synthesised once per process; do it before the clock runs.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   engine::log::SetQuiet(true);
-  game::SharedSoundLibrary();
+  game::SharedSoundLibrary().Wait();
   return 0;
 }
 

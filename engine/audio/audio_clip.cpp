@@ -74,7 +74,32 @@ std::shared_ptr<AudioClip> AudioClip::FromInt16(std::string name, int channels, 
                                      std::move(samples), SampleFormat::Int16);
 }
 
+std::shared_ptr<AudioClip> AudioClip::Pending(std::string name) {
+  auto clip = std::make_shared<AudioClip>(Token{}, std::move(name), 1, 48000, std::vector<float>{},
+                                          std::vector<std::int16_t>{}, SampleFormat::Float32);
+  clip->ready_.store(false, std::memory_order_relaxed);
+  return clip;
+}
+
+bool AudioClip::Land(std::shared_ptr<AudioClip> made) {
+  if (Ready()) return false;
+  if (made && made->Ready()) {
+    channels_ = made->channels_;
+    sampleRate_ = made->sampleRate_;
+    format_ = made->format_;
+    // Another holder of `made` keeps its samples; only a sole holder gives them up.
+    const bool sole = made.use_count() == 1;
+    floats_ = sole ? std::move(made->floats_) : made->floats_;
+    ints_ = sole ? std::move(made->ints_) : made->ints_;
+    encoded_ = made->encoded_;
+    encodedFrames_ = made->encodedFrames_;
+  }
+  ready_.store(true, std::memory_order_release);
+  return true;
+}
+
 std::size_t AudioClip::Frames() const {
+  if (!Ready()) return 0;
   if (encoded_) return encodedFrames_;
   std::size_t samples = format_ == SampleFormat::Float32 ? floats_.size() : ints_.size();
   return samples / static_cast<std::size_t>(channels_);
@@ -83,7 +108,7 @@ std::size_t AudioClip::Frames() const {
 double AudioClip::LengthSeconds() const { return static_cast<double>(Frames()) / sampleRate_; }
 
 float AudioClip::Sample(std::size_t frame, int channel) const {
-  if (encoded_) return 0.0f;
+  if (!Ready() || encoded_) return 0.0f;
   std::size_t i = frame * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel);
   if (format_ == SampleFormat::Float32) return floats_[i];
   return static_cast<float>(ints_[i]) / 32768.0f;
@@ -124,6 +149,10 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, st
 }
 
 bool AudioClip::SaveWav(const std::filesystem::path& path, std::string* error) const {
+  if (!Ready()) {
+    Fail("audio clip '" + name_ + "': cannot write '" + path.string() + "': it is not made yet", error);
+    return false;
+  }
   SF_INFO info{};
   info.channels = channels_;
   info.samplerate = sampleRate_;
@@ -193,10 +222,14 @@ SF_VIRTUAL_IO Vio() { return SF_VIRTUAL_IO{VioLength, VioSeek, VioRead, VioWrite
 
 const std::vector<std::uint8_t>& AudioClip::EncodedBytes() const {
   static const std::vector<std::uint8_t> none;
-  return encoded_ ? *encoded_ : none;
+  return Ready() && encoded_ ? *encoded_ : none;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Compress(const AudioClip& clip) {
+  if (!clip.Ready()) {
+    log::Error("audio clip '" + clip.Name() + "': cannot compress: it is not made yet");
+    return nullptr;
+  }
   if (clip.Compressed()) {
     auto again = std::make_shared<AudioClip>(Token{}, clip.Name(), clip.Channels(), clip.SampleRate(),
                                              std::vector<float>{}, std::vector<std::int16_t>{}, SampleFormat::Float32);

@@ -2,6 +2,11 @@
 // A named block of PCM samples (mono or stereo, float or 16-bit), shared by every
 // source that plays it. Clips are immutable once made, so one clip may sound on
 // several sources at once.
+//
+// A clip may also be made pending (a name only) and filled once from another thread
+// (Land): until Ready() it reads as empty (mono, 48000 Hz, no frames) and sources
+// that are asked to play it wait for it (see AudioSource).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -36,7 +41,7 @@ class AudioClip {
   // its name, length and rate but no samples; devices stream it through small buffers
   // (ClipStream). Nullptr and a logged line when it cannot be encoded.
   static std::shared_ptr<AudioClip> Compress(const AudioClip& clip);
-  bool Compressed() const { return encoded_ != nullptr; }
+  bool Compressed() const { return Ready() && encoded_ != nullptr; }
   // A clip from sound-file bytes in memory (what EncodedBytes gives, or a file read
   // whole). keepCompressed: the clip holds the bytes, as Compress makes it; otherwise
   // the samples are decoded (16-bit). Nullptr when the bytes are not a readable
@@ -46,19 +51,30 @@ class AudioClip {
                                                 bool keepCompressed, std::string* error = nullptr);
   const std::vector<std::uint8_t>& EncodedBytes() const;  // empty unless Compressed()
 
+  // A clip with only a name, to be filled once by Land (on any thread).
+  static std::shared_ptr<AudioClip> Pending(std::string name);
+  // Moves `made`'s samples (or compressed bytes) into this pending clip and marks it
+  // ready; `made`'s name is ignored. Null `made` (the clip could not be made) leaves it
+  // empty but ready, so nothing waits for it. False when the clip was ready already.
+  bool Land(std::shared_ptr<AudioClip> made);
+  // False while a pending clip waits to be landed; true for every other clip.
+  bool Ready() const { return ready_.load(std::memory_order_acquire); }
+
   // Writes a WAV file (float clips as 32-bit float, 16-bit clips as 16-bit PCM).
   bool SaveWav(const std::filesystem::path& path, std::string* error = nullptr) const;
 
   const std::string& Name() const { return name_; }
-  int Channels() const { return channels_; }
-  int SampleRate() const { return sampleRate_; }
-  SampleFormat Format() const { return format_; }
+  int Channels() const { return Ready() ? channels_ : 1; }
+  int SampleRate() const { return Ready() ? sampleRate_ : 48000; }
+  SampleFormat Format() const { return Ready() ? format_ : SampleFormat::Float32; }
   std::size_t Frames() const;
   double LengthSeconds() const;
 
   // The stored samples; the span of the other format is empty (both for a compressed clip).
-  std::span<const float> FloatSamples() const { return floats_; }
-  std::span<const std::int16_t> Int16Samples() const { return ints_; }
+  std::span<const float> FloatSamples() const { return Ready() ? std::span<const float>(floats_) : std::span<const float>{}; }
+  std::span<const std::int16_t> Int16Samples() const {
+    return Ready() ? std::span<const std::int16_t>(ints_) : std::span<const std::int16_t>{};
+  }
   // One sample as float in -1..1, whatever the storage (0 for a compressed clip).
   float Sample(std::size_t frame, int channel) const;
 
@@ -80,6 +96,9 @@ class AudioClip {
   std::shared_ptr<const std::vector<std::uint8_t>> encoded_;
   std::size_t encodedFrames_ = 0;
   std::uint64_t id_;
+  // Written once (release) by Land after the fields above; readers load it (acquire)
+  // before they look at any of them.
+  std::atomic<bool> ready_{true};
 };
 
 using AudioClipPtr = std::shared_ptr<AudioClip>;

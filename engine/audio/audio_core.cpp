@@ -213,6 +213,7 @@ void AudioCore::SetClip(SourceState& s, AudioClipPtr clip) {
     }
     s.main.clip.reset();
     s.main.playing = false;
+    s.main.waiting = false;
   }
   s.clip = std::move(clip);
 }
@@ -291,6 +292,7 @@ void AudioCore::ReleaseVoice(Voice& v) {
   v.al = 0;
   v.clip.reset();
   v.playing = false;
+  v.waiting = false;
   v.position = 0.0;
 }
 
@@ -409,6 +411,23 @@ bool AudioCore::StartVoice(Voice& v, const SourceState& s) {
 
 void AudioCore::Play(SourceState& s) {
   if (!s.clip) return;
+  if (!s.clip->Ready()) {
+    // What the own clip sounded stops now, as a restart would; one-shots go on.
+    EndStream(s.main);
+    if (HasAl() && s.main.al) {
+      MakeCurrent();
+      alSourceStop(s.main.al);
+      alSourcei(s.main.al, AL_BUFFER, 0);
+    }
+    s.main.playing = false;
+    s.main.position = 0.0;
+    s.main.clip = s.clip;
+    s.main.scale = 1.0f;
+    s.main.serial = nextSerial_++;
+    s.main.waiting = true;
+    return;
+  }
+  s.main.waiting = false;
   s.main.clip = s.clip;
   s.main.scale = 1.0f;
   s.main.serial = nextSerial_++;
@@ -426,6 +445,11 @@ void AudioCore::PlayOneShot(SourceState& s, AudioClipPtr clip, float scale) {
   v.clip = std::move(clip);
   v.scale = scale >= 0.0f ? scale : 0.0f;  // also catches NaN
   v.serial = nextSerial_++;
+  if (!v.clip->Ready()) {
+    v.waiting = true;
+    s.oneShots.push_back(std::move(v));
+    return;
+  }
   if (!StartVoice(v, s)) {
     ReleaseVoice(v);
     return;
@@ -444,6 +468,7 @@ void AudioCore::Stop(SourceState& s) {
     }
     s.main.clip.reset();
     s.main.playing = false;
+    s.main.waiting = false;
     s.main.position = 0.0;
   }
   for (Voice& v : s.oneShots) ReleaseVoice(v);
@@ -452,6 +477,7 @@ void AudioCore::Stop(SourceState& s) {
 
 bool AudioCore::Sounding(const Voice& v) const {
   if (!v.clip) return false;
+  if (v.waiting) return true;  // asked to play: it sounds as soon as it can
   if (!HasAl()) return v.playing;
   if (!v.al) return false;
   MakeCurrent();
@@ -465,7 +491,7 @@ bool AudioCore::Sounding(const Voice& v) const {
 }
 
 double AudioCore::Time(const Voice& v) const {
-  if (!Sounding(v)) return 0.0;
+  if (v.waiting || !Sounding(v)) return 0.0;
   if (!HasAl()) return v.position;
   if (v.stream) {
     ALint offset = 0;
@@ -611,6 +637,50 @@ void AudioCore::Advance(double seconds) {
   }
 }
 
+void AudioCore::StartWaiting() {
+  struct Started {
+    std::string source, clip;
+    bool oneShot;
+  };
+  std::vector<Started> started;
+  auto landed = [](const Voice& v) { return v.waiting && v.clip && v.clip->Ready(); };
+  for (SourceState* s : sources_) {
+    if (landed(s->main)) {
+      s->main.waiting = false;
+      // An empty clip could not be made: the request is dropped.
+      if (s->main.clip->Frames() > 0 && StartVoice(s->main, *s)) {
+        started.push_back({s->name, s->main.clip->Name(), false});
+      } else {
+        EndStream(s->main);
+        s->main.clip.reset();
+        s->main.playing = false;
+      }
+    }
+    if (std::none_of(s->oneShots.begin(), s->oneShots.end(), landed)) continue;
+    // Taken out first: starting a voice may recycle or cut one-shots of any source.
+    std::vector<Voice> ready;
+    for (Voice& v : s->oneShots) {
+      if (landed(v)) ready.push_back(std::move(v));
+    }
+    std::erase_if(s->oneShots, [](const Voice& v) { return !v.clip; });
+    for (Voice& v : ready) {
+      v.waiting = false;
+      if (v.clip->Frames() > 0 && StartVoice(v, *s)) {
+        started.push_back({s->name, v.clip->Name(), true});
+        s->oneShots.push_back(std::move(v));
+      } else {
+        ReleaseVoice(v);
+      }
+    }
+  }
+  // After the walk: a listener may create or stop sources.
+  if (listeners_.empty()) return;
+  auto listeners = listeners_;
+  for (const Started& e : started) {
+    for (auto& [id, fn] : listeners) fn(ClipStartEvent{e.source, e.clip, e.oneShot});
+  }
+}
+
 void AudioCore::SetListenerVolume(float volume) {
   if (std::isnan(volume)) {
     log::Warning("audio: listener volume NaN ignored");
@@ -628,6 +698,7 @@ void AudioCore::Update(float dt) {
   if (!HasAl()) {
     Advance(seconds);
     RecycleAll();
+    StartWaiting();
     return;
   }
   MakeCurrent();
@@ -655,9 +726,11 @@ void AudioCore::Update(float dt) {
       warnedDisconnect_ = true;
     }
   }
+  StartWaiting();  // after this frame's mixing: a landed clip's time counts from now
 }
 
 void AudioCore::Render(std::span<float> out) {
+  StartWaiting();
   const std::size_t frames = out.size() / AudioSystem::kChannels;
   if (!HasAl() || !al_->Loopback()) {
     std::fill(out.begin(), out.end(), 0.0f);
@@ -717,6 +790,10 @@ std::string AudioCore::Dump() const {
     auto voice = [&](const Voice& v, const char* kind) {
       if (!Sounding(v)) return;
       any = true;
+      if (v.waiting) {
+        out += std::string(" ") + kind + " '" + v.clip->Name() + "' waiting for its samples";
+        return;
+      }
       out += std::string(" ") + kind + " '" + v.clip->Name() + "' " + Format("%.2f/%.2f s", Time(v), v.clip->LengthSeconds());
     };
     voice(s->main, s->loop ? "loop" : "clip");

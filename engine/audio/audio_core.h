@@ -28,6 +28,9 @@ struct Voice {
   // Clock kept without OpenAL.
   double position = 0.0;
   bool playing = false;
+  // Asked to play a clip that is not ready yet (AudioClip::Pending): started on the
+  // main thread by the first Update or Render after it lands, its time counting from then.
+  bool waiting = false;
   // Values last handed to OpenAL, to skip redundant calls.
   float appliedGain = -1.0f;
   float appliedPitch = -1.0f;
@@ -104,6 +107,7 @@ class AudioCore {
   void ApplyVoice(Voice& v, const SourceState& s);
   void Advance(double seconds);
   void Fire(const SourceState& s, const AudioClip& clip, bool oneShot);
+  void StartWaiting();  // voices whose clips have landed since the last call
 
   AudioMode mode_ = AudioMode::None;
   int sampleRate_ = 48000;

@@ -52,7 +52,11 @@ class AudioSource {
   void SetOutputMixer(AudioMixerPtr mixer);
   const AudioMixerPtr& OutputMixer() const;
 
-  // Starts the own clip from its beginning (restarting it if it sounds).
+  // Starts the own clip from its beginning (restarting it if it sounds). A clip that is
+  // not ready yet (AudioClip::Pending) starts from its beginning on the first
+  // AudioSystem::Update or Render after it lands; until then the request counts as
+  // playing (time 0), and Stop, SetClip or a new Play cancel it as they would a sound.
+  // The same holds for one-shots.
   void Play();
   // Plays `clip` once on a voice of its own; earlier one-shots keep sounding.
   // The voice gain is the source volume times volumeScale (at least 0).

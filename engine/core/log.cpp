@@ -5,12 +5,15 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <system_error>
+
 
 namespace engine::log {
 namespace {
 
 struct LogState {
+  std::mutex lock;  // guards everything below; never held while a listener runs
   std::ofstream file;
   std::filesystem::path path;
   std::uintmax_t fileBytes = 0;
@@ -19,11 +22,15 @@ struct LogState {
   std::deque<std::string> tail;
   std::map<int, Listener> listeners;
   int nextId = 1;
+  // Held while listeners run: they are called on the writing thread, one line at a
+  // time (recursive: a listener may log).
+  std::recursive_mutex calling;
 };
 
+// Never destroyed: a worker thread still writing while the program exits finds it whole.
 LogState& State() {
-  static LogState state;
-  return state;
+  static LogState* state = new LogState;
+  return *state;
 }
 
 const char* Prefix(Level level) {
@@ -70,6 +77,8 @@ void Write(Level level, std::string_view raw) {
   LogState& s = State();
   const std::string message = HideHome(std::string(raw));
   std::string line = std::string(Prefix(level)) + message;
+  std::unique_lock<std::recursive_mutex> calling(s.calling);  // lines reach listeners in order
+  std::unique_lock<std::mutex> hold(s.lock);
   if (!s.quiet) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
@@ -81,8 +90,9 @@ void Write(Level level, std::string_view raw) {
   }
   s.tail.emplace_back(message);
   if (s.tail.size() > kTailSize) s.tail.pop_front();
-  // Copy so a listener may remove itself while being called.
+  // Copied, and called without the state lock, so a listener may log or remove itself.
   auto listeners = s.listeners;
+  hold.unlock();
   for (auto& [id, fn] : listeners) fn(level, message);
 }
 
@@ -92,6 +102,7 @@ void Error(std::string_view message) { Write(Level::Error, message); }
 
 bool OpenFile(const std::filesystem::path& path) {
   LogState& s = State();
+  std::unique_lock<std::mutex> hold(s.lock);
   s.file.close();
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
@@ -101,31 +112,51 @@ bool OpenFile(const std::filesystem::path& path) {
   if (s.fileBytes >= s.maxFileBytes) Rotate(s);  // what the last runs left is full
   else s.file.open(path, std::ios::app);
   if (!s.file.is_open()) {
+    hold.unlock();
     Warning("cannot open log file " + path.string());
     return false;
   }
   return true;
 }
 
-void CloseFile() { State().file.close(); }
+void CloseFile() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.file.close();
+}
 
-void SetMaxFileBytes(std::uintmax_t bytes) { State().maxFileBytes = bytes; }
+void SetMaxFileBytes(std::uintmax_t bytes) {
+  LogState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.maxFileBytes = bytes;
+}
 
-void SetQuiet(bool quiet) { State().quiet = quiet; }
+void SetQuiet(bool quiet) {
+  LogState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.quiet = quiet;
+}
 
 std::vector<std::string> Tail(std::size_t count) {
-  const auto& tail = State().tail;
+  LogState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  const auto& tail = s.tail;
   std::size_t start = tail.size() > count ? tail.size() - count : 0;
   return {tail.begin() + static_cast<std::ptrdiff_t>(start), tail.end()};
 }
 
 int AddListener(Listener listener) {
   LogState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
   int id = s.nextId++;
   s.listeners.emplace(id, std::move(listener));
   return id;
 }
 
-void RemoveListener(int id) { State().listeners.erase(id); }
+void RemoveListener(int id) {
+  LogState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  s.listeners.erase(id);
+}
 
 }  // namespace engine::log

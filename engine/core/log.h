@@ -1,6 +1,8 @@
 #pragma once
 // The game's log: one line per message, to stderr and (once opened) to a log file.
 // Listeners see every line as it is written (the scenario runner's trace uses this).
+// Safe to call from any thread. Listeners run on the thread that writes the line, one
+// line at a time, in the order the lines were written.
 // The user's home folder is written "~" in every line. The file is kept under a size cap:
 // when full it becomes "<file>.1" (replacing the one before) and a new file starts.
 #include <cstddef>

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "engine/audio/synth.h"
@@ -884,7 +887,134 @@ engine::AudioClipPtr SoundLibrary::Find(std::string_view name) const {
   return nullptr;
 }
 
-SoundLibrary BuildSoundLibrary(unsigned threads, const fs::path& cacheDir) {
+// Makes the clips of a library on worker threads, most needed first, landing each in its
+// pending clip as it is done. Destroying it stops the workers after the clip each one is
+// on and joins them; clips not made by then are landed empty, so nothing waits for them.
+class SoundLoader {
+ public:
+  struct Job {
+    const Entry* entry;
+    engine::AudioClipPtr clip;  // pending until the job is done
+  };
+
+  SoundLoader(std::vector<Job> jobs, fs::path cache, unsigned threads, bool background)
+      : jobs_(std::move(jobs)), cache_(std::move(cache)), background_(background) {
+    threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(std::max<std::size_t>(jobs_.size(), 1)));
+    try {
+      for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+    } catch (...) {  // no thread could be started: the ones that did share the jobs
+      if (workers_.empty()) throw;
+    }
+  }
+
+  ~SoundLoader() {
+    cancel_.store(true, std::memory_order_relaxed);
+    for (std::thread& t : workers_) t.join();
+    for (const Job& job : jobs_) job.clip->Land(nullptr);  // no-op for the landed ones
+  }
+  SoundLoader(const SoundLoader&) = delete;
+  SoundLoader& operator=(const SoundLoader&) = delete;
+
+  bool Done() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return done_ == jobs_.size();
+  }
+
+  // Blocks until every clip has landed; the first failure, if any.
+  std::exception_ptr Wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    doneChanged_.wait(hold, [this] { return done_ == jobs_.size(); });
+    return firstFailure_;
+  }
+
+ private:
+  void Work() {
+#ifdef __linux__
+    // Below the main thread, so the frames it draws meanwhile keep their pace.
+    if (background_) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
+    for (std::size_t i = next_++; i < jobs_.size() && !cancel_.load(std::memory_order_relaxed); i = next_++) {
+      const Entry& e = *jobs_[i].entry;
+      std::string note;
+      std::exception_ptr failure;
+      engine::AudioClipPtr made;
+      try {
+        made = Make(e, &note);
+      } catch (const std::exception& ex) {
+        failure = std::current_exception();
+        engine::log::Error("sound library: cannot make '" + e.name + "': " + ex.what() + "; it stays silent");
+      } catch (...) {
+        failure = std::current_exception();
+        engine::log::Error("sound library: cannot make '" + e.name + "'; it stays silent");
+      }
+      if (!note.empty()) engine::log::Warning(note);
+      jobs_[i].clip->Land(std::move(made));
+      {
+        std::lock_guard<std::mutex> hold(lock_);
+        ++done_;
+        if (failure && !firstFailure_) firstFailure_ = failure;
+      }
+      doneChanged_.notify_all();
+    }
+  }
+
+  engine::AudioClipPtr Make(const Entry& e, std::string* note) const {
+    if (!cache_.empty())
+      if (auto cached = LoadCached(cache_, e, note)) return cached;
+    engine::AudioClipPtr made = Finish(e);
+    // The music is kept compressed (FLAC in memory) and streamed when it plays; each
+    // track is packed as soon as it is made, so the decoded tracks never pile up.
+    if (IsMusic(e))
+      if (auto packed = engine::AudioClip::Compress(*made)) made = std::move(packed);
+    if (!cache_.empty()) made = StoreCached(cache_, e, std::move(made), note);
+    return made;
+  }
+
+  std::vector<Job> jobs_;
+  const fs::path cache_;
+  const bool background_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> cancel_{false};
+  mutable std::mutex lock_;
+  std::condition_variable doneChanged_;
+  std::size_t done_ = 0;
+  std::exception_ptr firstFailure_;
+  std::vector<std::thread> workers_;
+};
+
+namespace {
+
+// What the first screens play come first: the menu's music and buttons, then the rest of
+// the interface, the ride's music and vehicle, and last the rarer sounds.
+constexpr std::string_view kFirstNeeded[] = {
+    "bgClips[0]", "sfxClips[3]", "sfxClips[1]", "sfxClips[2]", "sfxClips[4]", "sfxClips[0]",
+    "coinSpent",  "dailyReward", "bgClips[1]",  "bgClips[2]",  "IdleEngine",  "LowEngine",
+    "HighEngine", "switchGear",  "nitro",       "streetRoll",  "dirtRoll",    "tyreSkid",
+    "coinSound",  "checkPoint",  "boost",       "boost2",
+};
+
+std::size_t Rank(const Entry& e) {
+  for (std::size_t i = 0; i < std::size(kFirstNeeded); ++i) {
+    if (kFirstNeeded[i] == e.name) return i;
+  }
+  return std::size(kFirstNeeded);
+}
+
+}  // namespace
+
+SoundLibrary::SoundLibrary() = default;
+SoundLibrary::~SoundLibrary() = default;
+SoundLibrary::SoundLibrary(SoundLibrary&&) noexcept = default;
+SoundLibrary& SoundLibrary::operator=(SoundLibrary&&) noexcept = default;
+
+bool SoundLibrary::Ready() const { return !loader_ || loader_->Done(); }
+
+void SoundLibrary::Wait() const {
+  if (!loader_) return;
+  if (auto failure = loader_->Wait()) std::rethrow_exception(failure);
+}
+
+SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool background) {
   const auto& entries = Entries();
   fs::path cache = cacheDir;
   if (!cache.empty()) {
@@ -897,43 +1027,15 @@ SoundLibrary BuildSoundLibrary(unsigned threads, const fs::path& cacheDir) {
     }
   }
   if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
-  threads = std::min<unsigned>(threads, static_cast<unsigned>(entries.size()));
-
-  // The builders are pure functions of their name, so they can run side by side.
-  std::vector<engine::AudioClipPtr> built(entries.size());
-  std::vector<std::exception_ptr> failures(entries.size());
-  std::vector<std::string> notes(entries.size());  // cache faults, logged after the join
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i = next++; i < entries.size(); i = next++) {
-      try {
-        if (!cache.empty() && (built[i] = LoadCached(cache, entries[i], &notes[i]))) continue;
-        built[i] = Finish(entries[i]);
-        // The music is kept compressed (FLAC in memory) and streamed when it plays; each
-        // track is packed as soon as it is made, so the decoded tracks never pile up.
-        if (IsMusic(entries[i]))
-          if (auto packed = engine::AudioClip::Compress(*built[i])) built[i] = std::move(packed);
-        if (!cache.empty()) built[i] = StoreCached(cache, entries[i], std::move(built[i]), &notes[i]);
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
-  work();
-  for (auto& t : pool) t.join();
-  for (const std::string& note : notes) {
-    if (!note.empty()) engine::log::Warning(note);
-  }
-  for (const auto& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
 
   SoundLibrary lib;
+  std::vector<SoundLoader::Job> jobs;
+  for (const Entry& e : entries) jobs.push_back({&e, engine::AudioClip::Pending(e.name)});
+  std::stable_sort(jobs.begin(), jobs.end(),
+                   [](const SoundLoader::Job& a, const SoundLoader::Job& b) { return Rank(*a.entry) < Rank(*b.entry); });
   auto take = [&](std::string_view name) {
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      if (entries[i].name == name) return built[i];
+    for (const SoundLoader::Job& job : jobs) {
+      if (job.entry->name == name) return job.clip;
     }
     return engine::AudioClipPtr{};
   };
@@ -960,11 +1062,20 @@ SoundLibrary BuildSoundLibrary(unsigned threads, const fs::path& cacheDir) {
   lib.tyreSkid = take("tyreSkid");
   lib.streetRoll = take("streetRoll");
   lib.dirtRoll = take("dirtRoll");
+  lib.loader_ = std::make_unique<SoundLoader>(std::move(jobs), std::move(cache), threads, background);
+  return lib;
+}
+
+SoundLibrary BuildSoundLibrary(unsigned threads, const fs::path& cacheDir) {
+  SoundLibrary lib = StartSoundLibrary(threads, cacheDir, false);
+  lib.Wait();
   return lib;
 }
 
 const SoundLibrary& SharedSoundLibrary() {
-  static const SoundLibrary library = BuildSoundLibrary(0, SharedCacheDir());
+  // Made in the background: the first frame does not wait for it. Destroyed (its workers
+  // stopped and joined) with the other statics when the program exits, however early.
+  static const SoundLibrary library = StartSoundLibrary(0, SharedCacheDir());
   return library;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
-// The game's sound clips, synthesised in code at start-up (no sound files ship).
+// The game's sound clips, synthesised in code (no sound files ship), in the background
+// from start-up on: until a clip is made it is pending, and sources asked to play it
+// start it once it lands (engine::AudioClip::Pending).
 //
 // Clip names: "bgClips[0]".."bgClips[5]" (music: 0 menu loop, 1 and 2 gameplay
 // loops, 3 a calm loop, 4 level-complete sting, 5 level-failed sting),
@@ -25,7 +27,14 @@ bool IsLoopingClip(std::string_view name);
 // Builds one clip. An unknown name logs an error naming it and returns nullptr.
 std::shared_ptr<engine::AudioClip> BuildSoundClip(std::string_view name);
 
+class SoundLoader;  // the worker threads making a library's clips
+
 struct SoundLibrary {
+  SoundLibrary();
+  ~SoundLibrary();  // stops the workers after their current clip and joins them
+  SoundLibrary(SoundLibrary&&) noexcept;
+  SoundLibrary& operator=(SoundLibrary&&) noexcept;
+
   std::vector<engine::AudioClipPtr> bgClips;
   std::vector<engine::AudioClipPtr> sfxClips;
   std::vector<engine::AudioClipPtr> deathClips;
@@ -38,9 +47,26 @@ struct SoundLibrary {
 
   // By clip name; nullptr when absent.
   engine::AudioClipPtr Find(std::string_view name) const;
+
+  // True once every clip has landed (always, for a library made by BuildSoundLibrary).
+  bool Ready() const;
+  // Blocks until every clip has landed; rethrows the first builder's failure.
+  void Wait() const;
+
+ private:
+  friend SoundLibrary StartSoundLibrary(unsigned, const std::filesystem::path&, bool);
+  std::unique_ptr<SoundLoader> loader_;
 };
 
-// Builds every clip, spread over `threads` worker threads (0: one per core, at most 8).
+// Starts making every clip on `threads` worker threads (0: one per core, at most 8) and
+// returns at once with every clip pending; each lands when made, those the first screens
+// play first. background: the workers run below the calling thread's priority. A clip
+// whose builder fails is logged and lands empty. Otherwise as BuildSoundLibrary.
+SoundLibrary StartSoundLibrary(unsigned threads = 0, const std::filesystem::path& cacheDir = {},
+                               bool background = true);
+
+// Builds every clip, spread over `threads` worker threads (0: one per core, at most 8),
+// and returns once all are made (rethrowing a builder's failure).
 // The music (bgClips) comes compressed, to be streamed; BuildSoundClip gives the samples.
 // With a cacheDir each clip is read from "<cacheDir>/<name>.flac" when that file is whole
 // (its "<name>.sum" gives its size and checksum); a missing, damaged or unreadable file is
@@ -55,8 +81,8 @@ std::filesystem::path SoundCacheDir(const std::filesystem::path& dataDir);
 // the first SharedSoundLibrary call, from the main thread.
 void SetSharedSoundCacheDir(std::filesystem::path dir);
 
-// The library every scene shares: built (or read from the cache) on first use, once per
-// process.
+// The library every scene shares: started (made, or read from the cache, in the
+// background) on first use, once per process.
 const SoundLibrary& SharedSoundLibrary();
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
@@ -33,16 +34,11 @@ namespace m = engine::math;
 constexpr float kBrakeLightOn = 8.0f;
 const glm::vec3 kBrakeRed{1.0f, 0.08f, 0.05f};
 
-// The vehicle clips, built once per process on first use (only the few a vehicle
-// needs, not the whole library with its music).
+// The vehicle clips, from the shared library (made in the background; a source asked
+// to play one before it is made starts it once it is).
 engine::AudioClipPtr VehicleClip(const std::string& name) {
-  static std::mutex lock;
-  static std::map<std::string, engine::AudioClipPtr> clips;
-  std::lock_guard<std::mutex> hold(lock);
-  auto it = clips.find(name);
-  if (it != clips.end()) return it->second;
-  engine::AudioClipPtr clip = BuildSoundClip(name);
-  clips.emplace(name, clip);
+  engine::AudioClipPtr clip = SharedSoundLibrary().Find(name);
+  if (!clip) engine::log::Error("vehicle sound: no clip named '" + name + "'");
   return clip;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/runtime.h"
 #include "engine/core/log.h"
+#include "game/sound_library/sound_library.h"
 
 namespace testing_support {
 
@@ -21,7 +22,11 @@ inline app::RuntimeOptions TestOptions() {
 
 class GameTest : public ::testing::Test {
 protected:
-  void SetUp() override { engine::log::SetQuiet(true); }
+  // The clips are made in the background: waiting for them keeps every run's sounds alike.
+  void SetUp() override {
+    engine::log::SetQuiet(true);
+    game::SharedSoundLibrary().Wait();
+  }
   void TearDown() override { engine::log::SetQuiet(false); }
   std::unique_ptr<app::Runtime> rt = std::make_unique<app::Runtime>(TestOptions());
   engine::World& world() { return rt->world; }
