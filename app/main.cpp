@@ -15,7 +15,6 @@
 #include "app/script_runner.h"
 #include "app/windowed.h"
 #include "engine/core/log.h"
-#include "engine/render/null_render_device.h"
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
 #include "game/content/ride_scene.h"
@@ -23,10 +22,8 @@
 namespace {
 
 int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script, app::FrameTimer* timer) {
-  engine::NullRenderDevice device;
-  app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
-  options.renderDevice = &device;
-  app::Runtime rt(options);
+  // No render device given: the runtime draws nothing (and paints no interface pictures).
+  app::Runtime rt(cl.RuntimeOptionsFor(/*headless=*/true));
   if (!cl.StartFirstScene(rt.world)) {
     std::cerr << app::NoSuchSceneMessage(cl.scene) << '\n';
     return 2;

@@ -85,6 +85,8 @@ Runtime::Runtime(const RuntimeOptions& options)
   ui = &world.Install<engine::UiSystem>(world);
   screenEffects = &world.Install<engine::ScreenEffects>(world);
   ui->SetScreenSize({1280, 720});  // headless runs lay out at the reference size
+  // Nothing draws the interface: its pictures keep their layout but are not painted.
+  if (!options.renderDevice) ui->sprites().SetPainting(false);
 
   // The ad networks call back through the frame-loop queue and draw over the interface.
   world.Install<engine::FrameLoopQueue>().Attach(world);

@@ -3,6 +3,10 @@
 // their soft drop shadows, discs, rings and any picture painted by code (icons). All
 // share large atlas pages, so a screen of buttons draws from one texture (few draw
 // calls). The stock ones are white, to be tinted by widget colours.
+//
+// Without a renderer (headless runs) painting can be switched off: every sprite keeps
+// its place, size and border, but no pixels are painted or held (a page is then a
+// 1x1 white texture), which saves the 4 MB atlas page and the painting time.
 #include <functional>
 #include <map>
 #include <string>
@@ -31,14 +35,24 @@ public:
   UiSprite Pack(const UiTexture& picture, glm::vec4 border = {0, 0, 0, 0});
   std::size_t pageCount() const { return pages_.size(); }
 
+  // Off: sprites are laid out but not painted (see above). Set before the first sprite;
+  // a page made while painting is off stays unpainted.
+  void SetPainting(bool on) { painting_ = on; }
+  bool painting() const { return painting_; }
+
   static constexpr int kPageSize = 1024;
 
 private:
+  // Paints a picture of w x h (only while painting) and packs it.
+  UiSprite Place(int w, int h, glm::vec4 border, const std::function<UiTexture()>& paint);
+  UiSprite Reserve(int w, int h, glm::vec4 border, const UiTexture* pic);
+
   struct Page {
     UiTextureId texture = kNoTexture;
     int x = 0, y = 0, rowHeight = 0;  // shelf packing: the current row
   };
   UiTextures& textures_;
+  bool painting_ = true;
   std::vector<Page> pages_;
   std::map<std::pair<int, int>, UiSprite> cache_;
   std::map<std::string, UiSprite> named_;
