@@ -10,6 +10,8 @@
 #include <vector>
 #include <string>
 
+#include <unistd.h>
+
 #include "engine/audio/clip_stream.h"
 #include "engine/core/log.h"
 
@@ -213,6 +215,73 @@ TEST(SoundLibrary, CacheIsWrittenOnceReadBackAndRegeneratedWhenDamaged) {
     EXPECT_EQ(uncached[i].substr(0, uncached[i].rfind(' ')), first[i].substr(0, first[i].rfind(' ')));
   EXPECT_NE(engine::log::Tail(1).at(0).find("cannot make"), std::string::npos);
   fs::remove_all(dir);
+}
+
+std::filesystem::path TempDir(const std::string& what) {
+  return std::filesystem::temp_directory_path() /
+         ("stunt_sound_" + what + "_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+          std::to_string(std::hash<std::string>{}(std::filesystem::current_path().string())) + "_" +
+          std::to_string(::getpid()));
+}
+
+TEST(SoundLibrary, InTheBackgroundItMakesWhatTheBlockingBuildMakes) {
+  game::SoundLibrary lib = game::StartSoundLibrary();
+  for (const std::string& name : SoundClipNames()) ASSERT_TRUE(lib.Find(name)) << name << ": no clip to wait for";
+  lib.Wait();
+  EXPECT_TRUE(lib.Ready());
+  for (const std::string& name : SoundClipNames()) EXPECT_TRUE(lib.Find(name)->Ready()) << name;
+  EXPECT_EQ(Contents(lib), Contents(game::BuildSoundLibrary()));
+}
+
+// Destroyed at once, while its workers are busy: they stop and are joined, every clip
+// reads as made (empty if it was not), and the cache holds only whole files.
+TEST(SoundLibrary, DestroyedWhileMakingIsCleanAndTheCacheStaysWhole) {
+  namespace fs = std::filesystem;
+  engine::log::SetQuiet(true);
+  const fs::path dir = TempDir("cancel");
+  fs::remove_all(dir);
+  const fs::path cache = game::SoundCacheDir(dir);
+  std::vector<engine::AudioClipPtr> kept;
+  for (unsigned threads : {1u, 2u, 0u}) {
+    {
+      game::SoundLibrary lib = game::StartSoundLibrary(threads, cache);
+      for (const std::string& name : SoundClipNames()) kept.push_back(lib.Find(name));
+    }
+    for (const auto& clip : kept) EXPECT_TRUE(clip->Ready()) << clip->Name() << " left waiting";
+    kept.clear();
+  }
+  for (const auto& entry : fs::directory_iterator(cache))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "left behind: " << entry.path();
+
+  // Whatever the stopped runs wrote is whole: the next run reports no damage.
+  int damaged = 0;
+  const int id = engine::log::AddListener([&](engine::log::Level, std::string_view line) {
+    if (line.find("sound cache") != std::string_view::npos) ++damaged;
+  });
+  const auto cached = Contents(game::BuildSoundLibrary(0, cache));
+  engine::log::RemoveListener(id);
+  EXPECT_EQ(damaged, 0);
+  const fs::path fresh = TempDir("fresh");
+  fs::remove_all(fresh);
+  EXPECT_EQ(cached, Contents(game::BuildSoundLibrary(0, game::SoundCacheDir(fresh))));
+  fs::remove_all(dir);
+  fs::remove_all(fresh);
+}
+
+// The shared library's workers are joined when the program exits, however soon after
+// they start (a test, --validate, a failed launch).
+TEST(SoundLibraryDeathTest, ExitingRightAfterTheStartIsClean) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::filesystem::path dir = TempDir("exit");
+  EXPECT_EXIT(
+      {
+        engine::log::SetQuiet(true);
+        game::SetSharedSoundCacheDir(game::SoundCacheDir(dir));
+        (void)game::SharedSoundLibrary();
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
 
@@ -65,6 +68,39 @@ TEST_F(LogFile, HomeFolderIsWrittenAsTilde) {
   EXPECT_EQ(ReadAll(dir / "stuntbike.log"),
             "warning: settings store ~/.local/share/stuntbike/settings.db moved; /home/anna stays; ~\n");
   EXPECT_EQ(log::Tail(1).front(), "settings store ~/.local/share/stuntbike/settings.db moved; /home/anna stays; ~");
+}
+
+// Worker threads log (sound cache faults) while the main thread does: every line
+// reaches the file, the tail and each listener whole, one at a time.
+TEST_F(LogFile, LinesFromManyThreadsArriveWholeAndInOnePiece) {
+  const fs::path file = dir / "stuntbike.log";
+  ASSERT_TRUE(log::OpenFile(file));
+  std::vector<std::string> heard;  // the listener is never called twice at once
+  const int id = log::AddListener([&](log::Level, std::string_view line) { heard.emplace_back(line); });
+  constexpr int kThreads = 6, kLines = 200;
+  std::vector<std::thread> writers;
+  for (int t = 0; t < kThreads; ++t) {
+    writers.emplace_back([t] {
+      for (int i = 0; i < kLines; ++i) log::Warning("writer " + std::to_string(t) + " line " + std::to_string(i));
+    });
+  }
+  for (int i = 0; i < 50; ++i) (void)log::Tail(5);  // reading meanwhile
+  for (auto& w : writers) w.join();
+  log::RemoveListener(id);
+  log::CloseFile();
+
+  ASSERT_EQ(heard.size(), static_cast<std::size_t>(kThreads * kLines));
+  std::istringstream lines(ReadAll(file));
+  std::vector<int> next(kThreads, 0);  // each writer's lines in its own order
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    int t = -1, i = -1;
+    ASSERT_EQ(std::sscanf(line.c_str(), "warning: writer %d line %d", &t, &i), 2) << "torn line: " << line;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    EXPECT_EQ(i, next[static_cast<std::size_t>(t)]++) << line;
+  }
+  EXPECT_EQ(count, kThreads * kLines);
+  EXPECT_EQ(log::Tail(1000).size(), 200u) << "the tail keeps its cap";
 }
 
 }  // namespace

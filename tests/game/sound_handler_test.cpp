@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_system.h"
 #include "game/scenes/scenes.h"
+#include "game/sound_library/sound_library.h"
 #include "game/state/sound_handler.h"
 #include "tests/game/game_fixture.h"
 
@@ -37,6 +38,29 @@ TEST_F(SoundHandlerTest, MusicStartCutsASoundingEffect) {
   EXPECT_TRUE(sound->bgSource->IsPlaying());
   EXPECT_TRUE(sound->bgSource->Loop());
   EXPECT_EQ(sound->bgSource->Clip(), sound->bgClips[1]);
+}
+
+// Clips still being made when they are asked for: starting the music cuts the effects at
+// once, and an effect cut that way does not start when its clip lands.
+TEST_F(SoundHandlerTest, MusicStartCutsEffectsWhoseClipsAreNotMadeYet) {
+  auto music = engine::AudioClip::Pending("bgClips[1]");
+  auto chime = engine::AudioClip::Pending("sfxClips[2]");
+  sound->bgClips[1] = music;
+  sound->sfxClips[2] = chime;
+  sound->PlaySFX(2);   // waits for its clip
+  sound->PlaySFX(1);   // a made one: sounds now
+  EXPECT_TRUE(sound->sfxSoruce->IsPlaying());
+  sound->PlayBGSource(1, true);
+  EXPECT_FALSE(sound->sfxSoruce->IsPlaying()) << "the effects stop when the music is asked for";
+  EXPECT_TRUE(sound->bgSource->IsPlaying()) << "the music is on its way";
+  Frames(30);
+  auto made = BuildSoundClip("sfxClips[2]");
+  chime->Land(made);
+  music->Land(BuildSoundClip("sfxClips[0]"));  // any made clip will do for the music
+  Frames(1);
+  EXPECT_FALSE(sound->sfxSoruce->IsPlaying()) << "a stopped effect started once its clip came";
+  EXPECT_TRUE(sound->bgSource->IsClipPlaying());
+  EXPECT_EQ(sound->bgSource->Voices().at(0).clip, "bgClips[1]");
 }
 
 TEST_F(SoundHandlerTest, EffectsOverlapAndEachEndsOnItsOwn) {
