@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -993,6 +994,16 @@ constexpr std::string_view kFirstNeeded[] = {
     "coinSound",  "checkPoint",  "boost",       "boost2",
 };
 
+// The cores this process may run on (taskset, cgroups), not all the machine has.
+unsigned UsableCores() {
+#ifdef __linux__
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
+}
+
 std::size_t Rank(const Entry& e) {
   for (std::size_t i = 0; i < std::size(kFirstNeeded); ++i) {
     if (kFirstNeeded[i] == e.name) return i;
@@ -1026,7 +1037,7 @@ SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool 
       cache.clear();
     }
   }
-  if (threads == 0) threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  if (threads == 0) threads = std::clamp(UsableCores(), 1u, 8u);
 
   SoundLibrary lib;
   std::vector<SoundLoader::Job> jobs;

@@ -58,15 +58,15 @@ struct SoundLibrary {
   std::unique_ptr<SoundLoader> loader_;
 };
 
-// Starts making every clip on `threads` worker threads (0: one per core, at most 8) and
-// returns at once with every clip pending; each lands when made, those the first screens
-// play first. background: the workers run below the calling thread's priority. A clip
+// Starts making every clip on `threads` worker threads (0: one per core this process may
+// use, at most 8) and returns at once with every clip pending; each lands when made,
+// those the first screens play first. background: the workers run below the calling thread's priority. A clip
 // whose builder fails is logged and lands empty. Otherwise as BuildSoundLibrary.
 SoundLibrary StartSoundLibrary(unsigned threads = 0, const std::filesystem::path& cacheDir = {},
                                bool background = true);
 
-// Builds every clip, spread over `threads` worker threads (0: one per core, at most 8),
-// and returns once all are made (rethrowing a builder's failure).
+// Builds every clip, spread over `threads` worker threads (0 as above), and returns once
+// all are made (rethrowing a builder's failure).
 // The music (bgClips) comes compressed, to be streamed; BuildSoundClip gives the samples.
 // With a cacheDir each clip is read from "<cacheDir>/<name>.flac" when that file is whole
 // (its "<name>.sum" gives its size and checksum); a missing, damaged or unreadable file is
