@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/audio_system.h"
@@ -38,6 +39,25 @@ void BM_LoadSoundLibraryFromCache(benchmark::State& state) {
   std::filesystem::remove_all(cache.parent_path());
 }
 BENCHMARK(BM_LoadSoundLibraryFromCache)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Started in the background as the game starts it: the wall time until the menu's music
+// (the first clip made) has landed, on an empty cache and on a filled one. The rest is
+// cancelled when the library goes.
+void BM_StartSoundLibraryMenuMusicReady(benchmark::State& state) {
+  const bool cached = state.range(0) != 0;
+  const auto cache = std::filesystem::temp_directory_path() / "stunt_bench_sound_start" / "v1";
+  std::filesystem::remove_all(cache);
+  if (cached) game::BuildSoundLibrary(0, cache);
+  for (auto _ : state) {
+    auto lib = game::StartSoundLibrary(0, cached ? cache : std::filesystem::path{});
+    while (!lib.bgClips[0]->Ready()) std::this_thread::yield();
+    state.PauseTiming();  // the cancelled rest is not part of the figure
+    { auto gone = std::move(lib); }
+    state.ResumeTiming();
+  }
+  std::filesystem::remove_all(cache.parent_path());
+}
+BENCHMARK(BM_StartSoundLibraryMenuMusicReady)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BuildClip(benchmark::State& state, const char* name) {
   for (auto _ : state) benchmark::DoNotOptimize(game::BuildSoundClip(name));

@@ -221,8 +221,9 @@ SF_VIRTUAL_IO Vio() { return SF_VIRTUAL_IO{VioLength, VioSeek, VioRead, VioWrite
 }  // namespace
 
 const std::vector<std::uint8_t>& AudioClip::EncodedBytes() const {
-  static const std::vector<std::uint8_t> none;
-  return Ready() && encoded_ ? *encoded_ : none;
+  // Never destroyed: a clip-making thread may still ask while the program exits.
+  static const auto* none = new std::vector<std::uint8_t>();
+  return Ready() && encoded_ ? *encoded_ : *none;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Compress(const AudioClip& clip) {

@@ -60,8 +60,9 @@ struct SoundLibrary {
 
 // Starts making every clip on `threads` worker threads (0: one per core this process may
 // use, at most 8) and returns at once with every clip pending; each lands when made,
-// those the first screens play first. background: the workers run below the calling thread's priority. A clip
-// whose builder fails is logged and lands empty. Otherwise as BuildSoundLibrary.
+// those the first screens play first. background: the workers run below the calling
+// thread's priority. A clip whose builder fails is logged and lands empty. Otherwise as
+// BuildSoundLibrary.
 SoundLibrary StartSoundLibrary(unsigned threads = 0, const std::filesystem::path& cacheDir = {},
                                bool background = true);
 
