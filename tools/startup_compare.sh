@@ -20,6 +20,12 @@ run() {  # binary cores mode dir
   fi
 }
 
+# Filling the cache: a scripted run, which waits for every clip (a short benchmark run may
+# exit before the background workers are through, leaving the rest for the next run).
+fill=$(mktemp /tmp/startup_compare_fill.XXXXXX)
+echo "wait frames 1" >"$fill"
+trap 'rm -f "$fill"' EXIT
+
 printf '%-8s %-6s %-7s %-4s %12s %10s\n' mode cores cache bin "first frame" "peak RSS"
 for mode in headless window; do
   for cores in "$all" "$two"; do
@@ -29,7 +35,7 @@ for mode in headless window; do
           bin=$old
           [ "$which" = new ] && bin=$new
           dir=$(mktemp -d /tmp/startup_compare.XXXXXX)
-          [ "$cache" = filled ] && run "$bin" "$cores" "$mode" "$dir" >/dev/null
+          [ "$cache" = filled ] && "$bin" --headless --script "$fill" --data-dir "$dir" >/dev/null 2>&1
           out=$(run "$bin" "$cores" "$mode" "$dir")
           ff=$(grep -o 'first frame [0-9.]* ms' <<<"$out" | head -1 | awk '{print $3}')
           rss=$(grep 'Maximum resident' <<<"$out" | awk '{printf "%.1f", $NF / 1024}')
