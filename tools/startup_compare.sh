@@ -5,6 +5,7 @@
 #   tools/startup_compare.sh OLD_BINARY NEW_BINARY [REPEAT] [ALL_CORES] [TWO_CORES]
 # ALL_CORES and TWO_CORES are taskset lists (default: every core, and 0,1). The window
 # runs need xvfb-run; they use Mesa's llvmpipe with LP_NUM_THREADS set to the core count.
+# MODES=headless (or window) runs only those cases.
 set -euo pipefail
 old=$1 new=$2 repeat=${3:-2}
 all=${4:-0-$(($(nproc --all) - 1))} two=${5:-0,1}
@@ -27,7 +28,7 @@ echo "wait frames 1" >"$fill"
 trap 'rm -f "$fill"' EXIT
 
 printf '%-8s %-6s %-7s %-4s %12s %10s\n' mode cores cache bin "first frame" "peak RSS"
-for mode in headless window; do
+for mode in ${MODES:-headless window}; do
   for cores in "$all" "$two"; do
     for cache in empty filled; do
       for ((i = 0; i < repeat; ++i)); do
