@@ -274,17 +274,25 @@ void AddPendingStatics(WorldState& w) {
   batch.swap(w.pendingStatics);
   if (batch.empty()) return;
   if (w.observer) w.observer->BulletBegin(PhysicsWorld::BulletWork::AddStatics);
+  auto add = [&w](ColliderState& c) {
+    c.pending = false;
+    if (c.world == &w && !c.objectInWorld) AddToWorld(c);
+  };
+  // First every 16th, in bit-reversed order of its number (a coarse, even frame for the
+  // tree), then the rest in the order they came, each near the last (its path down
+  // the tree is mostly in the cache already).
+  constexpr std::size_t kStride = 16;
+  const std::size_t frame = (batch.size() + kStride - 1) / kStride;
   unsigned bits = 0;
-  while ((std::size_t{1} << bits) < batch.size()) ++bits;
+  while ((std::size_t{1} << bits) < frame) ++bits;
   for (std::size_t r = 0; r < (std::size_t{1} << bits); ++r) {
     std::size_t i = 0;
     for (unsigned b = 0; b < bits; ++b)
       if (r & (std::size_t{1} << b)) i |= std::size_t{1} << (bits - 1 - b);
-    if (i >= batch.size()) continue;
-    ColliderState& c = *batch[i];
-    c.pending = false;
-    if (c.world == &w && !c.objectInWorld) AddToWorld(c);
+    if (i < frame) add(*batch[i * kStride]);
   }
+  for (std::size_t i = 0; i < batch.size(); ++i)
+    if (i % kStride != 0) add(*batch[i]);
   if (w.observer) w.observer->BulletEnd(PhysicsWorld::BulletWork::AddStatics);
 }
 

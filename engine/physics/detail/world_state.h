@@ -245,7 +245,7 @@ void RefreshStandalone(ColliderState& collider);
 // Puts the static colliders switched on since the last call into Bullet's world. Added
 // one by one in the order they were made (rows of a course), its bounding-volume tree
 // grows lopsided and each insertion walks it deeper (building 30 000 took 10 times
-// 3 000's time per collider); a bit-reversed order spreads each batch over the course.
+// 3 000's time per collider); a sparse frame spread over the batch goes in first.
 void AddPendingStatics(WorldState& world);
 void SyncStandalone(ColliderState& collider);
 void DestroyStandaloneObject(ColliderState& collider);
