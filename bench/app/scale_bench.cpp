@@ -1,7 +1,8 @@
 // How the engine's cost grows with the number of objects: the test track plus N track
 // pieces (a box mesh and a static box collider each, in rows beside the track).
 // Reported for N = 300, 3 000 and 30 000: a headless frame with Bullet's share (the time
-// inside its step) and the engine's (the rest), the render walk alone (the render list
+// inside its step and the casts it answers, the wheels' included) and the engine's (the
+// rest), the render walk alone (the render list
 // built from the scene) and building the N pieces. Beside them, bare Bullet on the same
 // boxes, added the way Bullet's own examples add them: its step and its build.
 #include <benchmark/benchmark.h>
@@ -60,13 +61,18 @@ void BuildPieces(app::Runtime& rt, int n) {
   });
 }
 
-// Sums the time spent inside Bullet (its steps and the batches of static colliders
-// handed to it).
+// Sums the time spent inside Bullet (its steps, the batches of static colliders handed
+// to it, the casts); `step` is the steps alone.
 struct BulletTimer : engine::PhysicsWorld::BulletObserver {
   Clock::time_point started;
   Clock::duration total{};
+  Clock::duration step{};
   void BulletBegin(engine::PhysicsWorld::BulletWork) override { started = Clock::now(); }
-  void BulletEnd(engine::PhysicsWorld::BulletWork) override { total += Clock::now() - started; }
+  void BulletEnd(engine::PhysicsWorld::BulletWork work) override {
+    const Clock::duration d = Clock::now() - started;
+    total += d;
+    if (work == engine::PhysicsWorld::BulletWork::Step) step += d;
+  }
 };
 
 double Micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
@@ -84,6 +90,7 @@ void BM_TrackPlusPiecesFrame(benchmark::State& state) {
   const double frames = static_cast<double>(state.iterations());
   state.counters["objects"] = static_cast<double>(rt->world.objectCount());
   state.counters["bullet_us"] = Micros(bullet.total) / frames;
+  state.counters["bullet_step_us"] = Micros(bullet.step) / frames;
   state.counters["engine_us"] = Micros(all - bullet.total) / frames;
 }
 BENCHMARK(BM_TrackPlusPiecesFrame)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicrosecond);

@@ -69,9 +69,10 @@ class PhysicsWorld {
                                        const PhysicsBody* ignoreBody = nullptr) const;
 
   // Told just before and just after the world hands work to Bullet: each Bullet step,
-  // and each batch of static colliders added (benchmarks time Bullet's own share with
-  // it). nullptr removes it.
-  enum class BulletWork { Step, AddStatics };
+  // each batch of static colliders added and each cast (the wheels' included; the
+  // filtering callbacks run inside). Benchmarks time Bullet's own share with it.
+  // nullptr removes it.
+  enum class BulletWork { Step, AddStatics, Cast };
   class BulletObserver {
   public:
     virtual ~BulletObserver() = default;

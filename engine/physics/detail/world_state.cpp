@@ -274,25 +274,20 @@ void AddPendingStatics(WorldState& w) {
   batch.swap(w.pendingStatics);
   if (batch.empty()) return;
   if (w.observer) w.observer->BulletBegin(PhysicsWorld::BulletWork::AddStatics);
-  auto add = [&w](ColliderState& c) {
-    c.pending = false;
-    if (c.world == &w && !c.objectInWorld) AddToWorld(c);
-  };
-  // First every 16th, in bit-reversed order of its number (a coarse, even frame for the
-  // tree), then the rest in the order they came, each near the last (its path down
-  // the tree is mostly in the cache already).
-  constexpr std::size_t kStride = 16;
-  const std::size_t frame = (batch.size() + kStride - 1) / kStride;
+  // Bit-reversed order: each prefix of the batch is spread evenly over it, and so is
+  // each suffix (Bullet moves resting objects to its static tree later, newest first,
+  // and casts walk that tree every step, so both trees come out balanced).
   unsigned bits = 0;
-  while ((std::size_t{1} << bits) < frame) ++bits;
+  while ((std::size_t{1} << bits) < batch.size()) ++bits;
   for (std::size_t r = 0; r < (std::size_t{1} << bits); ++r) {
     std::size_t i = 0;
     for (unsigned b = 0; b < bits; ++b)
       if (r & (std::size_t{1} << b)) i |= std::size_t{1} << (bits - 1 - b);
-    if (i < frame) add(*batch[i * kStride]);
+    if (i >= batch.size()) continue;
+    ColliderState& c = *batch[i];
+    c.pending = false;
+    if (c.world == &w && !c.objectInWorld) AddToWorld(c);
   }
-  for (std::size_t i = 0; i < batch.size(); ++i)
-    if (i % kStride != 0) add(*batch[i]);
   if (w.observer) w.observer->BulletEnd(PhysicsWorld::BulletWork::AddStatics);
 }
 
@@ -752,10 +747,28 @@ void CastClippedBoxes(const WorldState& w, glm::vec3 lo, glm::vec3 hi, const Que
 
 }  // namespace
 
+namespace {
+
+// Tells the world's observer of a cast for as long as it lives.
+struct CastScope {
+  explicit CastScope(const WorldState& w) : observer(w.observer) {
+    if (observer) observer->BulletBegin(PhysicsWorld::BulletWork::Cast);
+  }
+  ~CastScope() {
+    if (observer) observer->BulletEnd(PhysicsWorld::BulletWork::Cast);
+  }
+  CastScope(const CastScope&) = delete;
+  CastScope& operator=(const CastScope&) = delete;
+  PhysicsWorld::BulletObserver* observer;
+};
+
+}  // namespace
+
 std::optional<RaycastHit> RayQuery(const WorldState& w, glm::vec3 from, glm::vec3 to,
                                    const QueryFilter& filter) {
   if (glm::dot(to - from, to - from) <= 0.0f) return std::nullopt;
   AddPendingStatics(const_cast<WorldState&>(w));  // a collider switched on is hit at once
+  const CastScope timed(w);
   RayCallback cb(filter, from, to);
   cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   w.world.rayTest(ToBt(from), ToBt(to), cb);
@@ -773,6 +786,7 @@ std::optional<RaycastHit> SweepQuery(const WorldState& w, const btConvexShape& s
                                      glm::vec3 to, const QueryFilter& filter) {
   if (glm::dot(to - from, to - from) <= 0.0f) return std::nullopt;
   AddPendingStatics(const_cast<WorldState&>(w));
+  const CastScope timed(w);
   SweepCallback cb(filter, from, to);
   const btTransform fromT(btQuaternion::getIdentity(), ToBt(from));
   const btTransform toT(btQuaternion::getIdentity(), ToBt(to));

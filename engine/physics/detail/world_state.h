@@ -245,7 +245,9 @@ void RefreshStandalone(ColliderState& collider);
 // Puts the static colliders switched on since the last call into Bullet's world. Added
 // one by one in the order they were made (rows of a course), its bounding-volume tree
 // grows lopsided and each insertion walks it deeper (building 30 000 took 10 times
-// 3 000's time per collider); a sparse frame spread over the batch goes in first.
+// 3 000's time per collider); in bit-reversed order the tree stays balanced. (A sparse
+// frame first, then the rest in their own order, adds faster but leaves the static
+// tree deeper once Bullet has moved them there: every cast then costs more.)
 void AddPendingStatics(WorldState& world);
 void SyncStandalone(ColliderState& collider);
 void DestroyStandaloneObject(ColliderState& collider);
