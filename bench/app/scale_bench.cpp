@@ -134,6 +134,28 @@ void BM_BuildPieces(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildPieces)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Every piece destroyed in one frame, their parent staying (a course section cleared).
+void BM_DestroyPieces(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto rt = TrackRuntime();
+    BuildPieces(*rt, static_cast<int>(state.range(0)));
+    rt->world.Frame(1.0 / 60.0);
+    engine::Object* root = rt->world.Find("Pieces");
+    // As game code does it: inside a frame, so the world frees them at its end.
+    engine::HookHandle hook = rt->world.AddHook(engine::Phase::Input, [root](double) {
+      for (std::size_t i = 0; i < root->childCount(); ++i) root->child(i)->Destroy();
+    });
+    state.ResumeTiming();
+    rt->world.Frame(1.0 / 60.0);
+    state.PauseTiming();
+    hook.reset();
+    rt.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DestroyPieces)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Bare Bullet: the same N boxes added in creation order as static objects that sleep,
 // a ground and one box resting on it, stepped 0.02 s at a time. Time is the step;
 // build_ms is adding the N boxes and the first step.
