@@ -36,13 +36,20 @@ float BodyState::InvMass() const { return kinematic ? 0.0f : rb->getInvMass(); }
 
 glm::mat3 BodyState::InvInertiaWorld() const {
   if (kinematic) return glm::mat3(0.0f);
+  const btMatrix3x3& basis = rb->getWorldTransform().getBasis();
+  const btVector3& diag = rb->getInvInertiaDiagLocal();
+  if (invInertiaKept && basis == invInertiaBasis && diag == invInertiaDiag) return invInertiaWorld;
   const glm::mat3 r = glm::mat3_cast(Rotation());
-  const glm::vec3 inv = ToGlm(rb->getInvInertiaDiagLocal());
+  const glm::vec3 inv = ToGlm(diag);
   glm::mat3 d(0.0f);
   d[0][0] = inv.x;
   d[1][1] = inv.y;
   d[2][2] = inv.z;
-  return r * d * glm::transpose(r);
+  invInertiaWorld = r * d * glm::transpose(r);
+  invInertiaBasis = basis;
+  invInertiaDiag = diag;
+  invInertiaKept = true;
+  return invInertiaWorld;
 }
 
 glm::vec3 BodyState::PointVelocity(glm::vec3 p) const {

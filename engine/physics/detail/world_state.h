@@ -112,6 +112,12 @@ struct BodyState {
   glm::vec3 startAngular{0.0f};
   glm::vec3 preSolveLinear{0.0f};
   glm::vec3 preSolveAngular{0.0f};
+  // InvInertiaWorld's last answer and what it was made from (the wheels ask for it many
+  // times a step while the body does not turn).
+  mutable bool invInertiaKept = false;
+  mutable btMatrix3x3 invInertiaBasis;
+  mutable btVector3 invInertiaDiag;
+  mutable glm::mat3 invInertiaWorld{0.0f};
 
   glm::vec3 Inertia() const { return customInertia ? customInertiaValue : autoUnitInertia * mass; }
   glm::quat Rotation() const;
@@ -120,7 +126,7 @@ struct BodyState {
   glm::vec3 LinearVelocity() const;
   glm::vec3 AngularVelocity() const;
   float InvMass() const;
-  glm::mat3 InvInertiaWorld() const;
+  glm::mat3 InvInertiaWorld() const;  // kept while the body's basis and inertia stay
   glm::vec3 PointVelocity(glm::vec3 worldPoint) const;
   glm::vec3 PreSolvePointVelocity(glm::vec3 worldPoint) const;
   glm::vec3 StartPointVelocity(glm::vec3 worldPoint) const;
