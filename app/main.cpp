@@ -16,6 +16,7 @@
 #include "app/windowed.h"
 #include "engine/core/log.h"
 #include "engine/render/null_render_device.h"
+#include "engine/render/render_scene.h"
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
 #include "game/content/ride_scene.h"
@@ -40,8 +41,10 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
       std::this_thread::sleep_until(next);
     };
   if (timer) {
-    timer->quality = app::QualityName(rt.store->GetInt("Quality"));
-    runner.afterFrame = [timer] { timer->Mark(); };
+    runner.afterFrame = [timer, &rt] {
+      timer->NoteFrame(rt.render->quality.step, rt.render->renderScale());
+      timer->Mark();
+    };
     timer->Begin();
   }
   if (script) return runner.Run(script->commands);

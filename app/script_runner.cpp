@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
+#include "engine/render/render_scene.h"
 #include "engine/physics/physics_wheel.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/scenes/script_verbs.h"
@@ -210,6 +211,14 @@ void ScriptRunner::Dump() {
   for (engine::Object* root : rt_.world.roots()) CollectLabels(*root, labels);
   j["labels"] = labels;
   if (rt_.audio) j["listenerVolume"] = rt_.audio->ListenerVolume();
+  if (const engine::RenderScene* r = rt_.render) {
+    const engine::ResolutionController& res = r->resolution();
+    j["render"] = {{"quality", r->quality.step},
+                   {"scale", r->renderScale()},
+                   {"dynamicResolution", r->dynamicResolution},
+                   {"scaleBounds", {r->quality.minRenderScale, r->quality.renderScale}},
+                   {"scaleChanges", res.changes()}};
+  }
   nlohmann::json mixers = nlohmann::json::object();
   for (const auto& mixer : {rt_.mixers.music, rt_.mixers.sfx})
     for (const std::string& p : mixer->ExposedParameters())
