@@ -16,12 +16,13 @@ struct RenderQuality {
   float renderScale = 1.0f;     // share of the window's width and height the 3D view is drawn at
   float minRenderScale = 1.0f;  // the least the dynamic resolution may go down to
   int step = 2;                 // the step these came from
+  int shadowTaps = 4;           // filtered shadow-map taps a pixel: 4 soft, 1 cheaper
 
   static RenderQuality ForStep(int step) {
     switch (std::clamp(step, 0, 2)) {
-      case 0: return {512, 45.0f, 0.35f, 220.0f, 0.6f, 0.35f, 0};  // a software rasteriser also gains: 0.8 did not pay for its stretch
-      case 1: return {1024, 60.0f, 0.65f, 450.0f, 1.0f, 0.5f, 1};
-      default: return {2048, 70.0f, 1.0f, 1000.0f, 1.0f, 0.7f, 2};
+      case 0: return {512, 45.0f, 0.35f, 220.0f, 0.6f, 0.35f, 0, 1};  // a software rasteriser also gains: 0.8 did not pay for its stretch
+      case 1: return {1024, 60.0f, 0.65f, 450.0f, 1.0f, 0.5f, 1, 4};
+      default: return {2048, 70.0f, 1.0f, 1000.0f, 1.0f, 0.7f, 2, 4};
     }
   }
 };

@@ -90,6 +90,12 @@ void RenderScene::Build(RenderList& out) {
 void RenderScene::ApplyQuality(RenderList& out) const {
   out.quality = quality;
   out.quality.renderScale = renderScale();
+  // A view the dynamic resolution has brought well down cannot show the step's shadow
+  // detail: half the map, one filtered tap (the upscale softens its edges anyway).
+  if (out.quality.renderScale < quality.renderScale * kReducedShadowsBelow) {
+    out.quality.shadowMapSize = std::max(out.quality.shadowMapSize / 2, std::min(out.quality.shadowMapSize, 256));
+    out.quality.shadowTaps = 1;
+  }
   const float reach = std::max(quality.drawDistance, out.camera.nearPlane + 1.0f);
   if (out.camera.farPlane > reach) {
     out.camera.farPlane = reach;

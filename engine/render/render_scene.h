@@ -48,6 +48,8 @@ public:
   // from the frame times the runner reports, inside the quality step's bounds; off (or
   // never fed a frame time, as headless), at the step's renderScale.
   bool dynamicResolution = true;
+  // Below this share of the step's own scale the shadows get cheaper too.
+  static constexpr float kReducedShadowsBelow = 0.75f;
   void ReportFrameTime(double seconds);
   // The scale the next frame's 3D view is drawn at.
   float renderScale() const;

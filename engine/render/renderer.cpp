@@ -161,7 +161,7 @@ struct FilterUniforms {
   GLint scene, center, blur, samples, light, lightAmount;
 };
 struct ShadowUniforms {
-  GLint map = -1, matrix = -1, enabled = -1, params = -1;
+  GLint map = -1, matrix = -1, enabled = -1, params = -1, taps = -1;
 };
 
 }  // namespace
@@ -182,6 +182,7 @@ struct Renderer::Impl {
   gl::BillboardPass billboardPass;
   gl::ScaledTarget scaledTarget;
   ShadowUniforms shadow{};
+  GLint textured = -1;
   std::vector<gl::ShadowCaster> casters;
   GLuint emptyVao = 0;
   GLuint canvasVao = 0, canvasVbo = 0, canvasEbo = 0;
@@ -431,7 +432,9 @@ void Renderer::Impl::InitPasses() {
   shadow = ShadowUniforms{glGetUniformLocation(sceneProgram, "uShadowMap"),
                           glGetUniformLocation(sceneProgram, "uShadowMatrix"),
                           glGetUniformLocation(sceneProgram, "uShadows"),
-                          glGetUniformLocation(sceneProgram, "uShadowParams")};
+                          glGetUniformLocation(sceneProgram, "uShadowParams"),
+                          glGetUniformLocation(sceneProgram, "uShadowTaps")};
+  textured = glGetUniformLocation(sceneProgram, "uTextured");
   glUseProgram(sceneProgram);
   glUniform1i(shadow.map, 1);  // texture unit 1 holds the shadow map
   glUseProgram(0);
@@ -455,6 +458,7 @@ void Renderer::Impl::PrepareShadows(const RenderList& list, RenderStats& frame) 
   glUniformMatrix4fv(shadow.matrix, 1, GL_FALSE, glm::value_ptr(shadowPass.matrix()));
   const float reach = std::max(list.quality.shadowDistance, 5.0f);
   glUniform3f(shadow.params, 0.5f / static_cast<float>(std::max(shadowPass.size(), 1)), reach * 0.75f, reach);
+  glUniform1i(shadow.taps, list.quality.shadowTaps == 1 ? 1 : 4);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowPass.texture());
   glActiveTexture(GL_TEXTURE0);
@@ -575,6 +579,7 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
       const GLuint texture = m.TextureId(mat.texture);
       if (texture != boundTexture) {
         glBindTexture(GL_TEXTURE_2D, texture);
+        glUniform1i(m.textured, texture != m.whiteTexture ? 1 : 0);
         boundTexture = texture;
       }
       if (mat.doubleSided == culling) {

@@ -15,13 +15,15 @@ uniform vec4 uUvTransform;  // xy tiling, zw offset
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
+out vec4 vColor;  // rgb linear
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vColor = aColor;
+  // Linearised per vertex rather than per pixel: the same for a mesh of one colour, a
+  // fraction of the cost on a software rasteriser.
+  vColor = vec4(pow(aColor.rgb, vec3(2.2)), aColor.a);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -53,11 +55,13 @@ uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;  // world to the shadow map's [0, 1] texture and depth
 uniform int uShadows;
 uniform vec3 uShadowParams;  // texel size, fade start, fade end (metres from the camera)
+uniform int uShadowTaps;     // 4, or 1 at the lower quality steps
+uniform int uTextured;       // 0: the white texture, nothing to sample
 
 vec3 ToLinear(vec3 c) { return pow(c, vec3(2.2)); }
 vec3 ToSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 
-// Share of the sun reaching this point: four filtered taps of the sun's depth map,
+// Share of the sun reaching this point: four (or one) filtered taps of the sun's depth map,
 // fading out towards the edge of the shadowed distance.
 float SunVisibility(vec3 n) {
   if (uShadows == 0) return 1.0;
@@ -66,19 +70,28 @@ float SunVisibility(vec3 n) {
   if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
   float t = uShadowParams.x;
   float bias = 0.0015;
-  float lit = texture(uShadowMap, vec3(c.xy + vec2(-t, -t), c.z - bias));
-  lit += texture(uShadowMap, vec3(c.xy + vec2(t, -t), c.z - bias));
-  lit += texture(uShadowMap, vec3(c.xy + vec2(-t, t), c.z - bias));
-  lit += texture(uShadowMap, vec3(c.xy + vec2(t, t), c.z - bias));
-  lit *= 0.25;
+  float lit;
+  if (uShadowTaps == 1) {
+    lit = texture(uShadowMap, vec3(c.xy, c.z - bias));  // one bilinear comparison
+  } else {
+    lit = texture(uShadowMap, vec3(c.xy + vec2(-t, -t), c.z - bias));
+    lit += texture(uShadowMap, vec3(c.xy + vec2(t, -t), c.z - bias));
+    lit += texture(uShadowMap, vec3(c.xy + vec2(-t, t), c.z - bias));
+    lit += texture(uShadowMap, vec3(c.xy + vec2(t, t), c.z - bias));
+    lit *= 0.25;
+  }
   float dist = length(vWorldPos - uCameraPos);
   float fade = clamp((dist - uShadowParams.y) / max(uShadowParams.z - uShadowParams.y, 1e-3), 0.0, 1.0);
   return mix(lit, 1.0, fade);
 }
 
 void main() {
-  vec4 tex = texture(uTexture, vUv);
-  vec3 albedo = uBaseColor.rgb * ToLinear(tex.rgb) * ToLinear(vColor.rgb);
+  vec4 tex = vec4(1.0);
+  if (uTextured != 0) {
+    tex = texture(uTexture, vUv);
+    tex.rgb = ToLinear(tex.rgb);
+  }
+  vec3 albedo = uBaseColor.rgb * tex.rgb * vColor.rgb;
   float alpha = uBaseColor.a * tex.a * vColor.a;
   vec3 color = albedo;
   if (uUnlit == 0) {

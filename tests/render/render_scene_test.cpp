@@ -88,9 +88,14 @@ TEST(RenderSceneResolution, SlowFramesLowerTheDrawnScaleWithinTheStepUnlessTurne
     const float expected = dynamic ? scene.quality.minRenderScale : scene.quality.renderScale;
     EXPECT_FLOAT_EQ(list.quality.renderScale, expected);
     EXPECT_FLOAT_EQ(scene.renderScale(), expected);
+    // Brought down that far, the view gets the cheaper shadows as well.
+    EXPECT_EQ(list.quality.shadowMapSize, dynamic ? scene.quality.shadowMapSize / 2 : scene.quality.shadowMapSize);
+    EXPECT_EQ(list.quality.shadowTaps, dynamic ? 1 : scene.quality.shadowTaps);
     for (int i = 0; i < 1200; ++i) scene.ReportFrameTime(0.002);  // idle again
     scene.Build(list);
     EXPECT_FLOAT_EQ(list.quality.renderScale, scene.quality.renderScale);
+    EXPECT_EQ(list.quality.shadowMapSize, scene.quality.shadowMapSize);
+    EXPECT_EQ(list.quality.shadowTaps, scene.quality.shadowTaps);
   }
 }
 
