@@ -37,8 +37,8 @@ void BM_RiderSizedAnimatorUpdate(benchmark::State& state) {
     Object& a = w.CreateObject(std::string(limb) + "1", arm ? &spine : &hips);
     Object& b = w.CreateObject(std::string(limb) + "2", &a);
     Object& c = w.CreateObject(std::string(limb) + "3", &b);
-    b.node().localPosition = {0, -0.4f, 0};
-    c.node().localPosition = {0, -0.4f, 0};
+    b.node().SetLocalPosition({0, -0.4f, 0});
+    c.node().SetLocalPosition({0, -0.4f, 0});
     std::string base = arm ? "Hips/Spine/" : "Hips/";
     paths.push_back(base + a.name);
     paths.push_back(base + a.name + "/" + b.name);

@@ -39,7 +39,7 @@ void BuildPieces(app::Runtime& rt, int n) {
   rt.world.Build("Pieces", [&](engine::Object& root) {
     for (int i = 0; i < n; ++i) {
       engine::Object& o = rt.world.CreateObject("Piece", &root);
-      o.node().localPosition = {60.0f + static_cast<float>(i % 100) * 3.0f, -5.0f, static_cast<float>(i / 100) * 3.0f};
+      o.node().SetLocalPosition({60.0f + static_cast<float>(i % 100) * 3.0f, -5.0f, static_cast<float>(i / 100) * 3.0f});
       o.AddComponent<engine::MeshRenderer>().mesh = box;
       o.AddComponent<engine::BoxCollider>().size = {2, 0.5f, 2};
     }

@@ -235,7 +235,7 @@ void Animator::Update(float dt) {
 // --- pose --------------------------------------------------------------------------
 
 void Animator::KeepRest(Node* node) {
-  if (node && !rest_.count(node)) rest_[node] = Rest{node->localPosition, node->localRotation};
+  if (node && !rest_.count(node)) rest_[node] = Rest{node->localPosition(), node->localRotation()};
 }
 
 Node* Animator::Bind(const std::string& path) {
@@ -304,12 +304,12 @@ void Animator::ApplyPose() {
     if (const AnimState* p = bound_->Find(prevState_)) SampleState(*p, prevTime_, 1.0f - w);
   if (cur) SampleState(*cur, time_, w);
   for (auto& [node, rest] : rest_) {
-    node->localPosition = rest.position;
-    node->localRotation = rest.rotation;
+    node->SetLocalPosition(rest.position);
+    node->SetLocalRotation(rest.rotation);
     auto it = accum_.find(node);
     if (it == accum_.end()) continue;
     const Accum& a = it->second;
-    if (a.posW > 0.0f) node->localPosition = a.pos + rest.position * std::max(0.0f, 1.0f - a.posW);
+    if (a.posW > 0.0f) node->SetLocalPosition(a.pos + rest.position * std::max(0.0f, 1.0f - a.posW));
     if (a.rotW > 0.0f) {
       glm::quat q = a.rot;
       if (a.rotW < 1.0f) {
@@ -317,7 +317,7 @@ void Animator::ApplyPose() {
         if (glm::dot(q, r) < 0.0f) r = -r;
         q += r * (1.0f - a.rotW);
       }
-      node->localRotation = glm::normalize(q);
+      node->SetLocalRotation(glm::normalize(q));
     }
   }
 }

@@ -47,8 +47,8 @@ void Timeline::Sample() {
     for (const AnimTrack& tr : t.clip->tracks) {
       Node* n = tr.path.empty() ? &t.target->node() : t.target->node().Find(tr.path);
       if (!n) continue;
-      if (!tr.position.empty()) n->localPosition = SampleKeys(tr.position, local);
-      if (!tr.rotation.empty()) n->localRotation = SampleKeys(tr.rotation, local);
+      if (!tr.position.empty()) n->SetLocalPosition(SampleKeys(tr.position, local));
+      if (!tr.rotation.empty()) n->SetLocalRotation(SampleKeys(tr.rotation, local));
     }
   }
 }

@@ -42,7 +42,7 @@ void SolveTwoBoneIK(Node& upper, Node& lower, Node& end, const glm::vec3& target
                     float weight) {
   weight = std::clamp(weight, 0.0f, 1.0f);
   if (weight <= 0.0f) return;
-  const glm::quat upper0 = upper.localRotation, lower0 = lower.localRotation;
+  const glm::quat upper0 = upper.localRotation(), lower0 = lower.localRotation();
   glm::vec3 a = upper.position(), b = lower.position(), c = end.position();
   float lab = glm::length(b - a), lcb = glm::length(c - b);
   if (lab < kEps || lcb < kEps) return;
@@ -68,8 +68,8 @@ void SolveTwoBoneIK(Node& upper, Node& lower, Node& end, const glm::vec3& target
   lower.SetRotation(glm::normalize(FromTo(c1 - b1, tip - b1) * lower.rotation()));
 
   if (weight < 1.0f) {
-    upper.localRotation = glm::normalize(glm::slerp(upper0, upper.localRotation, weight));
-    lower.localRotation = glm::normalize(glm::slerp(lower0, lower.localRotation, weight));
+    upper.SetLocalRotation(glm::normalize(glm::slerp(upper0, upper.localRotation(), weight)));
+    lower.SetLocalRotation(glm::normalize(glm::slerp(lower0, lower.localRotation(), weight)));
   }
 }
 

@@ -8,52 +8,76 @@
 
 namespace engine {
 
-namespace {
-unsigned long long g_nextStamp = 0;
+const Node::WorldCache& Node::Placement() const {
+  if (!stale_) return cache_;
+  const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
+                          glm::scale(glm::mat4(1.0f), localScale_);
+  if (parent_) {
+    const WorldCache& up = parent_->Placement();
+    cache_.localToWorld = up.localToWorld * local;
+    cache_.worldRotation = up.worldRotation * localRotation_;
+  } else {
+    cache_.localToWorld = local;
+    cache_.worldRotation = localRotation_;
+  }
+  stale_ = false;
+  return cache_;
 }
 
-const Node::WorldCache& Node::Placement() const {
-  const WorldCache* up = parent_ ? &parent_->Placement() : nullptr;
-  WorldCache& c = cache_;
-  if (c.stamp != 0 && c.parent == parent_ && (!up || c.parentStamp == up->stamp) && c.position == localPosition &&
-      c.rotation == localRotation && c.scale == localScale)
-    return c;
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) * glm::mat4_cast(localRotation) *
-                    glm::scale(glm::mat4(1.0f), localScale);
-  c.localToWorld = up ? up->localToWorld * local : local;
-  c.worldRotation = up ? up->worldRotation * localRotation : localRotation;
-  c.position = localPosition;
-  c.rotation = localRotation;
-  c.scale = localScale;
-  c.parent = parent_;
-  c.parentStamp = up ? up->stamp : 0;
-  c.stamp = ++g_nextStamp;
-  c.hasInverse = false;
-  return c;
+void Node::MarkStale() {
+  if (stale_) return;  // its descendants are stale already
+  stale_ = true;
+  for (Watcher* w : watchers_) w->OnPlacementChanged(*this);
+  for (Node* c : children_) c->MarkStale();
+}
+
+void Node::AddWatcher(Watcher* watcher) {
+  if (watcher && std::find(watchers_.begin(), watchers_.end(), watcher) == watchers_.end())
+    watchers_.push_back(watcher);
+}
+
+void Node::RemoveWatcher(Watcher* watcher) {
+  watchers_.erase(std::remove(watchers_.begin(), watchers_.end(), watcher), watchers_.end());
+}
+
+void Node::SetLocalPosition(const glm::vec3& p) {
+  if (p == localPosition_) return;
+  localPosition_ = p;
+  MarkStale();
+}
+
+void Node::SetLocalRotation(const glm::quat& q) {
+  if (q == localRotation_) return;
+  localRotation_ = q;
+  MarkStale();
+}
+
+void Node::SetLocalScale(const glm::vec3& s) {
+  if (s == localScale_) return;
+  localScale_ = s;
+  MarkStale();
 }
 
 glm::mat4 Node::localToWorld() const { return Placement().localToWorld; }
 
 glm::mat4 Node::worldToLocal() const { return glm::inverse(localToWorld()); }
 
-glm::vec3 Node::position() const {
-  return parent_ ? glm::vec3(parent_->Placement().localToWorld * glm::vec4(localPosition, 1.0f)) : localPosition;
-}
+glm::vec3 Node::position() const { return glm::vec3(Placement().localToWorld[3]); }
 
 void Node::SetPosition(const glm::vec3& worldPosition) {
-  localPosition = parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
+  SetLocalPosition(parent_ ? parent_->InverseTransformPoint(worldPosition) : worldPosition);
 }
 
-glm::quat Node::rotation() const { return parent_ ? parent_->Placement().worldRotation * localRotation : localRotation; }
+glm::quat Node::rotation() const { return Placement().worldRotation; }
 
 void Node::SetRotation(const glm::quat& worldRotation) {
-  localRotation = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation);
+  SetLocalRotation(glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation));
 }
 
 glm::vec3 Node::eulerAngles() const { return math::EulerAngles(rotation()); }
 void Node::SetEulerAngles(const glm::vec3& d) { SetRotation(math::Euler(d)); }
-glm::vec3 Node::localEulerAngles() const { return math::EulerAngles(localRotation); }
-void Node::SetLocalEulerAngles(const glm::vec3& d) { localRotation = math::Euler(d); }
+glm::vec3 Node::localEulerAngles() const { return math::EulerAngles(localRotation_); }
+void Node::SetLocalEulerAngles(const glm::vec3& d) { SetLocalRotation(math::Euler(d)); }
 
 glm::vec3 Node::forward() const { return rotation() * math::kForward; }
 glm::vec3 Node::up() const { return rotation() * math::kUp; }
@@ -71,7 +95,7 @@ glm::vec3 Node::InverseTransformDirection(const glm::vec3& world) const {
 }
 
 void Node::Rotate(const glm::vec3& eulerDegrees) {
-  localRotation = glm::normalize(localRotation * math::Euler(eulerDegrees));
+  SetLocalRotation(glm::normalize(localRotation_ * math::Euler(eulerDegrees)));
 }
 
 void Node::DetachChild(Node* child) {
@@ -87,6 +111,7 @@ void Node::SetParent(Node* parent, bool keepWorld) {
   if (parent_) parent_->DetachChild(this);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  MarkStale();
   if (keepWorld) {
     SetPosition(pos);
     SetRotation(rot);

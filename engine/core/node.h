@@ -1,6 +1,12 @@
 #pragma once
 // An object's transform: local position, rotation and scale under an optional parent,
 // children kept by index in the order they were attached.
+//
+// The world placement is cached and remade only after a change: every write goes
+// through a setter, which marks the node and its descendants stale (a stale node's
+// descendants are always stale too, so marking stops at one that already is). A
+// watcher registered on a node hears when a clean node turns stale; it hears again
+// only after the placement was read (so a watcher reads it when it handles the call).
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
@@ -19,9 +25,12 @@ public:
 
   Object& object() const { return *owner_; }
 
-  glm::vec3 localPosition{0.0f};
-  glm::quat localRotation{1.0f, 0.0f, 0.0f, 0.0f};
-  glm::vec3 localScale{1.0f};
+  const glm::vec3& localPosition() const { return localPosition_; }
+  const glm::quat& localRotation() const { return localRotation_; }
+  const glm::vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(const glm::vec3& p);
+  void SetLocalRotation(const glm::quat& q);
+  void SetLocalScale(const glm::vec3& s);
 
   // World space.
   glm::vec3 position() const;
@@ -34,9 +43,15 @@ public:
   void SetLocalEulerAngles(const glm::vec3& degrees);
   glm::mat4 localToWorld() const;
   glm::mat4 worldToLocal() const;
-  // Changes whenever the world placement may have (never 0): a reader that kept the
-  // last value it saw knows the node has not moved while it stays the same.
-  unsigned long long placementStamp() const { return Placement().stamp; }
+  // Told when this node's world placement may have changed (see above). A watcher
+  // removes itself before it goes.
+  class Watcher {
+  public:
+    virtual ~Watcher() = default;
+    virtual void OnPlacementChanged(Node& node) = 0;
+  };
+  void AddWatcher(Watcher* watcher);
+  void RemoveWatcher(Watcher* watcher);
 
   glm::vec3 forward() const;  // world +z of this node
   glm::vec3 up() const;
@@ -63,23 +78,20 @@ private:
   friend class Object;
   friend class World;
   void DetachChild(Node* child);
-  // The world placement, cached: reused while this node's local values, its parent and
-  // the parent's own placement are what they were when it was made (checked by value,
-  // since the local values are plain fields). `stamp` changes each time it is remade.
+  // This node and every descendant: the cached placement is stale.
+  void MarkStale();
+  // The world placement, remade when stale (the parent's first).
   struct WorldCache {
-    glm::vec3 position{0.0f};
-    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 scale{1.0f};
-    const Node* parent = nullptr;
-    unsigned long long parentStamp = 0;
-    unsigned long long stamp = 0;  // 0: never made
     glm::mat4 localToWorld{1.0f};
     glm::quat worldRotation{1.0f, 0.0f, 0.0f, 0.0f};
-    bool hasInverse = false;
-    glm::mat4 worldToLocal{1.0f};
   };
   const WorldCache& Placement() const;
+  glm::vec3 localPosition_{0.0f};
+  glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  glm::vec3 localScale_{1.0f};
+  mutable bool stale_ = true;
   mutable WorldCache cache_;
+  std::vector<Watcher*> watchers_;
   Object* owner_;
   Node* parent_ = nullptr;
   std::vector<Node*> children_;

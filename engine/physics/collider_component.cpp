@@ -55,8 +55,17 @@ void ColliderComponent::OnCreate() {
   lastPosition_ = node().position();
   lastRotation_ = node().rotation();
   if (!attached_) {
-    staticIndex_ = scene->statics_.size();
-    scene->statics_.push_back(this);
+    // The placement was just read, so the node is clean: its next move is heard.
+    node().AddWatcher(this);
+    watching_ = true;
+  }
+}
+
+void ColliderComponent::OnPlacementChanged(Node&) {
+  if (moved_) return;
+  if (PhysicsScene* scene = PhysicsOf(world())) {
+    scene->movedStatics_.push_back(this);
+    moved_ = true;
   }
 }
 
@@ -69,17 +78,13 @@ void ColliderComponent::OnDisable() {
 }
 
 void ColliderComponent::OnDestroy() {
-  if (PhysicsScene* scene = PhysicsOf(world())) {
-    // Swap the last one into this place (order does not matter to the pose sync).
-    auto& v = scene->statics_;
-    if (staticIndex_ < v.size() && v[staticIndex_] == this) {
-      v[staticIndex_] = v.back();
-      v[staticIndex_]->staticIndex_ = staticIndex_;
-      v.pop_back();
-    } else {
-      v.erase(std::remove(v.begin(), v.end(), this), v.end());
-    }
+  if (watching_) node().RemoveWatcher(this);
+  watching_ = false;
+  if (PhysicsScene* scene = PhysicsOf(world()); scene && moved_) {
+    auto& m = scene->movedStatics_;
+    m.erase(std::remove(m.begin(), m.end(), this), m.end());
   }
+  moved_ = false;
   collider_.reset();
 }
 

@@ -10,6 +10,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/component.h"
+#include "engine/core/node.h"
 #include "engine/physics/collider_shape.h"
 
 namespace engine {
@@ -17,7 +18,7 @@ namespace engine {
 class Collider;
 class Rigidbody;
 
-class ColliderComponent : public Component {
+class ColliderComponent : public Component, private Node::Watcher {
 public:
   ColliderComponent();
   ~ColliderComponent() override;
@@ -43,12 +44,14 @@ protected:
 
 private:
   friend class PhysicsScene;
+  // A static collider watches its node: a move puts it in the scene's list to sync.
+  void OnPlacementChanged(Node& node) override;
   std::unique_ptr<Collider> collider_;
   Rigidbody* attached_ = nullptr;
   glm::vec3 lastPosition_{0.0f};
   glm::quat lastRotation_{1, 0, 0, 0};
-  unsigned long long lastStamp_ = 0;  // the node's placement stamp at the last sync
-  std::size_t staticIndex_ = 0;       // place in the physics scene's list of static colliders
+  bool watching_ = false;  // registered as its node's watcher
+  bool moved_ = false;     // in the scene's list of moved static colliders
 };
 
 }  // namespace engine

@@ -81,20 +81,19 @@ void PhysicsScene::SyncBeforeStep() {
     rb->lastPosition_ = p;
     rb->lastRotation_ = q;
   }
-  for (ColliderComponent* c : statics_) {
-    if (!c->collider()) continue;
+  syncing_.swap(movedStatics_);
+  for (ColliderComponent* c : syncing_) {
+    c->moved_ = false;
     Node& n = c->node();
-    // Unmoved since the last sync: nothing to do (most colliders of a level never move).
-    const unsigned long long stamp = n.placementStamp();
-    if (stamp == c->lastStamp_) continue;
-    c->lastStamp_ = stamp;
+    // Reading the placement makes the node clean, so its next change is heard again.
     glm::vec3 p = n.position();
     glm::quat q = n.rotation();
-    if (SamePose(p, q, c->lastPosition_, c->lastRotation_)) continue;
+    if (!c->collider() || SamePose(p, q, c->lastPosition_, c->lastRotation_)) continue;
     c->collider()->SetLocalPose(n.TransformPoint(c->center), q);
     c->lastPosition_ = p;
     c->lastRotation_ = q;
   }
+  syncing_.clear();
 }
 
 void PhysicsScene::SyncAfterStep() {

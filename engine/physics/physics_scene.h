@@ -3,7 +3,9 @@
 // bodies in step.
 //
 // Each physics step (World phase PhysicsStep, after every component's OnPhysicsStep):
-//   1. bodies and colliders whose node was moved by game code are moved to it
+//   1. bodies and colliders whose node was moved by game code are moved to it (bodies
+//      are compared by value; a static collider is synced only after its node told
+//      it of a change, so unmoved statics cost nothing)
 //   2. the physics world steps once (0.02 s)
 //   3. nodes of dynamic bodies take their body's pose
 //   4. trigger and collision events go to every component of both objects
@@ -57,7 +59,8 @@ private:
   ServiceHandle service_;
   HookHandle stepHook_;
   std::vector<Rigidbody*> bodies_;
-  std::vector<ColliderComponent*> statics_;
+  std::vector<ColliderComponent*> movedStatics_;  // static colliders whose node changed
+  std::vector<ColliderComponent*> syncing_;       // the list being synced (kept for its capacity)
 };
 
 PhysicsScene* PhysicsOf(World& world);

@@ -7,7 +7,9 @@
 #endif
 #include <date/date.h>
 
+#include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <sstream>
 
 namespace engine {
@@ -19,6 +21,87 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
   while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
   return s;
+}
+
+bool Digits(std::string_view& s, std::size_t least, std::size_t most) {
+  std::size_t n = 0;
+  while (n < s.size() && n < most && std::isdigit(static_cast<unsigned char>(s[n]))) ++n;
+  if (n < least) return false;
+  s.remove_prefix(n);
+  return true;
+}
+
+bool Letters(std::string_view& s) {
+  std::size_t n = 0;
+  while (n < s.size() && std::isalpha(static_cast<unsigned char>(s[n]))) ++n;
+  s.remove_prefix(n);
+  return n > 0;
+}
+
+bool Literal(std::string_view& s, char c) {
+  if (s.empty() || s.front() != c) return false;
+  s.remove_prefix(1);
+  return true;
+}
+
+// One field of a time format against the start of `s`; false when the text does not have
+// its shape. date::parse must only see fields of the right shape: on a sign without digits
+// in a zone field it negates the smallest integer (undefined behaviour) before it fails.
+bool Field(std::string_view& s, std::string_view field) {
+  if (field == "Y") return Digits(s, 1, 4);
+  if (field == "m" || field == "d" || field == "H" || field == "M") return Digits(s, 1, 2);
+  if (field == "S") {
+    if (!Digits(s, 1, 2)) return false;
+    if (!s.empty() && (s.front() == '.' || s.front() == ',')) {
+      s.remove_prefix(1);
+      return Digits(s, 1, 9);
+    }
+    return true;
+  }
+  if (field == "F") return Field(s, "Y") && Literal(s, '-') && Field(s, "m") && Literal(s, '-') && Field(s, "d");
+  if (field == "T") return Field(s, "R") && Literal(s, ':') && Field(s, "S");
+  if (field == "R") return Field(s, "H") && Literal(s, ':') && Field(s, "M");
+  if (field == "z" || field == "Ez" || field == "Oz") {
+    if (!Literal(s, '+') && !Literal(s, '-')) return false;
+    if (field == "z") return Digits(s, 2, 2) && (s.empty() || !std::isdigit(static_cast<unsigned char>(s[0])) || Digits(s, 2, 2));
+    if (!Digits(s, 1, 2)) return false;
+    return !Literal(s, ':') || Digits(s, 2, 2);
+  }
+  if (field == "a" || field == "A" || field == "b" || field == "B" || field == "h" || field == "Z") return Letters(s);
+  if (field == "%") return Literal(s, '%');
+  return false;
+}
+
+bool SpaceChar(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// Splits off the next field name of `format` ("Y", "Ez", "%"), after its '%'.
+std::string_view NextField(std::string_view& format) {
+  std::size_t n = (format.size() > 1 && (format[0] == 'E' || format[0] == 'O')) ? 2 : 1;
+  n = std::min(n, format.size());
+  auto field = format.substr(0, n);
+  format.remove_prefix(n);
+  return field;
+}
+
+// Whether `text` has the shape that `format` describes, field by field.
+bool ShapeFits(std::string_view text, std::string_view format) {
+  while (!format.empty()) {
+    const char c = format.front();
+    format.remove_prefix(1);
+    if (SpaceChar(c)) {
+      while (!text.empty() && SpaceChar(text.front())) text.remove_prefix(1);
+    } else if (c != '%') {
+      if (!Literal(text, c)) return false;
+    } else {
+      const auto field = NextField(format);
+      if (field == "n" || field == "t") {
+        while (!text.empty() && SpaceChar(text.front())) text.remove_prefix(1);
+      } else if (!Field(text, field)) {
+        return false;
+      }
+    }
+  }
+  return text.empty();
 }
 
 template <class Duration>
@@ -60,8 +143,29 @@ std::optional<CalendarTime> ParseRoundTripTime(std::string_view text) {
   return ParseWhole<Ticks>(text, "%FT%T%Ez");
 }
 
+std::string UnreadTimeFields(const std::string& format) {
+  std::string unread;
+  std::string_view f = format;
+  static constexpr std::string_view kRead[] = {"Y", "m", "d", "H", "M", "S", "F", "T", "R", "z", "Ez", "Oz",
+                                               "a", "A", "b", "B", "h", "Z", "%", "n", "t"};
+  while (!f.empty()) {
+    const char c = f.front();
+    f.remove_prefix(1);
+    if (c != '%') continue;
+    const auto field = NextField(f);
+    if (std::find(std::begin(kRead), std::end(kRead), field) == std::end(kRead)) {
+      if (!unread.empty()) unread += ' ';
+      unread += '%';
+      unread += field;
+    }
+  }
+  return unread;
+}
+
 std::optional<CalendarTime> ParseTimeWithFormat(std::string_view text, const std::string& format) {
-  return ParseWhole<std::chrono::milliseconds>(Trim(text), format);
+  const auto trimmed = Trim(text);
+  if (!UnreadTimeFields(format).empty() || !ShapeFits(trimmed, format)) return std::nullopt;
+  return ParseWhole<std::chrono::milliseconds>(trimmed, format);
 }
 
 }  // namespace engine

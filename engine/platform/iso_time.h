@@ -16,7 +16,12 @@ std::string FormatRoundTripTime(CalendarTime t);
 // a missing or extra digit, a second zone or trailing text reads as no time.
 std::optional<CalendarTime> ParseRoundTripTime(std::string_view text);
 // Reads `text` with a date::parse format (the answer of a time server). The whole text,
-// apart from surrounding white space, must be consumed.
+// apart from surrounding white space, must be consumed, and each field must have its
+// shape (digits where numbers go, a sign and digits in a zone). Only the fields that
+// UnreadTimeFields accepts are read.
 std::optional<CalendarTime> ParseTimeWithFormat(std::string_view text, const std::string& format);
+// The fields of `format` that ParseTimeWithFormat does not read ("%j %U"), or empty.
+// Known fields: %Y %m %d %H %M %S %F %T %R %z %Ez %Oz %a %A %b %B %h %Z %% %n %t.
+std::string UnreadTimeFields(const std::string& format);
 
 }  // namespace engine

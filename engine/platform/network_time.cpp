@@ -46,6 +46,10 @@ TimeFetch FetchNetworkTime(const TimeServer& server, std::chrono::milliseconds t
     out.error = "not an http or https address: '" + server.address + "'";
     return out;
   }
+  if (const auto unread = UnreadTimeFields(server.format); !unread.empty()) {
+    out.error = "the format '" + server.format + "' has fields that are not read: " + unread;
+    return out;
+  }
   InitCurlOnce();
   CURL* curl = curl_easy_init();
   if (!curl) {

@@ -26,14 +26,14 @@ float ApplyEase(Ease ease, float t) {
 
 namespace {
 glm::vec3 Read(const Node& n, const Tween& t) {
-  if (t.kind == Tween::Kind::Move) return t.local ? n.localPosition : n.position();
+  if (t.kind == Tween::Kind::Move) return t.local ? n.localPosition() : n.position();
   return t.local ? n.localEulerAngles() : n.eulerAngles();
 }
 
 void Write(Node& n, const Tween& t, const glm::vec3& from, const glm::vec3& to, float f) {
   if (t.kind == Tween::Kind::Move) {
     glm::vec3 p = from + (to - from) * f;
-    if (t.local) n.localPosition = p;
+    if (t.local) n.SetLocalPosition(p);
     else n.SetPosition(p);
   } else {
     glm::vec3 e = from + (to - from) * f;  // Euler angles, unwrapped: 0 to 360 turns once

@@ -24,7 +24,7 @@ bool MessagePopup::visible() const { return object().activeInHierarchy(); }
 
 void MessagePopup::OnEnable() {
   shownFor_ = 0;
-  if (Object* panel = object().child(0)) panel->node().localScale = {0.85f, 0.85f, 1};
+  if (Object* panel = object().child(0)) panel->node().SetLocalScale({0.85f, 0.85f, 1});
 }
 
 void MessagePopup::OnFrame() {
@@ -35,7 +35,7 @@ void MessagePopup::OnFrame() {
     float u = t - 1;
     float s = 1 + u * u * (2.7f * u + 1.7f);
     float k = 0.85f + 0.15f * s;
-    panel->node().localScale = {k, k, 1};
+    panel->node().SetLocalScale({k, k, 1});
   }
   if (autoHideSeconds > 0 && shownFor_ >= autoHideSeconds) Hide();
 }

@@ -102,9 +102,9 @@ UiSystem::Frame UiSystem::ChildFrame(const Frame& parent, Object& o) {
   glm::vec2 pivot = rt ? rt->pivot : glm::vec2(0.5f);
   glm::vec2 pv = r.size() * pivot;
   Affine2 local = Affine2::Translate(r.min() + pv);
-  glm::vec2 scale(o.node().localScale.x, o.node().localScale.y);
+  glm::vec2 scale(o.node().localScale().x, o.node().localScale().y);
   if (parts.button && parts.button->enabled()) scale *= parts.button->VisualScale();
-  float rot = ZRotation(o.node().localRotation);
+  float rot = ZRotation(o.node().localRotation());
   if (rot != 0) local = local * Affine2::Rotation(rot);
   if (scale != glm::vec2(1, 1)) local = local * Affine2::Scaling(scale);
   local = local * Affine2::Translate(-pv);

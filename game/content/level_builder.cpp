@@ -55,8 +55,8 @@ std::string CurveKey(const PieceData& p) {
 engine::Object& AddCurve(engine::World& w, engine::Object* parent, const PieceData& p, const PieceLook& look) {
   const engine::MeshData mesh = CurveMesh(p);
   return w.Build(p.name.empty() ? "Curve" : p.name, [&](engine::Object& o) {
-    o.node().localPosition = p.position;
-    o.node().localRotation = m::Euler(p.rotation);
+    o.node().SetLocalPosition(p.position);
+    o.node().SetLocalRotation(m::Euler(p.rotation));
     auto& c = o.AddComponent<engine::MeshCollider>();
     c.vertices = mesh.positions;
     c.indices = mesh.indices;
@@ -95,8 +95,8 @@ engine::Object& AddVolume(engine::World& w, engine::Object* parent, const LevelD
   const PieceLook look = LookOf(level, v.material, {1.0f, 0.6f, 0.1f, 1.0f});
   engine::Object& o = w.Build(name, [&](engine::Object& obj) {
     obj.tag = v.tag;
-    obj.node().localPosition = v.position;
-    obj.node().localRotation = m::Euler(v.rotation);
+    obj.node().SetLocalPosition(v.position);
+    obj.node().SetLocalRotation(m::Euler(v.rotation));
     auto& c = obj.AddComponent<engine::BoxCollider>();
     c.size = v.size;
     c.isTrigger = true;
@@ -141,8 +141,8 @@ engine::Object& AddPath(engine::World& w, engine::Object& parent, const std::str
 // The tweens of a moving piece, relative to where the level places it. They run while
 // the piece is shown: the level record hides it until a volume calls it.
 void AddTweens(engine::Object& piece, const AnimatedTrackData& track) {
-  const glm::vec3 placed = piece.node().localPosition;
-  const glm::vec3 turned = engine::math::EulerAngles(piece.node().localRotation);
+  const glm::vec3 placed = piece.node().localPosition();
+  const glm::vec3 turned = engine::math::EulerAngles(piece.node().localRotation());
   for (const TweenData& t : track.tweens) {
     engine::Tween& tween = t.property == "rotation" ? engine::TweenRotate(piece, turned + t.to, t.duration, true)
                                                     : engine::TweenMove(piece, placed + t.to, t.duration, true);
@@ -180,12 +180,12 @@ engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) 
 
             // Child 0: where the finish object goes; it carries the finish volume and gate.
             engine::Object& finish = w.CreateObject("FinishPos", &root);
-            finish.node().localPosition = level.finish;
-            finish.node().localRotation = m::Euler(0, level.finishHeading, 0);
+            finish.node().SetLocalPosition(level.finish);
+            finish.node().SetLocalRotation(m::Euler(0, level.finishHeading, 0));
             content.finishPos = &finish;
             w.Build("FinishLine", [&](engine::Object& o) {
               o.tag = "Finish";
-              o.node().localPosition = {0, level.finishSize.y * 0.5f, 0};
+              o.node().SetLocalPosition({0, level.finishSize.y * 0.5f, 0});
               auto& c = o.AddComponent<engine::BoxCollider>();
               c.size = level.finishSize;
               c.isTrigger = true;
@@ -255,8 +255,8 @@ engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) 
               engine::Object& cp = w.Build(d.name.empty() ? "CheckPoint" + std::to_string(i + 1) : d.name,
                                            [&](engine::Object& o) {
                                              o.tag = "CheckPoint";
-                                             o.node().localPosition = d.position;
-                                             o.node().localRotation = m::Euler(0, d.heading, 0);
+                                             o.node().SetLocalPosition(d.position);
+                                             o.node().SetLocalRotation(m::Euler(0, d.heading, 0));
                                              auto& c = o.AddComponent<engine::BoxCollider>();
                                              c.center = {0, d.size.y * 0.5f, 0};
                                              c.size = d.size;

@@ -31,7 +31,7 @@ engine::Object& AddPart(engine::World& w, engine::Object* parent, const ModelPar
 
 engine::Object& Wheel(engine::World& w, engine::Object& root, const char* name, glm::vec3 at, const VehicleData& v) {
   engine::Object& wheel = w.CreateObject(name, &root);
-  wheel.node().localPosition = at;
+  wheel.node().SetLocalPosition(at);
   const glm::vec4 metal{0.75f, 0.75f, 0.78f, 1};
   // The tyre's cylinder axis is turned onto x, the spin axis of the wheel node.
   AddCylinder(w, &wheel, "Tyre", {0, 0, 0}, v.wheelRadius, v.tyreWidth, {v.trimColor}, PieceCollider::None,
@@ -64,22 +64,22 @@ engine::Template VehicleTemplate(const VehicleData& v,
 
             engine::Object& body = w.CreateObject("MainBody", &root);
             engine::Object& steer = w.CreateObject("Steer", &root);
-            steer.node().localPosition = v.steerPivot;
+            steer.node().SetLocalPosition(v.steerPivot);
             for (const ModelPart& part : v.parts) {
               engine::Object* parent = part.parent == "root" ? &root : part.parent == "steer" ? &steer : &body;
               AddPart(w, parent, part);
             }
             // The rider's holds: hands on the bar ends (palms down), feet on the pegs.
             engine::Object& gripL = w.CreateObject("GripL", &steer);
-            gripL.node().localPosition = v.handL;
-            gripL.node().localRotation = m::Euler(0, 0, -90);
+            gripL.node().SetLocalPosition(v.handL);
+            gripL.node().SetLocalRotation(m::Euler(0, 0, -90));
             engine::Object& gripR = w.CreateObject("GripR", &steer);
-            gripR.node().localPosition = v.handR;
-            gripR.node().localRotation = m::Euler(0, 0, 90);
+            gripR.node().SetLocalPosition(v.handR);
+            gripR.node().SetLocalRotation(m::Euler(0, 0, 90));
             engine::Object& pegL = w.CreateObject("PegL", &body);
-            pegL.node().localPosition = v.footL;
+            pegL.node().SetLocalPosition(v.footL);
             engine::Object& pegR = w.CreateObject("PegR", &body);
-            pegR.node().localPosition = v.footR;
+            pegR.node().SetLocalPosition(v.footR);
             RiderLook look;
             look.suit = v.riderColor;
             look.helmet = v.helmetColor;
@@ -94,11 +94,11 @@ engine::Template VehicleTemplate(const VehicleData& v,
             engine::Object& front = Wheel(w, root, "WheelFront", v.wheelFront, v);
             engine::Object& back = Wheel(w, root, "WheelBack", v.wheelBack, v);
             engine::Object& axleF = w.CreateObject("AxleFront", &root);
-            axleF.node().localPosition = front.node().localPosition;
+            axleF.node().SetLocalPosition(front.node().localPosition());
             engine::Object& axleB = w.CreateObject("AxleBack", &root);
-            axleB.node().localPosition = back.node().localPosition;
+            axleB.node().SetLocalPosition(back.node().localPosition());
             engine::Object& camTarget = w.CreateObject("CameraTarget", &root);
-            camTarget.node().localPosition = v.cameraTarget;
+            camTarget.node().SetLocalPosition(v.cameraTarget);
 
             auto& bike = root.AddComponent<BikeControl>();
             bike.bikeWheels.wheels = {&front, &back, &axleF, &axleB};
@@ -131,8 +131,8 @@ engine::Template VehicleTemplate(const VehicleData& v,
             for (std::size_t i = 0; i < v.cameraViews.size(); ++i) {
               const CameraViewData& d = v.cameraViews[i];
               engine::Object& view = w.CreateObject("View" + std::to_string(i + 1), &views);
-              view.node().localPosition = d.position;
-              view.node().localRotation = d.lookAt ? engine::LookRotation(*d.lookAt - d.position) : m::Euler(d.rotation);
+              view.node().SetLocalPosition(d.position);
+              view.node().SetLocalRotation(d.lookAt ? engine::LookRotation(*d.lookAt - d.position) : m::Euler(d.rotation));
               s.cameraSwitchView.push_back(&view);
             }
             // Brake light above the rear wheel, boost emitters beside it.

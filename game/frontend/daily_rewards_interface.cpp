@@ -78,7 +78,7 @@ void DailyRewardsInterface::OnStart() {
   if (timer && dayTemplate && dailyRewardsGroup) {
     for (std::size_t i = 0; i < timer->rewards.size(); ++i) {
       DailyRewardUI& tile = dayTemplate(*dailyRewardsGroup);
-      tile.node().localScale = {1, 1, 1};
+      tile.node().SetLocalScale({1, 1, 1});
       tile.day = static_cast<int>(i) + 1;
       tile.reward = timer->rewards[i];
       tile.Initialize();

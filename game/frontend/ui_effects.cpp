@@ -20,12 +20,12 @@ double RealDt(const engine::Component& c) { return c.world().clock().realDeltaTi
 void PulseAnimation::OnFrame() {
   t_ += RealDt(*this);
   float k = 1.0f + amount * 0.5f * (1.0f - static_cast<float>(std::cos(t_ / period * kTau)));
-  node().localScale = {k, k, 1};
+  node().SetLocalScale({k, k, 1});
 }
 
 void PulseAnimation::OnDisable() {
   t_ = 0;
-  node().localScale = {1, 1, 1};
+  node().SetLocalScale({1, 1, 1});
 }
 
 void ShineEffect::OnEnable() {
@@ -53,7 +53,7 @@ void ShineEffect::OnDisable() {
 
 void PopEffect::OnEnable() {
   t_ = 0;
-  node().localScale = {startScale, startScale, 1};
+  node().SetLocalScale({startScale, startScale, 1});
   if (auto* g = object().GetComponent<engine::FadeGroup>()) g->alpha = 0;
 }
 
@@ -63,7 +63,7 @@ void PopEffect::OnFrame() {
   float u = k - 1;
   float ease = 1 + u * u * (2.7f * u + 1.7f);  // a slight overshoot
   float s = startScale + (1 - startScale) * ease;
-  node().localScale = {s, s, 1};
+  node().SetLocalScale({s, s, 1});
   float alpha = std::min(k * 2, 1.0f);
   if (fadeOutAfter >= 0) {
     double out = t_ - seconds - fadeOutAfter;

@@ -64,7 +64,7 @@ engine::Object& AddTriggerBox(engine::World& world, engine::Object* parent, cons
                               glm::vec3 position, glm::vec3 size, const std::string& tag) {
   return world.Build(name, [&](engine::Object& o) {
     o.tag = tag;
-    o.node().localPosition = position;
+    o.node().SetLocalPosition(position);
     auto& c = o.AddComponent<engine::BoxCollider>();
     c.size = size;
     c.isTrigger = true;
@@ -141,9 +141,9 @@ engine::Template BuiltInVehicle(int health) {
             bike.build(root);
             engine::World& w = root.world();
             engine::Object& flame = w.CreateObject("NitroFlame", &root);
-            flame.node().localPosition = {0, -0.1f, -0.95f};
+            flame.node().SetLocalPosition({0, -0.1f, -0.95f});
             AddCapsule(w, &flame, "Flame", {0, 0, 0}, 0.09f, 0.5f, {{0.3f, 0.7f, 1.0f, 1}, "", {1, 1}, true});
-            flame.node().localRotation = m::Euler(90, 0, 0);
+            flame.node().SetLocalRotation(m::Euler(90, 0, 0));
             flame.SetActive(false);
             AddPlayerRules(root, health);
           }};

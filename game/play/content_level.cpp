@@ -201,8 +201,8 @@ engine::Template GameplayVehicle(const content::VehicleData& vehicle) {
     engine::World& w = root.world();
     if (!root.Find("NitroFlame")) {
       engine::Object& flame = w.CreateObject("NitroFlame", &root);
-      flame.node().localPosition = {0, -0.1f, -0.95f};
-      flame.node().localRotation = m::Euler(90, 0, 0);
+      flame.node().SetLocalPosition({0, -0.1f, -0.95f});
+      flame.node().SetLocalRotation(m::Euler(90, 0, 0));
       AddCapsule(w, &flame, "Flame", {0, 0, 0}, 0.09f, 0.5f, {{0.3f, 0.7f, 1.0f, 1}, "", {1, 1}, true});
       flame.SetActive(false);
     }

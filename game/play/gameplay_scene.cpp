@@ -98,7 +98,7 @@ public:
     const float room = ownSize.y - covered - 2 * kMargin;
     const float scale = room > 0 ? std::min(1.0f, room / rt->sizeDelta.y) : 1.0f;
     rt->anchoredPosition.y = covered * 0.5f;
-    card->node().localScale = {scale, scale, 1};
+    card->node().SetLocalScale({scale, scale, 1});
   }
 };
 
@@ -199,7 +199,7 @@ Course BuildCourseObjects(engine::World& world, glm::vec3 start, glm::quat headi
     confetti.SetActive(false);
     record.particle = &confetti;
     engine::Object& fireworks = world.CreateObject("Celebration", &f);
-    fireworks.node().localPosition = {0, 0, 34};
+    fireworks.node().SetLocalPosition({0, 0, 34});
     for (int i = 0; i < 8; ++i) {
       float a = static_cast<float>(i) * 0.785f;
       AddSphere(world, &fireworks, "Star" + std::to_string(i), {std::cos(a) * 4, 7 + std::sin(a * 2), std::sin(a) * 4},
@@ -213,7 +213,7 @@ Course BuildCourseObjects(engine::World& world, glm::vec3 start, glm::quat headi
                                  {0.15f, 0.15f, 0.15f, 1}};
     for (int v = 0; v < 7; ++v) {
       engine::Object& bike = world.CreateObject("FinishBike" + std::to_string(v), &f);
-      bike.node().localPosition = {0, 0, 34};
+      bike.node().SetLocalPosition({0, 0, 34});
       AddBox(world, &bike, "Podium", {0, 0.3f, 0}, {3, 0.6f, 3}, {{0.95f, 0.8f, 0.25f, 1}}, PieceCollider::None);
       AddBox(world, &bike, "Body", {0, 1.15f, 0}, {0.4f, 0.4f, 1.3f}, {colours[v]}, PieceCollider::None);
       for (float z : {-0.65f, 0.65f})
@@ -311,8 +311,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     world.CreateObject("View0", &cam);
     world.CreateObject("View1", &cam);
     engine::Object& finishCam = world.CreateObject("FinishCamera", &cam);
-    finishCam.node().localPosition = {4, 1.5f, -2};
-    finishCam.node().localRotation = engine::LookRotation(glm::vec3(-0.5f, -0.1f, 1));
+    finishCam.node().SetLocalPosition({4, 1.5f, -2});
+    finishCam.node().SetLocalRotation(engine::LookRotation(glm::vec3(-0.5f, -0.1f, 1)));
     finishCam.AddComponent<engine::CameraComponent>().fieldOfView = 50.0f;
     finishCam.SetActive(false);
   });

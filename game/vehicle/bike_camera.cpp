@@ -165,8 +165,8 @@ void BikeCamera::ShowBikeUI() {
   }
   thisAngle = m::Clamp(b->motorRPM / 20.0f - 175.0f, -180.0f, 90.0f);
   if (engine::UiImage* needle = BikeUI.tachometerNeedle.get())
-    needle->node().localRotation = m::Euler(0, 0, -thisAngle);
-  if (engine::UiImage* bar = BikeUI.barShiftGUI.get()) bar->node().localScale = {b->powerShift / 100.0f, 1, 1};
+    needle->node().SetLocalRotation(m::Euler(0, 0, -thisAngle));
+  if (engine::UiImage* bar = BikeUI.barShiftGUI.get()) bar->node().SetLocalScale({b->powerShift / 100.0f, 1, 1});
 }
 
 void BikeCamera::OnLateFrame() {
@@ -285,7 +285,7 @@ void BikeCamera::Inspect(nlohmann::json& out) const {
   out["gearst"] = gearst;
   if (engine::Text* s = BikeUI.speedText.get()) out["speedText"] = s->text;
   if (engine::Text* g = BikeUI.GearText.get()) out["gearText"] = g->text;
-  if (engine::UiImage* bar = BikeUI.barShiftGUI.get()) out["nitroBar"] = bar->node().localScale.x;
+  if (engine::UiImage* bar = BikeUI.barShiftGUI.get()) out["nitroBar"] = bar->node().localScale().x;
   out["target"] = target ? target->Path() : "";
   engine::RenderScene* render = engine::RenderOf(world());
   engine::CameraComponent* drawn = render ? render->mainCamera() : nullptr;

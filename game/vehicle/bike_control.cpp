@@ -45,7 +45,7 @@ WheelComponent BikeControl::SetWheelComponent(const ObjectRef& wheel, const Obje
   result.axle = axle;
   result.drive = drive;
   result.maxSteer = maxSteer;
-  if (axle) result.startPos = axle->node().localPosition;
+  if (axle) result.startPos = axle->node().localPosition();
   if (!wheel) return result;
   engine::Object& holder = world().CreateObject(wheel->name + "WheelCollider", &object());
   holder.node().SetPosition(wheel->node().position());
@@ -57,7 +57,7 @@ WheelComponent BikeControl::SetWheelComponent(const ObjectRef& wheel, const Obje
 void BikeControl::OnCreate() {
   if (bikeSetting.automaticGear) NeutralGear = false;
   myRigidbody = object().GetComponent<engine::Rigidbody>();
-  if (engine::Node* steerNode = NodeOf(bikeSetting.bikeSteer)) SteerRotation = steerNode->localRotation;
+  if (engine::Node* steerNode = NodeOf(bikeSetting.bikeSteer)) SteerRotation = steerNode->localRotation();
 
   wheels.clear();
   wheels.push_back(SetWheelComponent(bikeWheels.wheels.wheelFront, bikeWheels.wheels.AxleFront, false,
@@ -67,7 +67,7 @@ void BikeControl::OnCreate() {
   for (WheelComponent& w : wheels) {
     if (!w.collider) continue;
     engine::Node& n = w.collider->node();
-    n.localPosition.x = 0.0f;  // both wheels in the vehicle's centre plane
+    n.SetLocalPosition({0.0f, n.localPosition().y, n.localPosition().z});  // both wheels in the vehicle's centre plane
     w.collider->SyncPlacement();
   }
 
@@ -180,12 +180,12 @@ void BikeControl::OnFrame() {
     float frontSteer = 0.0f;
     if (!wheels.empty() && wheels[0].collider && wheels[0].collider->wheel())
       frontSteer = wheels[0].collider->wheel()->SteerAngle();
-    steerNode->localRotation = SteerRotation * m::Euler(0, frontSteer, 0);
+    steerNode->SetLocalRotation(SteerRotation * m::Euler(0, frontSteer, 0));
   }
 
   engine::Node* body = NodeOf(bikeSetting.MainBody);
   if (crash) {
-    if (body) body->localRotation = glm::quat(1, 0, 0, 0);
+    if (body) body->SetLocalRotation(glm::quat(1, 0, 0, 0));
     return;
   }
 
@@ -202,7 +202,7 @@ void BikeControl::OnFrame() {
 
   float localRoll = node().localEulerAngles().z;
   deltaRotation1 = m::Euler(-Wheelie, 0, flipRotate - localRoll + MotorRotation);
-  if (body) body->localRotation = deltaRotation1;
+  if (body) body->SetLocalRotation(deltaRotation1);
 }
 
 // Step 9's upright keeping, once per physics step rather than once per frame: a frame
@@ -367,7 +367,7 @@ void BikeControl::OnPhysicsStep() {
 
     // f. visible spin
     w.rotation = m::Repeat(w.rotation + dt * pw->Rpm() * 360.0f / 60.0f, 360.0f);
-    if (engine::Node* wn = NodeOf(w.wheel)) wn->localRotation = m::Euler(w.rotation, 0, 0);
+    if (engine::Node* wn = NodeOf(w.wheel)) wn->SetLocalRotation(m::Euler(w.rotation, 0, 0));
 
     // g. ground contact
     bool touching = pw->IsGrounded();

@@ -129,7 +129,7 @@ void BikeEffects::PlaceAxle(WheelComponent& w, bool contact, const engine::Wheel
   engine::Object* axle = w.axle.get();
   if (!bike || !axle) return;
   const float travel = bike->bikeWheels.setting.Distance;
-  glm::vec3 p = axle->node().localPosition;
+  glm::vec3 p = axle->node().localPosition();
   engine::PhysicsWheel* pw = w.collider ? w.collider->wheel() : nullptr;
   engine::Object* wheel = w.wheel.get();
   if (contact && hit && pw && wheel) {
@@ -139,9 +139,12 @@ void BikeEffects::PlaceAxle(WheelComponent& w, bool contact, const engine::Wheel
   } else {
     p.y = w.startPos.y - travel;
   }
-  axle->node().localPosition = p;
+  axle->node().SetLocalPosition(p);
   // A visible wheel beside its axle (not under it) is carried along.
-  if (wheel && wheel->parent() == axle->parent()) wheel->node().localPosition.y = p.y;
+  if (wheel && wheel->parent() == axle->parent()) {
+    const glm::vec3 lp = wheel->node().localPosition();
+    wheel->node().SetLocalPosition({lp.x, p.y, lp.z});
+  }
 }
 
 void BikeEffects::WheelContact(WheelComponent& w, bool contact) {
@@ -309,8 +312,8 @@ engine::AudioSourcePtr Source(engine::AudioSystem* audio, SoundMixers* mixers, c
 
 engine::Object& Emitter(engine::World& w, engine::Object* parent, const char* name, glm::vec3 at) {
   engine::Object& o = w.CreateObject(name, parent);
-  o.node().localPosition = at;
-  o.node().localRotation = m::Euler(-90, 0, 0);  // +y, the emitter's axis, points backwards
+  o.node().SetLocalPosition(at);
+  o.node().SetLocalRotation(m::Euler(-90, 0, 0));  // +y, the emitter's axis, points backwards
   auto& e = o.AddComponent<engine::ParticleEmitter>();
   e.emissionRate = 0.0f;
   e.startColor = {0.55f, 0.8f, 1.0f, 0.95f};
@@ -340,7 +343,7 @@ void AddBikeEffects(engine::Object& root, BikeControl& bike, const BikeEffectsPl
 
   engine::Object* body = bike.bikeSetting.MainBody ? bike.bikeSetting.MainBody.get() : &root;
   engine::Object& lamp = w.CreateObject("BrakeLight", body);
-  lamp.node().localPosition = places.tail - (body != &root ? body->node().localPosition : glm::vec3(0.0f));
+  lamp.node().SetLocalPosition(places.tail - (body != &root ? body->node().localPosition() : glm::vec3(0.0f)));
   if (engine::RenderScene* render = engine::RenderOf(w)) {
     auto& r = lamp.AddComponent<engine::MeshRenderer>();
     r.mesh = render->Mesh("box:brake_light", [] { return engine::MakeBox({0.16f, 0.07f, 0.03f}); });

@@ -32,9 +32,9 @@ void BikeSwitch::CurrentBikeActive(int current) {
 void RearLookAt::OnFrame() {
   engine::Object* t = target.get();
   if (!t) return;
-  const glm::vec3 dir = node().localPosition - t->node().localPosition + position;
+  const glm::vec3 dir = node().localPosition() - t->node().localPosition() + position;
   if (glm::dot(dir, dir) < 1e-12f) return;  // no direction to look along
-  node().localRotation = engine::LookRotation(dir);
+  node().SetLocalRotation(engine::LookRotation(dir));
 }
 
 }  // namespace game

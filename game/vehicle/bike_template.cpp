@@ -28,7 +28,7 @@ constexpr float kWheelRadius = 0.3f;
 
 engine::Object& Wheel(engine::World& w, engine::Object& root, const char* name, float z, const BikeLook& look) {
   engine::Object& wheel = w.CreateObject(name, &root);
-  wheel.node().localPosition = {0, kWheelDrop, z};
+  wheel.node().SetLocalPosition({0, kWheelDrop, z});
   // The tyre's cylinder axis is turned onto x, the spin axis of the wheel node.
   AddCylinder(w, &wheel, "Tyre", {0, 0, 0}, kWheelRadius, 0.14f, {look.trim}, PieceCollider::None,
               m::Euler(0, 0, 90));
@@ -73,22 +73,22 @@ engine::Template BikeTemplate(const BikeLook& look) {
                    PieceCollider::None);
             // Pegs for the rider's feet.
             engine::Object& pegL = w.CreateObject("PegL", &body);
-            pegL.node().localPosition = {-0.19f, -0.3f, -0.12f};
+            pegL.node().SetLocalPosition({-0.19f, -0.3f, -0.12f});
             engine::Object& pegR = w.CreateObject("PegR", &body);
-            pegR.node().localPosition = {0.19f, -0.3f, -0.12f};
+            pegR.node().SetLocalPosition({0.19f, -0.3f, -0.12f});
 
             engine::Object& steer = w.CreateObject("Steer", &root);
-            steer.node().localPosition = {0, 0.3f, kHalfBase - 0.1f};
+            steer.node().SetLocalPosition({0, 0.3f, kHalfBase - 0.1f});
             AddBox(w, &steer, "Bar", {0, 0.15f, 0}, {0.7f, 0.05f, 0.05f}, {look.trim}, PieceCollider::None);
             AddBox(w, &steer, "Fork", {0, -0.35f, 0.08f}, {0.08f, 0.75f, 0.08f}, {{0.75f, 0.75f, 0.78f, 1}},
                    PieceCollider::None, m::Euler(-12, 0, 0));
             // Grip points at the bar ends: the hands hold them, palms down.
             engine::Object& gripL = w.CreateObject("GripL", &steer);
-            gripL.node().localPosition = {-0.3f, 0.15f, -0.02f};
-            gripL.node().localRotation = m::Euler(0, 0, -90);
+            gripL.node().SetLocalPosition({-0.3f, 0.15f, -0.02f});
+            gripL.node().SetLocalRotation(m::Euler(0, 0, -90));
             engine::Object& gripR = w.CreateObject("GripR", &steer);
-            gripR.node().localPosition = {0.3f, 0.15f, -0.02f};
-            gripR.node().localRotation = m::Euler(0, 0, 90);
+            gripR.node().SetLocalPosition({0.3f, 0.15f, -0.02f});
+            gripR.node().SetLocalRotation(m::Euler(0, 0, 90));
             AddSphere(w, &steer, "Headlight", {0, 0.05f, 0.12f}, 0.09f, {{1, 0.95f, 0.7f, 1}, "", {1, 1}, true});
             // The rider sits on the seat, hands on the bar grips, feet on the pegs.
             engine::Object& rider =
@@ -97,11 +97,11 @@ engine::Template BikeTemplate(const BikeLook& look) {
             engine::Object& front = Wheel(w, root, "WheelFront", kHalfBase, look);
             engine::Object& back = Wheel(w, root, "WheelBack", -kHalfBase, look);
             engine::Object& axleF = w.CreateObject("AxleFront", &root);
-            axleF.node().localPosition = front.node().localPosition;
+            axleF.node().SetLocalPosition(front.node().localPosition());
             engine::Object& axleB = w.CreateObject("AxleBack", &root);
-            axleB.node().localPosition = back.node().localPosition;
+            axleB.node().SetLocalPosition(back.node().localPosition());
             engine::Object& camTarget = w.CreateObject("CameraTarget", &root);
-            camTarget.node().localPosition = {0, 0.4f, 0};
+            camTarget.node().SetLocalPosition({0, 0.4f, 0});
             // Stunt views of the follow camera: wide from the right, low from the front,
             // high from behind on the left; each looks at the rider.
             engine::Object& views = w.CreateObject("CameraViews", &root);
@@ -111,8 +111,8 @@ engine::Template BikeTemplate(const BikeLook& look) {
                 {{-2.8f, 4.2f, -5.2f}, {0, 0.8f, 1}}};
             for (const auto& [at, lookAt] : placements) {
               engine::Object& v = w.CreateObject("View" + std::to_string(viewRefs.size() + 1), &views);
-              v.node().localPosition = at;
-              v.node().localRotation = engine::LookRotation(lookAt - at);
+              v.node().SetLocalPosition(at);
+              v.node().SetLocalRotation(engine::LookRotation(lookAt - at));
               viewRefs.emplace_back(&v);
             }
 

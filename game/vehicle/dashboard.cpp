@@ -29,7 +29,7 @@ float DialAngle(float rpm) { return rpm / 20.0f + 135.0f; }
 
 engine::Object& Pivot(engine::World& world, engine::Object& parent, const std::string& name, float degrees) {
   engine::Object& o = engine::CreateWidget(world, parent, name, {UiAnchor::Center, {0, 0}, {0, 0}});
-  o.node().localRotation = m::Euler(0, 0, degrees);
+  o.node().SetLocalRotation(m::Euler(0, 0, degrees));
   return o;
 }
 
@@ -85,7 +85,7 @@ BikeUIClass BuildDashboard(engine::World& world, engine::Object& parent, const e
     // The needle: mirrored frame (see kFrameTurn), the needle reaching out along -x of
     // its own frame from its pivot at the dial's centre.
     engine::Object& frame = Pivot(world, dial, "NeedleFrame", kFrameTurn);
-    frame.node().localScale = {-1, 1, 1};
+    frame.node().SetLocalScale({-1, 1, 1});
     engine::UiImage& needle = engine::CreateImage(world, frame, "Needle", {UiAnchor::Center, {0, 0}, {kDial * 0.5f - 16, 5}},
                                                   engine::Rgb(0xFF5A2A));
     engine::RectOf(needle.object()).pivot = {1.0f, 0.5f};

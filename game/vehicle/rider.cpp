@@ -151,7 +151,7 @@ std::shared_ptr<engine::AnimatorController> MakeController() {
 engine::Object& Limb(engine::World& w, engine::Object& parent, const char* name, glm::vec3 at, float length,
                      float radius, const PieceLook& look) {
   engine::Object& joint = w.CreateObject(name, &parent);
-  joint.node().localPosition = at;
+  joint.node().SetLocalPosition(at);
   AddCapsule(w, &joint, std::string(name) + "Mesh", {0, -length * 0.5f, 0}, radius, length + radius, look);
   auto& rb = joint.AddComponent<engine::Rigidbody>();
   rb.mass = 4.0f;
@@ -173,13 +173,13 @@ std::shared_ptr<const engine::AnimatorController> RiderController() {
 
 engine::Object& BuildRider(engine::World& w, engine::Object& parent, glm::vec3 seat, const RiderLook& look) {
   engine::Object& root = w.CreateObject("BikerMan", &parent);
-  root.node().localPosition = seat;
+  root.node().SetLocalPosition(seat);
   PieceLook suit{look.suit}, helmet{look.helmet}, gear{look.gear}, skin{look.skin};
 
   engine::Object& hips = w.CreateObject("Hips", &root);
   AddBox(w, &hips, "Pelvis", {0, 0.02f, 0}, {0.3f, 0.14f, 0.2f}, suit, PieceCollider::None);
   engine::Object& spine = w.CreateObject("Spine", &hips);
-  spine.node().localPosition = {0, 0.06f, 0};
+  spine.node().SetLocalPosition({0, 0.06f, 0});
   AddCapsule(w, &spine, "Torso", {0, kSpineLen * 0.5f, 0}, 0.15f, kSpineLen + 0.1f, suit);
   AddBox(w, &spine, "Number", {0, kSpineLen * 0.55f, -0.14f}, {0.16f, 0.16f, 0.02f}, {{1, 1, 1, 1}},
          PieceCollider::None);
@@ -194,7 +194,7 @@ engine::Object& BuildRider(engine::World& w, engine::Object& parent, glm::vec3 s
     c.SetEnabled(false);
   }
   engine::Object& head = w.CreateObject("Head", &spine);
-  head.node().localPosition = {0, kSpineLen + 0.04f, 0};
+  head.node().SetLocalPosition({0, kSpineLen + 0.04f, 0});
   AddCapsule(w, &head, "Neck", {0, 0.03f, 0}, 0.05f, 0.12f, skin);
   AddSphere(w, &head, "Helmet", {0, 0.15f, 0.01f}, 0.15f, helmet);
   AddBox(w, &head, "Visor", {0, 0.15f, 0.12f}, {0.2f, 0.07f, 0.08f}, {{0.1f, 0.12f, 0.18f, 1}}, PieceCollider::None);
@@ -215,14 +215,14 @@ engine::Object& BuildRider(engine::World& w, engine::Object& parent, glm::vec3 s
     engine::Object& lowerArm = Limb(w, upperArm, left ? "LowerArmL" : "LowerArmR", {0, -kUpperArm, 0}, kLowerArm,
                                     0.05f, suit);
     engine::Object& hand = w.CreateObject(left ? "HandL" : "HandR", &lowerArm);
-    hand.node().localPosition = {0, -kLowerArm, 0};
+    hand.node().SetLocalPosition({0, -kLowerArm, 0});
     AddSphere(w, &hand, "Glove", {0, -0.02f, 0}, 0.06f, gear);
     engine::Object& upperLeg = Limb(w, hips, left ? "UpperLegL" : "UpperLegR", {0.11f * s, -0.02f, 0}, kUpperLeg,
                                     0.08f, suit);
     engine::Object& lowerLeg = Limb(w, upperLeg, left ? "LowerLegL" : "LowerLegR", {0, -kUpperLeg, 0}, kLowerLeg,
                                     0.065f, gear);
     engine::Object& foot = w.CreateObject(left ? "FootL" : "FootR", &lowerLeg);
-    foot.node().localPosition = {0, -kLowerLeg, 0};
+    foot.node().SetLocalPosition({0, -kLowerLeg, 0});
     AddBox(w, &foot, "Boot", {0, -0.03f, 0.06f}, {0.1f, 0.08f, 0.22f}, gear, PieceCollider::None);
   }
 

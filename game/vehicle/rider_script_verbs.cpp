@@ -116,8 +116,8 @@ std::string RunFx(engine::World& w, const std::vector<std::string>& a, std::ostr
     engine::Object* at = bike->Find("Sparks");
     if (!at) {
       at = &w.CreateObject("Sparks", bike);
-      at->node().localPosition = {0, -0.5f, -0.9f};
-      at->node().localRotation = m::Euler(-60, 0, 0);  // up and back, behind the rear wheel
+      at->node().SetLocalPosition({0, -0.5f, -0.9f});
+      at->node().SetLocalRotation(m::Euler(-60, 0, 0));  // up and back, behind the rear wheel
       auto& e = at->AddComponent<engine::ParticleEmitter>();
       e.startColor = {1.0f, 0.75f, 0.2f, 1.0f};
       e.startSize = 0.06f;

@@ -28,9 +28,9 @@ void Skidmarks::OnCreate() {
   skidmarks.assign(static_cast<std::size_t>(maxMarks), markSection{});
   // Vertices are world positions.
   if (node().parent() == nullptr) {
-    node().localPosition = glm::vec3(0.0f);
-    node().localRotation = glm::quat(1, 0, 0, 0);
-    node().localScale = glm::vec3(1.0f);
+    node().SetLocalPosition(glm::vec3(0.0f));
+    node().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    node().SetLocalScale(glm::vec3(1.0f));
   } else {
     node().SetPosition(glm::vec3(0.0f));
     node().SetRotation(glm::quat(1, 0, 0, 0));

@@ -32,8 +32,8 @@ std::string Key(const char* kind, std::initializer_list<float> dims) {
 engine::Object& MakeObject(engine::World& world, engine::Object* parent, const std::string& name, glm::vec3 position,
                            glm::quat rotation, const std::function<void(engine::Object&)>& fill) {
   return world.Build(name, [&](engine::Object& o) {
-    o.node().localPosition = position;
-    o.node().localRotation = rotation;
+    o.node().SetLocalPosition(position);
+    o.node().SetLocalRotation(rotation);
     fill(o);
   }, parent);
 }

@@ -152,10 +152,10 @@ TEST(Animator, NegativeSpeedPlaysBackwardsAndPoseFollowsClip) {
   Rig r;
   r.anim->Update(0.5f);
   Node* arm = r.root->node().Find("Arm");
-  EXPECT_NEAR(arm->localPosition.y, 0.5f, 1e-4f);
+  EXPECT_NEAR(arm->localPosition().y, 0.5f, 1e-4f);
   r.anim->SetFloat("speed", -1.0f);
   r.anim->Update(0.25f);
-  EXPECT_NEAR(arm->localPosition.y, 0.25f, 1e-4f);
+  EXPECT_NEAR(arm->localPosition().y, 0.25f, 1e-4f);
   nlohmann::json j;
   r.anim->Describe(j);
   EXPECT_EQ(j["state"], "Ride");
@@ -172,8 +172,8 @@ TEST(Animator, CrossFadeBlendsTheTwoStates) {
   r.anim->Update(0.0f);  // into Flip with a 0.2 s fade
   r.anim->Update(0.1f);  // halfway: Ride (0.5, frozen-in-fade keeps playing at 0.6) and Flip (0.1)
   Node* arm = r.root->node().Find("Arm");
-  EXPECT_GT(arm->localPosition.y, 0.1f + 1e-3f);
-  EXPECT_LT(arm->localPosition.y, 0.6f - 1e-3f);
+  EXPECT_GT(arm->localPosition().y, 0.1f + 1e-3f);
+  EXPECT_LT(arm->localPosition().y, 0.6f - 1e-3f);
   EXPECT_TRUE(r.anim->inTransition());
 }
 

@@ -31,7 +31,7 @@ TEST(Timeline, SignalsMarkersOnceAndItsEndOnce) {
   tl->Advance(0.3f);  // lands on "Cut"
   EXPECT_EQ(seen, (std::vector<std::string>{"Wave", "Cut"}));
   tl->Advance(1.0f);
-  EXPECT_NEAR(cam.node().localPosition.z, 5.0f, 1e-4f);
+  EXPECT_NEAR(cam.node().localPosition().z, 5.0f, 1e-4f);
   tl->Advance(5.0f);
   tl->Advance(1.0f);
   EXPECT_EQ(ends, 1);

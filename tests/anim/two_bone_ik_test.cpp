@@ -19,11 +19,11 @@ struct Limb {
   Object* ankle = nullptr;
   Limb() {
     hip = &world.CreateObject("Hip");
-    hip->node().localPosition = {0, 2, 0};
+    hip->node().SetLocalPosition({0, 2, 0});
     knee = &world.CreateObject("Knee", hip);
-    knee->node().localPosition = {0, -1, 0};
+    knee->node().SetLocalPosition({0, -1, 0});
     ankle = &world.CreateObject("Ankle", knee);
-    ankle->node().localPosition = {0, -1, 0};
+    ankle->node().SetLocalPosition({0, -1, 0});
   }
   void Solve(glm::vec3 target, float w = 1.0f) {
     SolveTwoBoneIK(hip->node(), knee->node(), ankle->node(), target, {0, 1, 5}, w);

@@ -42,13 +42,13 @@ TEST(MathTest, AngleHelpers) {
 TEST(NodeTest, ParentingKeepsWorldPlacement) {
   World w;
   Object& parent = w.CreateObject("P");
-  parent.node().localPosition = {10, 0, 0};
-  parent.node().localRotation = math::Euler(0, 90, 0);
+  parent.node().SetLocalPosition({10, 0, 0});
+  parent.node().SetLocalRotation(math::Euler(0, 90, 0));
   Object& child = w.CreateObject("C");
   child.node().SetPosition({10, 0, 5});
   child.node().SetParent(&parent.node());
   EXPECT_TRUE(Near(child.node().position(), {10, 0, 5}));
-  EXPECT_TRUE(Near(child.node().localPosition, {-5, 0, 0}));
+  EXPECT_TRUE(Near(child.node().localPosition(), {-5, 0, 0}));
   EXPECT_TRUE(Near(parent.node().TransformPoint({0, 0, 1}), {11, 0, 0}));
   EXPECT_TRUE(Near(parent.node().InverseTransformPoint({11, 0, 0}), {0, 0, 1}));
   child.node().SetParent(nullptr);
@@ -82,22 +82,50 @@ TEST(NodeCacheTest, PlacementFollowsEveryChangeUpTheChain) {
   Object& b = w.CreateObject("b", &a);
   Object& c = w.CreateObject("c", &b);
   Object& other = w.CreateObject("other");
-  c.node().localPosition = {1, 0, 0};
+  c.node().SetLocalPosition({1, 0, 0});
   EXPECT_TRUE(Near(c.node().position(), {1, 0, 0}));
-  a.node().localPosition = {0, 5, 0};  // the root moves
+  a.node().SetLocalPosition({0, 5, 0});  // the root moves
   EXPECT_TRUE(Near(c.node().position(), {1, 5, 0}));
-  b.node().localRotation = math::Euler(0, 90, 0);  // the middle turns
+  b.node().SetLocalRotation(math::Euler(0, 90, 0));  // the middle turns
   EXPECT_TRUE(Near(c.node().position(), {0, 5, -1}));
   EXPECT_TRUE(Near(c.node().forward(), math::kRight));
-  b.node().localScale = glm::vec3(2.0f);  // and grows
+  b.node().SetLocalScale(glm::vec3(2.0f));  // and grows
   EXPECT_TRUE(Near(c.node().position(), {0, 5, -2}));
   EXPECT_TRUE(Near(c.node().InverseTransformPoint({0, 5, -2}), {0, 0, 0}));
-  other.node().localPosition = {10, 0, 0};
+  other.node().SetLocalPosition({10, 0, 0});
   c.node().SetParent(&other.node(), false);  // a new parent, local values kept
   EXPECT_TRUE(Near(c.node().position(), {11, 0, 0}));
   c.node().SetPosition({3, 3, 3});  // a world placement written back
   EXPECT_TRUE(Near(c.node().position(), {3, 3, 3}));
-  EXPECT_TRUE(Near(c.node().localPosition, {-7, 3, 3}));
+  EXPECT_TRUE(Near(c.node().localPosition(), {-7, 3, 3}));
+}
+
+// A watcher hears a node's placement go stale: once per change until the placement is
+// read again, through the parent chain, and not after it removed itself.
+TEST(NodeCacheTest, WatcherHearsEachChangeOnceUntilTheNextRead) {
+  struct Count : Node::Watcher {
+    int calls = 0;
+    void OnPlacementChanged(Node&) override { ++calls; }
+  };
+  World w;
+  Object& root = w.CreateObject("root");
+  Object& leaf = w.CreateObject("leaf", &root);
+  Count count;
+  leaf.node().position();  // clean before watching
+  leaf.node().AddWatcher(&count);
+  leaf.node().AddWatcher(&count);  // once is enough
+  leaf.node().SetLocalPosition({0, 0, 0});  // no change: nothing to hear
+  EXPECT_EQ(count.calls, 0);
+  root.node().SetLocalPosition({1, 0, 0});
+  root.node().SetLocalPosition({2, 0, 0});  // still stale: not heard again
+  EXPECT_EQ(count.calls, 1);
+  EXPECT_TRUE(Near(leaf.node().position(), {2, 0, 0}));
+  leaf.node().SetLocalRotation(math::Euler(0, 90, 0));
+  EXPECT_EQ(count.calls, 2);
+  leaf.node().rotation();
+  leaf.node().RemoveWatcher(&count);
+  root.node().SetLocalPosition({3, 0, 0});
+  EXPECT_EQ(count.calls, 2);
 }
 
 }  // namespace

@@ -252,7 +252,7 @@ TEST(World, TemplatesInstantiateIndependentCopies) {
   World w;
   Template bike{"Bike", [](Object& root) {
     Object& wheel = root.world().CreateObject("Wheel", &root);
-    wheel.node().localPosition = {0, 0, 1};
+    wheel.node().SetLocalPosition({0, 0, 1});
   }};
   Object& a = w.Instantiate(bike, {5, 0, 0}, glm::quat(1, 0, 0, 0));
   Object& b = w.Instantiate(bike, {-5, 0, 0}, glm::quat(1, 0, 0, 0));

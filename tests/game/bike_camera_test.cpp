@@ -74,7 +74,7 @@ TEST_F(BikeCameraTest, TachometerNeedleFollowsEngineSpeedWithinItsRange) {
     bike->motorRPM = c.rpm;
     Frames(1);
     EXPECT_FLOAT_EQ(camera->thisAngle, c.angle) << c.rpm;
-    EXPECT_NEAR(m::DeltaAngle(ZTurn(camera->BikeUI.tachometerNeedle->node().localRotation), -c.angle), 0, 1e-3f)
+    EXPECT_NEAR(m::DeltaAngle(ZTurn(camera->BikeUI.tachometerNeedle->node().localRotation()), -c.angle), 0, 1e-3f)
         << c.rpm;
   }
 }
@@ -109,7 +109,7 @@ TEST_F(BikeCameraTest, GearLabelShowsNeutralReverseOrTheGearInItsColour) {
 TEST_F(BikeCameraTest, NitroBarScalesWithTheCharge) {
   bike->powerShift = 35;
   Frames(1);
-  EXPECT_FLOAT_EQ(camera->BikeUI.barShiftGUI->node().localScale.x, 0.35f);
+  EXPECT_FLOAT_EQ(camera->BikeUI.barShiftGUI->node().localScale().x, 0.35f);
 }
 
 TEST_F(BikeCameraTest, CameraSwitchCyclesThroughEveryViewAndBack) {

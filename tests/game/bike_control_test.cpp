@@ -61,7 +61,7 @@ TEST_F(BikeControlTest, CreationBuildsTwoWheelsInTheCentrePlane) {
   for (auto& w : bike->wheels) {
     engine::WheelCollider* wc = w.collider.get();
     ASSERT_NE(wc, nullptr);
-    EXPECT_FLOAT_EQ(wc->node().localPosition.x, 0.0f);
+    EXPECT_FLOAT_EQ(wc->node().localPosition().x, 0.0f);
   }
   EXPECT_FALSE(bike->NeutralGear);  // automatic gears
 }

@@ -182,8 +182,8 @@ TEST_F(BikeEffectsTest, AWheelOffTheGroundStopsEmittingAndItsAxleHangsDown) {
   effects->WheelContact(Rear(), false);
   EXPECT_FALSE(WheelEmitter(1)->isPlaying());
   const float hang = Rear().startPos.y - bike->bikeWheels.setting.Distance;
-  EXPECT_FLOAT_EQ(Rear().axle->node().localPosition.y, hang);
-  EXPECT_FLOAT_EQ(Rear().wheel->node().localPosition.y, hang);  // the visible wheel goes with it
+  EXPECT_FLOAT_EQ(Rear().axle->node().localPosition().y, hang);
+  EXPECT_FLOAT_EQ(Rear().wheel->node().localPosition().y, hang);  // the visible wheel goes with it
 }
 
 // On the ground the axle puts the visible wheel on the contact: the tyre's bottom meets
@@ -193,7 +193,7 @@ TEST_F(BikeEffectsTest, AxlesFollowTheSuspension) {
   for (WheelComponent* w : {&Front(), &Rear()}) {
     engine::WheelHit hit;
     ASSERT_TRUE(w->collider->wheel()->GetGroundHit(hit));
-    const float y = w->axle->node().localPosition.y;
+    const float y = w->axle->node().localPosition().y;
     EXPECT_GE(y, w->startPos.y - bike->bikeWheels.setting.Distance - 1e-5f);
     EXPECT_LE(y, w->startPos.y + bike->bikeWheels.setting.Distance + 1e-5f);
     const float gap = glm::dot(w->wheel->node().position() - hit.point, bikeObject->node().TransformDirection({0, 1, 0})) -
@@ -205,7 +205,7 @@ TEST_F(BikeEffectsTest, AxlesFollowTheSuspension) {
                                                           bikeObject->node().rotation());
   Steps(2);
   for (WheelComponent* w : {&Front(), &Rear()})
-    EXPECT_FLOAT_EQ(w->axle->node().localPosition.y, w->startPos.y - bike->bikeWheels.setting.Distance);
+    EXPECT_FLOAT_EQ(w->axle->node().localPosition().y, w->startPos.y - bike->bikeWheels.setting.Distance);
 }
 
 TEST_F(BikeEffectsTest, AGearChangeSilencesTheHighLayerWhileShiftTimeRunsDown) {
@@ -500,21 +500,21 @@ TEST_F(GameTest, BikeSwitchHandsTheCameraToOneVehicle) {
 TEST_F(GameTest, RearLookAtTurnsAlongItsOffsetFromTheTarget) {
   engine::Object& parent = world().CreateObject("Car");
   engine::Object& target = world().CreateObject("Target", &parent);
-  target.node().localPosition = {0, 0, 5};
+  target.node().SetLocalPosition({0, 0, 5});
   RearLookAt* look = nullptr;
   world().Build("Mirror", [&](engine::Object& o) {
-    o.node().localPosition = {0, 0, 0};
+    o.node().SetLocalPosition({0, 0, 0});
     look = &o.AddComponent<RearLookAt>();
     look->target = &target;
     look->position = {0, 0, 10};
   }, &parent);
   world().Frame(1.0 / 60);
   // (0,0,0) − (0,0,5) + (0,0,10) = +z: forward.
-  const glm::vec3 fwd = look->node().localRotation * glm::vec3(0, 0, 1);
+  const glm::vec3 fwd = look->node().localRotation() * glm::vec3(0, 0, 1);
   EXPECT_NEAR(fwd.z, 1.0f, 1e-5f);
   look->position = {0, 0, 0};
   world().Frame(1.0 / 60);
-  EXPECT_NEAR((look->node().localRotation * glm::vec3(0, 0, 1)).z, -1.0f, 1e-5f);
+  EXPECT_NEAR((look->node().localRotation() * glm::vec3(0, 0, 1)).z, -1.0f, 1e-5f);
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ TEST_F(VehicleFiles, VehicleZeroIsTheStandardBike) {
   EXPECT_FLOAT_EQ(a.bikeWheels.setting.Radius, b.bikeWheels.setting.Radius);
   EXPECT_FLOAT_EQ(a.bikeWheels.setting.Weight, b.bikeWheels.setting.Weight);
   EXPECT_FLOAT_EQ(a.bikeWheels.setting.Distance, b.bikeWheels.setting.Distance);
-  EXPECT_EQ(coded.Find("WheelFront")->node().localPosition, data.Find("WheelFront")->node().localPosition);
-  EXPECT_EQ(coded.Find("WheelBack")->node().localPosition, data.Find("WheelBack")->node().localPosition);
+  EXPECT_EQ(coded.Find("WheelFront")->node().localPosition(), data.Find("WheelFront")->node().localPosition());
+  EXPECT_EQ(coded.Find("WheelBack")->node().localPosition(), data.Find("WheelBack")->node().localPosition());
   EXPECT_FLOAT_EQ(coded.GetComponent<engine::Rigidbody>()->mass, data.GetComponent<engine::Rigidbody>()->mass);
   EXPECT_FLOAT_EQ(coded.GetComponent<engine::Rigidbody>()->drag, data.GetComponent<engine::Rigidbody>()->drag);
   EXPECT_EQ(coded.GetComponent<engine::BoxCollider>()->size, data.GetComponent<engine::BoxCollider>()->size);
@@ -57,8 +57,8 @@ TEST_F(VehicleFiles, VehicleZeroIsTheStandardBike) {
                            "MainBody/BikerMan", "CameraTarget", "CameraViews/View1", "CameraViews/View2",
                            "CameraViews/View3"}) {
     ASSERT_NE(data.Find(part), nullptr) << part;
-    EXPECT_EQ(coded.Find(part)->node().localPosition, data.Find(part)->node().localPosition) << part;
-    const glm::quat want = coded.Find(part)->node().localRotation, got = data.Find(part)->node().localRotation;
+    EXPECT_EQ(coded.Find(part)->node().localPosition(), data.Find(part)->node().localPosition()) << part;
+    const glm::quat want = coded.Find(part)->node().localRotation(), got = data.Find(part)->node().localRotation();
     EXPECT_NEAR(std::fabs(glm::dot(want, got)), 1.0f, 1e-5f) << part;
   }
   EXPECT_EQ(data.tag, "Player");

@@ -79,7 +79,7 @@ TEST_F(LevelObjectsTest, AutoDisablerGoesOnASolidContactNotInATrigger) {
   AddBox(world(), nullptr, "Zone", {5, 2, 0}, {2, 2, 2}, {}, PieceCollider::Trigger);
   auto drop = [&](const std::string& name, glm::vec3 at) -> engine::Object& {
     return world().Build(name, [&](engine::Object& o) {
-      o.node().localPosition = at;
+      o.node().SetLocalPosition(at);
       o.AddComponent<engine::Rigidbody>().mass = 5;
       o.AddComponent<engine::BoxCollider>().size = {0.5f, 0.5f, 0.5f};
       o.AddComponent<AutoDisabler>();
@@ -186,7 +186,7 @@ TEST_F(LevelObjectsTest, WaterSlowsThePlayerAndIgnoresLooseObjects) {
   world().Build("GameManager", [](engine::Object& o) { o.AddComponent<GameManager>(); });
   for (int i = 0; i < 2; ++i)  // two overlapping volumes, entered together
     world().Build("Water" + std::to_string(i), [](engine::Object& o) {
-      o.node().localPosition = {0, 0, 10};
+      o.node().SetLocalPosition({0, 0, 10});
       auto& c = o.AddComponent<engine::BoxCollider>();
       c.size = {10, 2, 10};
       c.isTrigger = true;
@@ -195,7 +195,7 @@ TEST_F(LevelObjectsTest, WaterSlowsThePlayerAndIgnoresLooseObjects) {
   auto body = [&](const char* name, const char* tag, float x) {
     engine::Object& o = world().Build(name, [&](engine::Object& obj) {
       obj.tag = tag;
-      obj.node().localPosition = {x, 0, 0};
+      obj.node().SetLocalPosition({x, 0, 0});
       auto& rb = obj.AddComponent<engine::Rigidbody>();
       rb.drag = 0.05f;
       rb.useGravity = false;

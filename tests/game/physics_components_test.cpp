@@ -14,7 +14,7 @@ using testing_support::GameTest;
 TEST_F(GameTest, BodyFallsOntoAStaticColliderBuiltInAScope) {
   game::AddBox(world(), nullptr, "Ground", {0, -0.5f, 0}, {20, 1, 20}, {});
   engine::Object& o = world().Build("Box", [](engine::Object& b) {
-    b.node().localPosition = {0, 2, 0};
+    b.node().SetLocalPosition({0, 2, 0});
     b.AddComponent<engine::Rigidbody>().mass = 10;
     b.AddComponent<engine::BoxCollider>().size = {1, 1, 1};
   });
@@ -24,7 +24,7 @@ TEST_F(GameTest, BodyFallsOntoAStaticColliderBuiltInAScope) {
 TEST_F(GameTest, MovingTheCentreOfMassEveryStepKeepsContact) {
   game::AddBox(world(), nullptr, "Ground", {0, -0.5f, 0}, {20, 1, 20}, {});
   engine::Object& o = world().Build("Box", [](engine::Object& b) {
-    b.node().localPosition = {0, 2, 0};
+    b.node().SetLocalPosition({0, 2, 0});
     b.AddComponent<engine::Rigidbody>().mass = 10;
     b.AddComponent<engine::BoxCollider>().size = {1, 1, 1};
   });
@@ -41,7 +41,7 @@ TEST_F(GameTest, MovingTheCentreOfMassEveryStepKeepsContact) {
 // same rotation turns it about its origin and shifts the mass.
 TEST_F(GameTest, MoveRotationTurnsAboutTheCentreOfMassAndKeepsTheMotion) {
   engine::Object& o = world().Build("Body", [](engine::Object& b) {
-    b.node().localPosition = {0, 5, 0};
+    b.node().SetLocalPosition({0, 5, 0});
     auto& rb = b.AddComponent<engine::Rigidbody>();
     rb.mass = 100;
     rb.useGravity = false;

@@ -96,7 +96,7 @@ protected:
                          const std::function<void(AmbianceGeneralScript&)>& set = {}) {
     return world().Build(name, [&](engine::Object& o) {
       o.tag = tag;
-      o.node().localPosition = {0, 5, 50};
+      o.node().SetLocalPosition({0, 5, 50});
       auto& c = o.AddComponent<engine::BoxCollider>();
       c.size = {4, 4, 1};
       c.isTrigger = true;

@@ -48,9 +48,9 @@ public:
 
 TEST_F(SceneCamerasTest, OcclusionPullsTheCameraInFrontOfAWallButNotOfTriggersOrThePlayer) {
   engine::Object& player = world().Build("Player", [](engine::Object& o) {
-    o.node().localPosition = {0, 1, 0};
+    o.node().SetLocalPosition({0, 1, 0});
     engine::Object& tail = o.world().CreateObject("Tail", &o);  // a part of the player, behind it
-    tail.node().localPosition = {0, 0, -2};
+    tail.node().SetLocalPosition({0, 0, -2});
     tail.AddComponent<engine::BoxCollider>().size = {1, 1, 1};
   });
   PlayerCameraMasking* masking = nullptr;
@@ -111,7 +111,7 @@ TEST_F(SceneCamerasTest, CamRotateOrbitsTheFollowedVehicleNinetyDegreesInNineSec
     follow->SetEnabled(false);  // only its target is used here
   });
   engine::Object& orbit = world().Build("Orbit", [&](engine::Object& o) {
-    o.node().localPosition = {10, 2, 0};  // 10 m behind the bike
+    o.node().SetLocalPosition({10, 2, 0});  // 10 m behind the bike
     o.AddComponent<CamRotate>().bikeCamera = follow;
   });
   Seconds(9);
@@ -165,7 +165,7 @@ TEST_F(SceneCamerasTest, TouchZoomDropsToSixtyThenEasesToFiftyAndBack) {
 
 TEST_F(SceneCamerasTest, CharacterWalksFourUnitsPerSecondStraightAhead) {
   engine::Object& walker = world().Build("Walker", [](engine::Object& o) {
-    o.node().localPosition = {0, 1, 0};
+    o.node().SetLocalPosition({0, 1, 0});
     o.AddComponent<CharacterController>();
     o.AddComponent<CharacterScript>();
   });

@@ -3,8 +3,12 @@
 // events walked the live component list and the scene left its service and hook behind).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "engine/core/math.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
@@ -97,6 +101,78 @@ TEST(PhysicsSceneLifetime, WorldOwnsAnInstalledScene) {
   DropBall(*w, false);
   w->RunFor(0.5);
   w.reset();  // objects first (their OnDestroy still reaches the scene), then the scene
+}
+
+// A static collider is synced only after its node tells it of a change: every way of
+// moving one is seen by a cast after the next physics step, and unmoved colliders stay.
+struct StaticSyncCase {
+  std::string name;
+  std::function<void(Object& box, Object& parent, Object& other)> move;
+  glm::vec3 expectedHit;  // where a ray straight down finds the moved slab's top
+};
+
+TEST(PhysicsSceneStaticSync, EveryWayOfMovingAStaticColliderIsSeenAfterTheNextStep) {
+  const std::vector<StaticSyncCase> cases = {
+      {"own local position", [](Object& b, Object&, Object&) { b.node().SetLocalPosition({20, 0, 0}); }, {20, 0.5f, 0}},
+      {"world position", [](Object& b, Object&, Object&) { b.node().SetPosition({20, 0, 0}); }, {20, 0.5f, 0}},
+      {"translated", [](Object& b, Object&, Object&) { b.node().Translate({20, 0, 0}); }, {20, 0.5f, 0}},
+      {"parent moved", [](Object&, Object& p, Object&) { p.node().SetLocalPosition({20, 0, 0}); }, {20, 0.5f, 0}},
+      {"parent turned", [](Object&, Object& p, Object&) { p.node().SetLocalRotation(math::Euler(0, 0, 90)); },
+       {0, 1, 0}},
+      {"turned on its own axes", [](Object& b, Object&, Object&) { b.node().Rotate({0, 0, 90}); }, {0, 1, 0}},
+      {"new parent, local values kept",
+       [](Object& b, Object&, Object& o) { b.node().SetParent(&o.node(), false); }, {20, 0.5f, 0}},
+      {"moved while inactive, then shown",
+       [](Object& b, Object& p, Object&) {
+         b.SetActive(false);
+         p.node().SetLocalPosition({20, 0, 0});
+         b.SetActive(true);
+       },
+       {20, 0.5f, 0}},
+      {"moved twice, back to its place, then on", [](Object& b, Object&, Object&) {
+         b.node().SetLocalPosition({5, 0, 0});
+         b.node().SetLocalPosition({0, 0, 0});
+         b.node().SetLocalPosition({20, 0, 0});
+       },
+       {20, 0.5f, 0}},
+  };
+  for (const StaticSyncCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    PhysicsScene scene(w);
+    Object& other = w.CreateObject("Other");
+    other.node().SetLocalPosition({20, 0, 0});
+    Object& parent = w.CreateObject("Parent");
+    Object* box = nullptr;
+    w.Build("Box", [&](Object& o) {
+      box = &o;
+      o.AddComponent<BoxCollider>().size = {2, 1, 2};
+      o.AddComponent<BoxCollider>().size = {2, 1, 2};  // a second collider on the same node
+    }, &parent);
+    // A neighbour that never moves keeps its place through all of it.
+    w.Build("Still", [](Object& o) {
+      o.node().SetLocalPosition({-20, 0, 0});
+      o.AddComponent<BoxCollider>().size = {2, 1, 2};
+    });
+    w.Frame(0.02);
+    c.move(*box, parent, other);
+    w.Frame(0.02);
+    auto hit = scene.Raycast(c.expectedHit + glm::vec3(0, 10, 0), {0, -1, 0}, 30.0f);
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_NEAR(hit->hit.point.x, c.expectedHit.x, 1e-3f);
+    EXPECT_NEAR(hit->hit.point.y, c.expectedHit.y, 1e-3f);
+    EXPECT_EQ(&hit->collider->object(), box);
+    if (c.expectedHit.x != 0.0f) {
+      EXPECT_FALSE(scene.Raycast({0, 10, 0}, {0, -1, 0}, 30.0f).has_value());
+    }
+    auto still = scene.Raycast({-20, 10, 0}, {0, -1, 0}, 30.0f);
+    ASSERT_TRUE(still.has_value());
+    EXPECT_NEAR(still->hit.point.y, 0.5f, 1e-3f);
+    // Moved and destroyed in one step: nothing is left to sync.
+    box->node().SetLocalPosition({40, 0, 0});
+    box->Destroy();
+    w.Frame(0.02);
+  }
 }
 
 }  // namespace

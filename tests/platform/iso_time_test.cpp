@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/platform/iso_time.h"
+#include "engine/platform/network_time.h"
 
 namespace {
 
@@ -51,6 +52,48 @@ TEST(ServerTime, FormatMustConsumeTheWholeAnswer) {
   EXPECT_TRUE(engine::ParseTimeWithFormat("2026-12-23 06:20:06", "%F %T"));
   EXPECT_FALSE(engine::ParseTimeWithFormat("2026-12-23T06:20:06+00:00 trailing", "%FT%T%Ez"));
   EXPECT_FALSE(engine::ParseTimeWithFormat("<html>", "%FT%T%Ez"));
+}
+
+// A server's answer reaches the date library only when each field has its shape: a zone
+// sign without digits made the library negate the smallest integer before failing.
+TEST(ServerTime, AnswerFieldsMustHaveTheirShape) {
+  struct Case {
+    const char* text;
+    const char* format;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"2026-12-23T06:20:06+01:00", "%FT%T%Ez", true},
+      {"2026-12-23T06:20:06.250-0130", "%FT%T%z", true},
+      {"Thu, 24 Dec 2026 03:00:00 GMT", "%a, %d %b %Y %T GMT", true},
+      {"24/12/2026 03:00", "%d/%m/%Y %R", true},
+      {"2026-13-21T06:20:013--+0+:20", "%FT%T%Ez", false},  // found by the fuzzer
+      {"2026-12-23T06:20:06-", "%FT%T%Ez", false},
+      {"2026-12-23T06:20:06-x1:00", "%FT%T%Ez", false},
+      {"2026-12-23T06:20:06+0", "%FT%T%z", false},
+      {"2026-12-23T06:20:+00:00", "%FT%T%Ez", false},
+      {"2026-12-23T06:20:06.+00:00", "%FT%T%Ez", false},
+      {"20260-12-23T06:20:06+00:00", "%FT%T%Ez", false},
+      {"-2026-12-23T06:20:06+00:00", "%FT%T%Ez", false},
+      {"2026-12-23", "%F %T", false},
+      {"2026 358", "%Y %j", false},  // a field that is not read
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::ParseTimeWithFormat(c.text, c.format).has_value(), c.ok) << c.text;
+  EXPECT_EQ(engine::UnreadTimeFields("%Y %j %FT%T%Ez %U%%"), "%j %U");
+  const auto t = engine::ParseTimeWithFormat("Thu, 24 Dec 2026 03:00:00 GMT", "%a, %d %b %Y %T GMT");
+  ASSERT_TRUE(t);
+  EXPECT_EQ(engine::FormatRoundTripTime(*t), "2026-12-24T03:00:00.0000000+00:00");
+}
+
+}  // namespace
+
+namespace {
+
+// A server whose format has a field that is not read is refused before any request.
+TEST(ServerTime, UnreadFieldRefusedBeforeAsking) {
+  const auto r = engine::FetchNetworkTime({"odd", "http://127.0.0.1:1/time", "%Y %j"}, std::chrono::milliseconds(100));
+  EXPECT_FALSE(r.time);
+  EXPECT_EQ(r.error, "the format '%Y %j' has fields that are not read: %j");
 }
 
 }  // namespace

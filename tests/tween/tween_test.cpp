@@ -26,21 +26,21 @@ TEST(Tween, RestartByTargetGoesBackAndRunsAgainWithItsDelay) {
   World w;
   Object& o = w.CreateObject("Gate");
   Object& other = w.CreateObject("Other");
-  o.node().localPosition = {1, 0, 0};
+  o.node().SetLocalPosition({1, 0, 0});
   TweenMove(o, {1, 4, 0}, 1.0f, true).SetDelay(0.5f);
   TweenRotate(o, {0, 90, 0}, 1.0f, true);
   TweenMove(other, {0, 0, 3}, 1.0f);
   w.RunFor(2.0, 0.1);
-  EXPECT_NEAR(o.node().localPosition.y, 4.0f, 1e-4f);
+  EXPECT_NEAR(o.node().localPosition().y, 4.0f, 1e-4f);
   EXPECT_NEAR(o.node().localEulerAngles().y, 90.0f, 1e-3f);
   EXPECT_EQ(RestartTweens(o), 2);
-  EXPECT_NEAR(o.node().localPosition.y, 0.0f, 1e-4f);
+  EXPECT_NEAR(o.node().localPosition().y, 0.0f, 1e-4f);
   EXPECT_NEAR(o.node().localEulerAngles().y, 0.0f, 1e-3f);
   EXPECT_NEAR(other.node().position().z, 3.0f, 1e-4f);  // untouched
   w.RunFor(0.4, 0.1);
-  EXPECT_NEAR(o.node().localPosition.y, 0.0f, 1e-4f);  // delay again
+  EXPECT_NEAR(o.node().localPosition().y, 0.0f, 1e-4f);  // delay again
   w.RunFor(1.2, 0.1);
-  EXPECT_NEAR(o.node().localPosition.y, 4.0f, 1e-4f);
+  EXPECT_NEAR(o.node().localPosition().y, 4.0f, 1e-4f);
   EXPECT_EQ(RestartTweens(w.CreateObject("NoTweens")), 0);
 }
 

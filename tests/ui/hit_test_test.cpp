@@ -88,7 +88,7 @@ TEST_F(UiFixture, RotatedWidgetIsHitInsideItsTurnedShapeOnly) {
   int a = 0;
   Button& b = MakeButton("A", {600, 220}, {200, 40}, &a);
   Comp<RectTransform>(b.object()).pivot = {0.5f, 0.5f};  // turn about the centre, (600, 220)
-  b.object().node().localRotation = glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1));
+  b.object().node().SetLocalRotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1)));
   // Turned a quarter it stands 40 wide and 200 tall.
   Tap({690, 220});  // inside the unturned shape only
   EXPECT_EQ(a, 0);
