@@ -634,6 +634,9 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
     m.ApplyFilters(list.filters, size);
     ++s.drawCalls;
   }
+  // The 3D view goes to the GPU now: a software rasteriser shades it while this thread
+  // records the interface.
+  glFlush();
   m.scaledTarget.End(windowSize);
   glBindVertexArray(0);
   m.CheckErrors("scene");
