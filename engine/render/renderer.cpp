@@ -161,8 +161,16 @@ struct FilterUniforms {
   GLint scene, center, blur, samples, light, lightAmount;
 };
 struct ShadowUniforms {
-  GLint map = -1, matrix = -1, enabled = -1, params = -1, taps = -1;
+  GLint map = -1, matrix = -1, enabled = -1, params = -1;
 };
+
+// The scene shader with one shadow tap instead of four: a separate program, because a
+// software rasteriser runs both sides of a branch on a uniform.
+std::string WithDefine(const char* source, const char* define) {
+  std::string s = source;
+  const std::size_t line = s.find('\n');
+  return s.insert(line == std::string::npos ? 0 : line + 1, std::string("#define ") + define + "\n");
+}
 
 }  // namespace
 
@@ -171,6 +179,20 @@ struct Renderer::Impl {
   HandlePool<TextureHandle, GpuTexture> textures;
   GLuint sceneProgram = 0, skyProgram = 0, canvasProgram = 0;
   SceneUniforms scene{};
+  // The scene program in use this frame (above, with its uniforms) is one of these:
+  // four shadow taps, one tap.
+  struct SceneVariant {
+    GLuint program = 0;
+    SceneUniforms scene{};
+    ShadowUniforms shadow{};
+  };
+  SceneVariant variants[2];
+  void UseVariant(int taps) {
+    const SceneVariant& v = variants[taps == 1 && variants[1].program != 0 ? 1 : 0];
+    sceneProgram = v.program;
+    scene = v.scene;
+    shadow = v.shadow;
+  }
   SkyUniforms sky{};
   CanvasUniforms canvas{};
   // Screen filters: a copy of the finished scene, sampled by the filter pass.
@@ -182,7 +204,6 @@ struct Renderer::Impl {
   gl::BillboardPass billboardPass;
   gl::ScaledTarget scaledTarget;
   ShadowUniforms shadow{};
-  GLint textured = -1;
   std::vector<gl::ShadowCaster> casters;
   GLuint emptyVao = 0;
   GLuint canvasVao = 0, canvasVbo = 0, canvasEbo = 0;
@@ -231,6 +252,10 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
   Impl& m = *r->impl_;
   std::string problem;
   m.sceneProgram = LinkProgram("scene", shaders::kSceneVertex, shaders::kSceneFragment, &problem);
+  std::string oneTapProblem;
+  const std::string oneTap = WithDefine(shaders::kSceneFragment, "SHADOW_ONE_TAP");
+  m.variants[1].program = LinkProgram("scene, one shadow tap", shaders::kSceneVertex, oneTap.c_str(), &oneTapProblem);
+  if (m.variants[1].program == 0 && m.sceneProgram != 0) log::Error("render: " + oneTapProblem);
   if (m.sceneProgram != 0) m.skyProgram = LinkProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, &problem);
   if (m.skyProgram != 0)
     m.canvasProgram = LinkProgram("canvas", shaders::kCanvasVertex, shaders::kCanvasFragment, &problem);
@@ -240,8 +265,11 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
     return nullptr;  // the destructor frees what was built
   }
 
-  const GLuint sp = m.sceneProgram;
-  m.scene = SceneUniforms{
+  for (int v = 1; v >= 0; --v) {
+  const GLuint sp = v == 0 ? m.sceneProgram : m.variants[1].program;
+  if (sp == 0) continue;
+  m.variants[v].program = sp;
+  m.variants[v].scene = SceneUniforms{
       glGetUniformLocation(sp, "uModel"),         glGetUniformLocation(sp, "uNormalMatrix"),
       glGetUniformLocation(sp, "uViewProjection"), glGetUniformLocation(sp, "uUvTransform"),
       glGetUniformLocation(sp, "uTexture"),        glGetUniformLocation(sp, "uBaseColor"),
@@ -253,6 +281,13 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
       glGetUniformLocation(sp, "uPointPosRange"),  glGetUniformLocation(sp, "uPointColor"),
       glGetUniformLocation(sp, "uFogMode"),        glGetUniformLocation(sp, "uFogColor"),
       glGetUniformLocation(sp, "uFogParams")};
+  m.variants[v].shadow = ShadowUniforms{glGetUniformLocation(sp, "uShadowMap"), glGetUniformLocation(sp, "uShadowMatrix"),
+                                        glGetUniformLocation(sp, "uShadows"), glGetUniformLocation(sp, "uShadowParams")};
+  glUseProgram(sp);
+  glUniform1i(m.variants[v].shadow.map, 1);  // texture unit 1 holds the shadow map
+  }
+  glUseProgram(0);
+  m.UseVariant(4);
   const GLuint kp = m.skyProgram;
   m.sky = SkyUniforms{glGetUniformLocation(kp, "uInverseViewProjection"), glGetUniformLocation(kp, "uHorizon"),
                       glGetUniformLocation(kp, "uZenith"),      glGetUniformLocation(kp, "uExponent"),
@@ -334,7 +369,7 @@ Renderer::~Renderer() {
   if (m.canvasEbo != 0) glDeleteBuffers(1, &m.canvasEbo);
   if (m.canvasVao != 0) glDeleteVertexArrays(1, &m.canvasVao);
   if (m.emptyVao != 0) glDeleteVertexArrays(1, &m.emptyVao);
-  for (GLuint p : {m.sceneProgram, m.skyProgram, m.canvasProgram})
+  for (GLuint p : {m.variants[0].program, m.variants[1].program, m.skyProgram, m.canvasProgram})
     if (p != 0) glDeleteProgram(p);
 }
 
@@ -429,15 +464,6 @@ void Renderer::Impl::InitPasses() {
   std::string problem;
   if (!shadowPass.Init(link, &problem)) log::Error("render: shadows off: " + problem);
   if (!billboardPass.Init(link, &problem)) log::Error("render: particles off: " + problem);
-  shadow = ShadowUniforms{glGetUniformLocation(sceneProgram, "uShadowMap"),
-                          glGetUniformLocation(sceneProgram, "uShadowMatrix"),
-                          glGetUniformLocation(sceneProgram, "uShadows"),
-                          glGetUniformLocation(sceneProgram, "uShadowParams"),
-                          glGetUniformLocation(sceneProgram, "uShadowTaps")};
-  textured = glGetUniformLocation(sceneProgram, "uTextured");
-  glUseProgram(sceneProgram);
-  glUniform1i(shadow.map, 1);  // texture unit 1 holds the shadow map
-  glUseProgram(0);
 }
 
 void Renderer::Impl::PrepareShadows(const RenderList& list, RenderStats& frame) {
@@ -448,6 +474,7 @@ void Renderer::Impl::PrepareShadows(const RenderList& list, RenderStats& frame) 
     if (g == nullptr || g->indexCount == 0) continue;
     casters.push_back({g->vao, g->indexCount, item.model, g->bounds});
   }
+  UseVariant(list.quality.shadowTaps);
   const bool on = shadowPass.Draw(list, casters);
   if (on) {
     ++frame.drawCalls;
@@ -458,7 +485,6 @@ void Renderer::Impl::PrepareShadows(const RenderList& list, RenderStats& frame) 
   glUniformMatrix4fv(shadow.matrix, 1, GL_FALSE, glm::value_ptr(shadowPass.matrix()));
   const float reach = std::max(list.quality.shadowDistance, 5.0f);
   glUniform3f(shadow.params, 0.5f / static_cast<float>(std::max(shadowPass.size(), 1)), reach * 0.75f, reach);
-  glUniform1i(shadow.taps, list.quality.shadowTaps == 1 ? 1 : 4);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, shadowPass.texture());
   glActiveTexture(GL_TEXTURE0);
@@ -579,7 +605,6 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
       const GLuint texture = m.TextureId(mat.texture);
       if (texture != boundTexture) {
         glBindTexture(GL_TEXTURE_2D, texture);
-        glUniform1i(m.textured, texture != m.whiteTexture ? 1 : 0);
         boundTexture = texture;
       }
       if (mat.doubleSided == culling) {

@@ -55,8 +55,6 @@ uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMatrix;  // world to the shadow map's [0, 1] texture and depth
 uniform int uShadows;
 uniform vec3 uShadowParams;  // texel size, fade start, fade end (metres from the camera)
-uniform int uShadowTaps;     // 4, or 1 at the lower quality steps
-uniform int uTextured;       // 0: the white texture, nothing to sample
 
 vec3 ToLinear(vec3 c) { return pow(c, vec3(2.2)); }
 vec3 ToSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
@@ -70,28 +68,23 @@ float SunVisibility(vec3 n) {
   if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
   float t = uShadowParams.x;
   float bias = 0.0015;
-  float lit;
-  if (uShadowTaps == 1) {
-    lit = texture(uShadowMap, vec3(c.xy, c.z - bias));  // one bilinear comparison
-  } else {
-    lit = texture(uShadowMap, vec3(c.xy + vec2(-t, -t), c.z - bias));
-    lit += texture(uShadowMap, vec3(c.xy + vec2(t, -t), c.z - bias));
-    lit += texture(uShadowMap, vec3(c.xy + vec2(-t, t), c.z - bias));
-    lit += texture(uShadowMap, vec3(c.xy + vec2(t, t), c.z - bias));
-    lit *= 0.25;
-  }
+#ifdef SHADOW_ONE_TAP
+  float lit = texture(uShadowMap, vec3(c.xy, c.z - bias));  // one bilinear comparison
+#else
+  float lit = texture(uShadowMap, vec3(c.xy + vec2(-t, -t), c.z - bias));
+  lit += texture(uShadowMap, vec3(c.xy + vec2(t, -t), c.z - bias));
+  lit += texture(uShadowMap, vec3(c.xy + vec2(-t, t), c.z - bias));
+  lit += texture(uShadowMap, vec3(c.xy + vec2(t, t), c.z - bias));
+  lit *= 0.25;
+#endif
   float dist = length(vWorldPos - uCameraPos);
   float fade = clamp((dist - uShadowParams.y) / max(uShadowParams.z - uShadowParams.y, 1e-3), 0.0, 1.0);
   return mix(lit, 1.0, fade);
 }
 
 void main() {
-  vec4 tex = vec4(1.0);
-  if (uTextured != 0) {
-    tex = texture(uTexture, vUv);
-    tex.rgb = ToLinear(tex.rgb);
-  }
-  vec3 albedo = uBaseColor.rgb * tex.rgb * vColor.rgb;
+  vec4 tex = texture(uTexture, vUv);
+  vec3 albedo = uBaseColor.rgb * ToLinear(tex.rgb) * vColor.rgb;
   float alpha = uBaseColor.a * tex.a * vColor.a;
   vec3 color = albedo;
   if (uUnlit == 0) {
