@@ -212,12 +212,12 @@ void ScriptRunner::Dump() {
   j["labels"] = labels;
   if (rt_.audio) j["listenerVolume"] = rt_.audio->ListenerVolume();
   if (const engine::RenderScene* r = rt_.render) {
-    const engine::ResolutionController& res = r->resolution();
+    auto round = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
     j["render"] = {{"quality", r->quality.step},
-                   {"scale", r->renderScale()},
+                   {"scale", round(r->renderScale())},
                    {"dynamicResolution", r->dynamicResolution},
-                   {"scaleBounds", {r->quality.minRenderScale, r->quality.renderScale}},
-                   {"scaleChanges", res.changes()}};
+                   {"scaleBounds", {round(r->quality.minRenderScale), round(r->quality.renderScale)}},
+                   {"scaleChanges", r->resolution().changes()}};
   }
   nlohmann::json mixers = nlohmann::json::object();
   for (const auto& mixer : {rt_.mixers.music, rt_.mixers.sfx})
