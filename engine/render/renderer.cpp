@@ -659,9 +659,10 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
     m.ApplyFilters(list.filters, size);
     ++s.drawCalls;
   }
-  // The 3D view goes to the GPU now: a software rasteriser shades it while this thread
-  // records the interface.
-  glFlush();
+  // A reduced view goes to the GPU now, so a software rasteriser shades it while this
+  // thread records the interface. (Drawn into the window itself, a flush would split
+  // the window's frame in two, which costs llvmpipe more than it gains.)
+  if (m.scaledTarget.active()) glFlush();
   m.scaledTarget.End(windowSize);
   glBindVertexArray(0);
   m.CheckErrors("scene");
