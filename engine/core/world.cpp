@@ -380,10 +380,15 @@ void World::FlushDestroyed() {
   for (auto* list : {&physicsPass_, &framePass_, &latePass_}) std::erase_if(*list, isDying);
   pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), isDying), pendingStart_.end());
   routines_->StopInactive();
-  // Detach from surviving parents, then free.
+  // Detach from surviving parents (one pass over each such parent's children, however
+  // many of them go), then free.
+  std::vector<Node*> parents;
   for (auto& o : objects_)
     if (o->destroying_ && o->node_.parent_ && !o->node_.parent_->object().destroying_)
-      o->node_.parent_->DetachChild(&o->node_);
+      parents.push_back(o->node_.parent_);
+  std::sort(parents.begin(), parents.end());
+  parents.erase(std::unique(parents.begin(), parents.end()), parents.end());
+  for (Node* p : parents) std::erase_if(p->children_, [](Node* c) { return c->object().destroying_; });
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroying_; }),
                  objects_.end());
   destroyPending_ = false;

@@ -196,6 +196,7 @@ void PhysicsWorld::Step(float dt) {
     return;
   }
   detail::WorldState& w = *state_;
+  detail::AddPendingStatics(w);  // colliders switched on since the last step
 
   // 1. Forces and gravity into velocities.
   for (BodyState* b : w.bodies) {
@@ -259,7 +260,9 @@ void PhysicsWorld::Step(float dt) {
       if (c->Standalone()) detail::SyncStandalone(*c);
     }
   }
+  if (w.observer) w.observer->BulletBegin(BulletWork::Step);
   w.world.stepSimulation(dt, 0, dt);
+  if (w.observer) w.observer->BulletEnd(BulletWork::Step);
   for (BodyState* b : w.bodies) {
     if (!b->inWorld || b->kinematic) continue;
     for (ColliderState* c : b->colliders) {
@@ -270,6 +273,8 @@ void PhysicsWorld::Step(float dt) {
   // 5. Events.
   detail::ScanContacts(w);
 }
+
+void PhysicsWorld::SetBulletObserver(BulletObserver* observer) { state_->observer = observer; }
 
 std::vector<TriggerEvent> PhysicsWorld::TakeTriggerEvents() { return std::exchange(state_->triggerEvents, {}); }
 

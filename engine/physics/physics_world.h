@@ -68,6 +68,19 @@ class PhysicsWorld {
                                        bool includeTriggers = false,
                                        const PhysicsBody* ignoreBody = nullptr) const;
 
+  // Told just before and just after the world hands work to Bullet: each Bullet step,
+  // each batch of static colliders added and each cast (the wheels' included; the
+  // filtering callbacks run inside). Benchmarks time Bullet's own share with it.
+  // nullptr removes it.
+  enum class BulletWork { Step, AddStatics, Cast };
+  class BulletObserver {
+  public:
+    virtual ~BulletObserver() = default;
+    virtual void BulletBegin(BulletWork work) = 0;
+    virtual void BulletEnd(BulletWork work) = 0;
+  };
+  void SetBulletObserver(BulletObserver* observer);
+
   std::vector<TriggerEvent> TakeTriggerEvents();
   std::vector<CollisionEvent> TakeCollisionEvents();
 

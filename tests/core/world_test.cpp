@@ -126,6 +126,25 @@ TEST(World, DestroyDuringFrameIsDeferredToFrameEnd) {
   EXPECT_EQ(w.objectCount(), 1u);
 }
 
+// Many children of a parent that stays go in one frame: the rest keep their order.
+TEST(World, DestroyedChildrenLeaveTheirSurvivingParentInOrder) {
+  World w;
+  Object& parent = w.CreateObject("Parent");
+  std::vector<Object*> kids;
+  for (int i = 0; i < 10; ++i) kids.push_back(&w.CreateObject("Kid" + std::to_string(i), &parent));
+  WeakRef<Object> grandchild(&w.CreateObject("Grandchild", kids[4]));
+  HookHandle hook = w.AddHook(Phase::Input, [&](double) {
+    for (int i : {0, 4, 9}) kids[static_cast<std::size_t>(i)]->Destroy();
+  });
+  w.Frame(1.0 / 60.0);
+  hook.reset();
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < parent.childCount(); ++i) names.push_back(parent.child(i)->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Kid1", "Kid2", "Kid3", "Kid5", "Kid6", "Kid7", "Kid8"}));
+  EXPECT_FALSE(grandchild);
+  EXPECT_EQ(w.objectCount(), 8u);
+}
+
 TEST(World, AComponentThatDestroysItsObjectInAHookIsFreedOnlyAfterTheHook) {
   struct SelfDestroyer : Component {
     bool* seen = nullptr;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include "engine/physics/detail/mass_properties.h"
@@ -34,13 +36,20 @@ float BodyState::InvMass() const { return kinematic ? 0.0f : rb->getInvMass(); }
 
 glm::mat3 BodyState::InvInertiaWorld() const {
   if (kinematic) return glm::mat3(0.0f);
+  const btMatrix3x3& basis = rb->getWorldTransform().getBasis();
+  const btVector3& diag = rb->getInvInertiaDiagLocal();
+  if (invInertiaKept && basis == invInertiaBasis && diag == invInertiaDiag) return invInertiaWorld;
   const glm::mat3 r = glm::mat3_cast(Rotation());
-  const glm::vec3 inv = ToGlm(rb->getInvInertiaDiagLocal());
+  const glm::vec3 inv = ToGlm(diag);
   glm::mat3 d(0.0f);
   d[0][0] = inv.x;
   d[1][1] = inv.y;
   d[2][2] = inv.z;
-  return r * d * glm::transpose(r);
+  invInertiaWorld = r * d * glm::transpose(r);
+  invInertiaBasis = basis;
+  invInertiaDiag = diag;
+  invInertiaKept = true;
+  return invInertiaWorld;
 }
 
 glm::vec3 BodyState::PointVelocity(glm::vec3 p) const {
@@ -205,6 +214,42 @@ void SyncStandalone(ColliderState& c) {
   if (c.objectInWorld) c.world->world.updateSingleAabb(c.object.get());
 }
 
+namespace {
+
+void AddToWorld(ColliderState& c) {
+  c.object->setWorldTransform(c.WorldTransform());
+  c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
+  const bool carried = c.body != nullptr;
+  const int group = !c.trigger ? kGroupStatic : (carried ? kGroupMovingTrigger : kGroupTrigger);
+  const int mask = !c.trigger ? kMaskStatic : (carried ? kMaskMovingTrigger : kMaskTrigger);
+  // A carried trigger moves and stays awake (it must meet statics); statics sleep,
+  // so their pairs with sleeping bodies are skipped and keep their manifolds.
+  int flags = carried ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  c.object->setCollisionFlags(flags);
+  c.world->world.addCollisionObject(c.object.get(), group, mask);
+  c.object->forceActivationState(carried ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  if (!carried) {
+    // What Bullet's island pass would give a static object each step (it skips them).
+    c.object->setIslandTag(-1);
+    c.object->setCompanionId(-2);
+  }
+  c.objectInWorld = true;
+}
+
+void Unpend(ColliderState& c) {
+  if (!c.pending) return;
+  auto& v = c.world->pendingStatics;
+  if (c.pendingIndex < v.size() && v[c.pendingIndex] == &c) {
+    v[c.pendingIndex] = v.back();
+    v[c.pendingIndex]->pendingIndex = c.pendingIndex;
+    v.pop_back();
+  }
+  c.pending = false;
+}
+
+}  // namespace
+
 void RefreshStandalone(ColliderState& c) {
   if (c.world == nullptr || !c.Standalone()) return;
   if (!c.object) {
@@ -214,27 +259,47 @@ void RefreshStandalone(ColliderState& c) {
     c.object->setUserIndex(kOwnerCollider);
   }
   const bool wanted = c.enabled && (c.body == nullptr || c.body->inWorld);
-  if (wanted && !c.objectInWorld) {
-    c.object->setWorldTransform(c.WorldTransform());
-    c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
-    const bool carried = c.body != nullptr;
-    const int group = !c.trigger ? kGroupStatic : (carried ? kGroupMovingTrigger : kGroupTrigger);
-    const int mask = !c.trigger ? kMaskStatic : (carried ? kMaskMovingTrigger : kMaskTrigger);
-    // A carried trigger moves and stays awake (it must meet statics); statics sleep,
-    // so their pairs with sleeping bodies are skipped and keep their manifolds.
-    int flags = carried ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-    if (c.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
-    c.object->setCollisionFlags(flags);
-    c.world->world.addCollisionObject(c.object.get(), group, mask);
-    c.object->forceActivationState(carried ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    c.objectInWorld = true;
-  } else if (!wanted && c.objectInWorld) {
-    c.world->world.removeCollisionObject(c.object.get());
-    c.objectInWorld = false;
+  if (wanted && !c.objectInWorld && !c.pending) {
+    if (c.body != nullptr) {
+      AddToWorld(c);
+    } else {
+      c.pending = true;
+      c.pendingIndex = c.world->pendingStatics.size();
+      c.world->pendingStatics.push_back(&c);
+    }
+  } else if (!wanted) {
+    Unpend(c);
+    if (c.objectInWorld) {
+      c.world->world.removeCollisionObject(c.object.get());
+      c.objectInWorld = false;
+    }
   }
 }
 
+void AddPendingStatics(WorldState& w) {
+  std::vector<ColliderState*> batch;
+  batch.swap(w.pendingStatics);
+  if (batch.empty()) return;
+  if (w.observer) w.observer->BulletBegin(PhysicsWorld::BulletWork::AddStatics);
+  // Bit-reversed order: each prefix of the batch is spread evenly over it, and so is
+  // each suffix (Bullet moves resting objects to its static tree later, newest first,
+  // and casts walk that tree every step, so both trees come out balanced).
+  unsigned bits = 0;
+  while ((std::size_t{1} << bits) < batch.size()) ++bits;
+  for (std::size_t r = 0; r < (std::size_t{1} << bits); ++r) {
+    std::size_t i = 0;
+    for (unsigned b = 0; b < bits; ++b)
+      if (r & (std::size_t{1} << b)) i |= std::size_t{1} << (bits - 1 - b);
+    if (i >= batch.size()) continue;
+    ColliderState& c = *batch[i];
+    c.pending = false;
+    if (c.world == &w && !c.objectInWorld) AddToWorld(c);
+  }
+  if (w.observer) w.observer->BulletEnd(PhysicsWorld::BulletWork::AddStatics);
+}
+
 void DestroyStandaloneObject(ColliderState& c) {
+  Unpend(c);
   if (c.objectInWorld) c.world->world.removeCollisionObject(c.object.get());
   c.objectInWorld = false;
   c.object.reset();
@@ -272,6 +337,96 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
   return b0 == nullptr || b0 != b1;
 }
 
+// --- The moving-only passes ---
+
+namespace {
+
+// Bullet's island pass over the movers alone (with its static-island optimisation, the
+// only objects it numbers are the dynamic ones; the rest get fixed tags).
+class MovingOnlyIslands : public btSimulationIslandManager {
+public:
+  explicit MovingOnlyIslands(MovingOnlyWorld& world) : world_(world) {}
+
+  void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
+    const btAlignedObjectArray<btCollisionObject*>& movers = world_.Movers();
+    int index = 0;
+    for (int i = 0; i < movers.size(); ++i) {
+      btCollisionObject* o = movers[i];
+      if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+      o->setCompanionId(-1);
+      o->setHitFraction(btScalar(1));
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, colWorld);
+  }
+
+  void storeIslandActivationState(btCollisionWorld*) override {
+    const btAlignedObjectArray<btCollisionObject*>& movers = world_.Movers();
+    int index = 0;
+    for (int i = 0; i < movers.size(); ++i) {
+      btCollisionObject* o = movers[i];
+      if (!o->isStaticOrKinematicObject()) {
+        o->setIslandTag(getUnionFind().find(index));
+        getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+        o->setCompanionId(-1);
+        ++index;
+      } else {
+        o->setIslandTag(-1);
+        o->setCompanionId(-2);
+      }
+    }
+  }
+
+private:
+  MovingOnlyWorld& world_;
+};
+
+}  // namespace
+
+MovingOnlyWorld::MovingOnlyWorld(WorldState& state, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                                 btConstraintSolver* solver, btCollisionConfiguration* config)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), state_(state) {
+  // The base made its own island manager (and frees whichever one it holds).
+  m_islandManager->~btSimulationIslandManager();
+  btAlignedFree(m_islandManager);
+  void* mem = btAlignedAlloc(sizeof(MovingOnlyIslands), 16);
+  m_islandManager = new (mem) MovingOnlyIslands(*this);
+}
+
+const btAlignedObjectArray<btCollisionObject*>& MovingOnlyWorld::Movers() {
+  movers_.resize(0);
+  for (BodyState* b : state_.bodies) {
+    if (b->inWorld) movers_.push_back(b->rb.get());
+    for (ColliderState* c : b->colliders)
+      if (c->objectInWorld && c->object) movers_.push_back(c->object.get());
+  }
+  movers_.quickSort([](const btCollisionObject* a, const btCollisionObject* b) {
+    return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+  });
+  return movers_;
+}
+
+void MovingOnlyWorld::updateAabbs() {
+  if (getForceUpdateAllAabbs()) {
+    btDiscreteDynamicsWorld::updateAabbs();
+    return;
+  }
+  // Static colliders sleep, so Bullet would skip them too; a moved one is updated when
+  // it is moved (SyncStandalone).
+  const btAlignedObjectArray<btCollisionObject*>& movers = Movers();
+  for (int i = 0; i < movers.size(); ++i)
+    if (movers[i]->isActive()) updateSingleAabb(movers[i]);
+}
+
+void MovingOnlyWorld::saveKinematicState(btScalar timeStep) {
+  const btAlignedObjectArray<btCollisionObject*>& movers = Movers();
+  for (int i = 0; i < movers.size(); ++i) {
+    btRigidBody* body = btRigidBody::upcast(movers[i]);
+    if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+      body->saveKinematicState(timeStep);
+  }
+}
+
 WorldState::WorldState() {
   world.setGravity(btVector3(0, 0, 0));  // applied per body in Step
   world.setForceUpdateAllAabbs(false);
@@ -281,9 +436,11 @@ WorldState::WorldState() {
 WorldState::~WorldState() {
   // Handles that outlive the world become inert.
   for (PhysicsWheel* wheel : wheels) Access::Detach(*wheel);
+  pendingStatics.clear();
   for (ColliderState* c : colliders) {
     if (c->objectInWorld) world.removeCollisionObject(c->object.get());
     c->objectInWorld = false;
+    c->pending = false;
     c->world = nullptr;
     c->body = nullptr;
   }
@@ -597,9 +754,28 @@ void CastClippedBoxes(const WorldState& w, glm::vec3 lo, glm::vec3 hi, const Que
 
 }  // namespace
 
+namespace {
+
+// Tells the world's observer of a cast for as long as it lives.
+struct CastScope {
+  explicit CastScope(const WorldState& w) : observer(w.observer) {
+    if (observer) observer->BulletBegin(PhysicsWorld::BulletWork::Cast);
+  }
+  ~CastScope() {
+    if (observer) observer->BulletEnd(PhysicsWorld::BulletWork::Cast);
+  }
+  CastScope(const CastScope&) = delete;
+  CastScope& operator=(const CastScope&) = delete;
+  PhysicsWorld::BulletObserver* observer;
+};
+
+}  // namespace
+
 std::optional<RaycastHit> RayQuery(const WorldState& w, glm::vec3 from, glm::vec3 to,
                                    const QueryFilter& filter) {
   if (glm::dot(to - from, to - from) <= 0.0f) return std::nullopt;
+  AddPendingStatics(const_cast<WorldState&>(w));  // a collider switched on is hit at once
+  const CastScope timed(w);
   RayCallback cb(filter, from, to);
   cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   w.world.rayTest(ToBt(from), ToBt(to), cb);
@@ -616,6 +792,8 @@ std::optional<RaycastHit> RayQuery(const WorldState& w, glm::vec3 from, glm::vec
 std::optional<RaycastHit> SweepQuery(const WorldState& w, const btConvexShape& shape, glm::vec3 from,
                                      glm::vec3 to, const QueryFilter& filter) {
   if (glm::dot(to - from, to - from) <= 0.0f) return std::nullopt;
+  AddPendingStatics(const_cast<WorldState&>(w));
+  const CastScope timed(w);
   SweepCallback cb(filter, from, to);
   const btTransform fromT(btQuaternion::getIdentity(), ToBt(from));
   const btTransform toT(btQuaternion::getIdentity(), ToBt(to));

@@ -67,6 +67,10 @@ struct ColliderState {
   // are children of its compound instead.
   std::unique_ptr<btCollisionObject> object;
   bool objectInWorld = false;
+  // A static collider switched on waits in world->pendingStatics until the next step or
+  // query adds the waiting ones together (see AddPendingStatics).
+  bool pending = false;
+  std::size_t pendingIndex = 0;
   int childIndex = -1;
 
   bool Standalone() const { return body == nullptr || trigger; }
@@ -108,6 +112,12 @@ struct BodyState {
   glm::vec3 startAngular{0.0f};
   glm::vec3 preSolveLinear{0.0f};
   glm::vec3 preSolveAngular{0.0f};
+  // InvInertiaWorld's last answer and what it was made from (the wheels ask for it many
+  // times a step while the body does not turn).
+  mutable bool invInertiaKept = false;
+  mutable btMatrix3x3 invInertiaBasis;
+  mutable btVector3 invInertiaDiag;
+  mutable glm::mat3 invInertiaWorld{0.0f};
 
   glm::vec3 Inertia() const { return customInertia ? customInertiaValue : autoUnitInertia * mass; }
   glm::quat Rotation() const;
@@ -116,7 +126,7 @@ struct BodyState {
   glm::vec3 LinearVelocity() const;
   glm::vec3 AngularVelocity() const;
   float InvMass() const;
-  glm::mat3 InvInertiaWorld() const;
+  glm::mat3 InvInertiaWorld() const;  // kept while the body's basis and inertia stay
   glm::vec3 PointVelocity(glm::vec3 worldPoint) const;
   glm::vec3 PreSolvePointVelocity(glm::vec3 worldPoint) const;
   glm::vec3 StartPointVelocity(glm::vec3 worldPoint) const;
@@ -146,6 +156,25 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override;
 };
 
+// Bullet's world, with the per-step passes over every collision object (bounds update,
+// kinematic state, island tagging) limited to the objects that can move: static
+// colliders sleep and never move by themselves, so a level of thousands of them costs
+// a step no more than an empty one. The outcome is Bullet's own: the same objects are
+// visited in the same order (their place in the world's array).
+class MovingOnlyWorld : public btDiscreteDynamicsWorld {
+public:
+  MovingOnlyWorld(WorldState& state, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                  btConstraintSolver* solver, btCollisionConfiguration* config);
+  void updateAabbs() override;
+  void saveKinematicState(btScalar timeStep) override;
+  // Every body and every collision object carried by one, by place in the world's array.
+  const btAlignedObjectArray<btCollisionObject*>& Movers();
+
+private:
+  WorldState& state_;
+  btAlignedObjectArray<btCollisionObject*> movers_;
+};
+
 struct WorldState {
   WorldState();
   ~WorldState();
@@ -154,8 +183,10 @@ struct WorldState {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  MovingOnlyWorld world{*this, &dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
+  std::vector<ColliderState*> pendingStatics;  // switched on, not yet in Bullet's world
+  PhysicsWorld::BulletObserver* observer = nullptr;
 
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   std::uint64_t nextSerial = 1;
@@ -217,6 +248,13 @@ void RebuildBody(BodyState& body);
 void ApplyMassProperties(BodyState& body);
 // Puts a standalone collider's object in or out of the world per its state.
 void RefreshStandalone(ColliderState& collider);
+// Puts the static colliders switched on since the last call into Bullet's world. Added
+// one by one in the order they were made (rows of a course), its bounding-volume tree
+// grows lopsided and each insertion walks it deeper (building 30 000 took 10 times
+// 3 000's time per collider); in bit-reversed order the tree stays balanced. (A sparse
+// frame first, then the rest in their own order, adds faster but leaves the static
+// tree deeper once Bullet has moved them there: every cast then costs more.)
+void AddPendingStatics(WorldState& world);
 void SyncStandalone(ColliderState& collider);
 void DestroyStandaloneObject(ColliderState& collider);
 ColliderState* ResolveCollider(const btCollisionObject* object, int childIndex);
