@@ -15,6 +15,7 @@ double MedianOfLast(const std::vector<double>& v, std::size_t n) {
 ResolutionController::ResolutionController(ResolutionControllerSettings settings) : settings_(settings) {
   settings_.step = std::max(settings_.step, 0.01f);
   settings_.dropWindow = std::max(settings_.dropWindow, 1);
+  settings_.overloadFrames = std::clamp(settings_.overloadFrames, 1, settings_.dropWindow);
   settings_.raiseWindow = std::max(settings_.raiseWindow, settings_.dropWindow);
   settings_.settleFrames = std::max(settings_.settleFrames, 0);
 }
@@ -60,8 +61,15 @@ float ResolutionController::Update(double frameSeconds) {
   if (recent_.size() > raiseN) recent_.erase(recent_.begin());
   const double target = settings_.targetSeconds;
   const auto dropN = static_cast<std::size_t>(settings_.dropWindow);
-  if (recent_.size() >= dropN && scale_ > min_) {
-    const double median = MedianOfLast(recent_, dropN);
+  // A run of badly slow frames (a view far too big for the machine, as at the start)
+  // decides sooner than the median window.
+  const auto overloadN = static_cast<std::size_t>(settings_.overloadFrames);
+  const bool overloaded =
+      recent_.size() >= overloadN &&
+      std::all_of(recent_.end() - static_cast<std::ptrdiff_t>(overloadN), recent_.end(),
+                  [&](double t) { return t > target * settings_.overloadAbove; });
+  if ((recent_.size() >= dropN || overloaded) && scale_ > min_) {
+    const double median = MedianOfLast(recent_, std::min(dropN, recent_.size()));
     if (median > target * settings_.dropAbove) {
       // Aim the whole frame at the aim share, as if all of it were pixels (it is not,
       // so this lands a little low rather than too high); at least one step down.

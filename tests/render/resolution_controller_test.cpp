@@ -82,12 +82,18 @@ TEST(ResolutionControllerTest, DropsUnderLoadAndRecoversWithHeadroom) {
   EXPECT_GT(r.scale(), loaded);
 }
 
-TEST(ResolutionControllerTest, ALoneSlowFrameDoesNotDrop) {
+TEST(ResolutionControllerTest, ALoneSlowFrameDoesNotDropARunOfBadlySlowOnesDoesAtOnce) {
   ResolutionController c;
   c.SetBounds(0.5f, 1.0f);
   for (int i = 0; i < 200; ++i) c.Update(i % 30 == 0 ? 0.2 : 0.010);  // a hitch each half second
+  for (int i = 0; i < 200; ++i) c.Update(i % 30 < 2 ? 0.2 : 0.010);   // two in a row
   EXPECT_FLOAT_EQ(c.scale(), 1.0f);
   EXPECT_EQ(c.changes(), 0);
+
+  ResolutionController start;  // the first frames of a view far too big
+  start.SetBounds(0.35f, 1.0f);
+  for (int i = 0; i < 3; ++i) start.Update(0.040);
+  EXPECT_LT(start.scale(), 0.7f) << "three frames at 2.4 times the target are enough";
 }
 
 TEST(ResolutionControllerTest, StaysInsideItsBounds) {
