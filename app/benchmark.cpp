@@ -60,11 +60,16 @@ std::string CsvText(std::string s) {
   }
   return out + "\"";
 }
+std::string ScaleText(const BenchmarkSettings& b) {
+  std::string range = Fixed(b.scaleMin, 2);
+  if (b.scaleMax != b.scaleMin) range += "-" + Fixed(b.scaleMax, 2);
+  return range + (b.dynamicScale ? " dynamic" : " fixed");
+}
 }  // namespace
 
 std::string SummaryLine(const FrameSummary& s, const BenchmarkSettings& b) {
   return "benchmark " + b.mode + " " + std::to_string(b.width) + "x" + std::to_string(b.height) + " quality " +
-         b.quality + ", " + std::to_string(b.cores) + " cores, " + b.renderer + ", level " +
+         b.quality + ", render scale " + ScaleText(b) + ", " + std::to_string(b.cores) + " cores, " + b.renderer + ", level " +
          std::to_string(b.level) + ": " + std::to_string(s.frames) + " frames, mean " + Fixed(s.meanFps, 1) +
          " fps (" + Fixed(s.meanMs, 2) + " ms), median " + Fixed(s.medianMs, 2) + " ms, 1% low " +
          Fixed(s.onePercentLowFps, 1) + " fps, p99 " + Fixed(s.p99Ms, 2) + " ms, worst " + Fixed(s.worstMs, 2) +
@@ -75,7 +80,8 @@ std::string SummaryLine(const FrameSummary& s, const BenchmarkSettings& b) {
 
 std::string CsvHeader() {
   return "mode,width,height,quality,cores,renderer,level,vehicle,target_fps,frames,total_s,mean_fps,mean_ms,"
-         "median_ms,one_percent_low_fps,p99_ms,worst_ms,slow_time_share,excess_ms,load_ms,first_frame_ms";
+         "median_ms,one_percent_low_fps,p99_ms,worst_ms,slow_time_share,excess_ms,load_ms,first_frame_ms,"
+         "render_scale,render_scale_min,render_scale_max";
 }
 
 std::string CsvRow(const FrameSummary& s, const BenchmarkSettings& b) {
@@ -85,7 +91,8 @@ std::string CsvRow(const FrameSummary& s, const BenchmarkSettings& b) {
          std::to_string(s.frames) + "," + Fixed(s.totalSeconds, 4) + "," + Fixed(s.meanFps, 2) + "," +
          Fixed(s.meanMs, 3) + "," + Fixed(s.medianMs, 3) + "," + Fixed(s.onePercentLowFps, 2) + "," +
          Fixed(s.p99Ms, 3) + "," + Fixed(s.worstMs, 3) + "," + Fixed(s.slowShare, 4) + "," + Fixed(s.excessMs, 2) + "," + Fixed(s.loadMs, 2) + "," +
-         Fixed(s.firstFrameMs, 2);
+         Fixed(s.firstFrameMs, 2) + "," + (b.dynamicScale ? "dynamic" : "fixed") + "," + Fixed(b.scaleMin, 3) + "," +
+         Fixed(b.scaleMax, 3);
 }
 
 int BusiestLevel() {
@@ -119,7 +126,10 @@ bool ReportBenchmark(const CommandLine& cl, const FrameTimer& timer, std::ostrea
   b.mode = cl.headless ? "headless" : "window";
   b.width = cl.width;
   b.height = cl.height;
-  b.quality = timer.quality;
+  b.quality = QualityName(timer.qualityStep);
+  b.scaleMin = timer.scaleMin;
+  b.scaleMax = timer.scaleMax;
+  b.dynamicScale = timer.dynamicScale;
   b.cores = CoresAvailable();
   b.renderer = timer.renderer;
   b.level = cl.level;

@@ -2,6 +2,7 @@
 // The --benchmark mode: a fixed recorded ride on the busiest level, every frame timed
 // from its start to the end of its buffer swap (or of its world frame headless), then
 // the figures as one line and as CSV with the settings used.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -31,6 +32,8 @@ struct BenchmarkSettings {
   std::string mode = "headless";  // "window" or "headless"
   int width = 1280, height = 720;
   std::string quality = "Medium";
+  float scaleMin = 1.0f, scaleMax = 1.0f;  // the 3D view's render scale over the timed frames
+  bool dynamicScale = false;               // the scale followed the frame times
   int cores = 1;                  // cores this process may run on
   std::string renderer = "none";  // the GL renderer string; "none" headless
   int level = 0, vehicle = 0;
@@ -44,7 +47,7 @@ std::string CsvRow(const FrameSummary& s, const BenchmarkSettings& b);
 int BusiestLevel();
 // The recorded ride the benchmark replays (a scenario script of key presses by frame).
 std::filesystem::path BenchmarkRidePath();
-// The name of a stored "Quality" step (0 Low, 1 Medium, 2 High; others Medium).
+// The name of a quality step (0 Low, 1 Medium, 2 High; others Medium).
 std::string QualityName(int step);
 // Cores the process may run on (taskset narrows it), at least 1.
 int CoresAvailable();
@@ -62,9 +65,21 @@ public:
     frames.push_back(std::chrono::duration<double>(now - last_).count());
     last_ = now;
   }
+  // The quality step and render scale a frame was drawn with (before its Mark()); the
+  // first frame, the level's load, is left out as in the figures.
+  void NoteFrame(int step, float scale) {
+    qualityStep = step;
+    if (frames.empty()) return;
+    scaleMin = scaleSeen ? std::min(scaleMin, scale) : scale;
+    scaleMax = scaleSeen ? std::max(scaleMax, scale) : scale;
+    scaleSeen = true;
+  }
   std::vector<double> frames;
   std::string renderer = "none";  // filled in by the windowed runner
-  std::string quality = "Medium";  // the stored "Quality" step, filled in by the runner
+  int qualityStep = -1;           // of the last frame; -1: none drawn
+  float scaleMin = 1.0f, scaleMax = 1.0f;
+  bool scaleSeen = false;
+  bool dynamicScale = false;
 
 private:
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();

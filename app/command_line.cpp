@@ -40,7 +40,10 @@ const char* CommandLine::Usage() {
          "  --benchmark          time the recorded ride on the busiest level (or --level N) and\n"
          "                       print the frame figures as a line and as CSV\n"
          "  --benchmark-csv FILE write the benchmark's CSV to FILE too (compare: tools/bench_compare.py)\n"
-         "  --target-fps N       the benchmark's target frame rate (default 60)\n"
+         "  --target-fps N       the benchmark's target frame rate (default 60); the window's\n"
+         "                       dynamic resolution holds it too\n"
+         "  --fixed-scale        draw the 3D view at the quality step's own scale (no dynamic\n"
+         "                       resolution)\n"
          "  --validate PATH      check a content file or folder, print each error, exit 1 if one is bad\n"
          "  --help               this text\n";
 }
@@ -60,6 +63,7 @@ std::string CommandLine::Parse(int argc, char** argv) {
     else if (a == "--realtime") realtime = true;
     else if (a == "--gles") gles = true;
     else if (a == "--benchmark") benchmark = true;
+    else if (a == "--fixed-scale") fixedScale = true;
     else if (a == "--benchmark-csv") {
       const char* v = value(argv[i]);
       if (!v) return "--benchmark-csv needs a file";

@@ -25,6 +25,7 @@ struct CommandLine {
   bool contentOnly = false;
   int rideLevel = -1, rideVehicle = 0;  // --ride L[:V]: the ride scene with the autopilot            // --content-only: their levels instead of the shipped ones
   bool benchmark = false;               // --benchmark: time the recorded ride and report
+  bool fixedScale = false;              // --fixed-scale: no dynamic resolution in the window
   std::filesystem::path benchmarkCsv;   // --benchmark-csv FILE: the figures also go here
   double targetFps = 60.0;              // --target-fps: the frame rate slow frames miss
   int frames = 0;  // with --screenshot: frames to run first

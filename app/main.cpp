@@ -15,6 +15,7 @@
 #include "app/script_runner.h"
 #include "app/windowed.h"
 #include "engine/core/log.h"
+#include "engine/render/render_scene.h"
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
 #include "game/content/ride_scene.h"
@@ -38,8 +39,10 @@ int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script
     };
   if (timer) {
     runner.waitForSounds = false;
-    timer->quality = app::QualityName(rt.store->GetInt("Quality"));
-    runner.afterFrame = [timer] { timer->Mark(); };
+    runner.afterFrame = [timer, &rt] {
+      timer->NoteFrame(rt.render->quality.step, rt.render->renderScale());
+      timer->Mark();
+    };
     timer->Begin();
   }
   if (script) return runner.Run(script->commands);

@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_driver.h"
 #include "engine/ui/ui_system.h"
+#include "engine/render/render_scene.h"
 #include "engine/physics/physics_wheel.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/scenes/script_verbs.h"
@@ -211,6 +212,14 @@ void ScriptRunner::Dump() {
   for (engine::Object* root : rt_.world.roots()) CollectLabels(*root, labels);
   j["labels"] = labels;
   if (rt_.audio) j["listenerVolume"] = rt_.audio->ListenerVolume();
+  if (const engine::RenderScene* r = rt_.render) {
+    auto round = [](float v) { return std::round(static_cast<double>(v) * 1000.0) / 1000.0; };
+    j["render"] = {{"quality", r->quality.step},
+                   {"scale", round(r->renderScale())},
+                   {"dynamicResolution", r->dynamicResolution},
+                   {"scaleBounds", {round(r->quality.minRenderScale), round(r->quality.renderScale)}},
+                   {"scaleChanges", r->resolution().changes()}};
+  }
   nlohmann::json mixers = nlohmann::json::object();
   for (const auto& mixer : {rt_.mixers.music, rt_.mixers.sfx})
     for (const std::string& p : mixer->ExposedParameters())

@@ -59,6 +59,13 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
       return 2;
     }
 
+    // Dynamic resolution holds the target frame rate; a screenshot is drawn at the fixed
+    // scale so that it does not depend on the machine's speed.
+    rt.render->dynamicResolution = !cl.fixedScale && cl.screenshot.empty();
+    rt.render->SetTargetFrameRate(cl.targetFps);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point frameStart = Clock::now();
+
     engine::UiRenderBridge bridge(*renderer);
     engine::UiDrawList drawList;
     engine::Canvas2D canvas;
@@ -100,7 +107,16 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
         }
         window->RequestClose();
       }
+      // The frame's cost for the dynamic resolution: with vsync on, up to the end of the
+      // GPU's work (the swap would add the wait for the display); without, the whole swap.
+      const bool paced = SDL_GL_GetSwapInterval() != 0;
+      if (paced && rt.render->dynamicResolution) renderer->Finish();
+      Clock::time_point workEnd = Clock::now();
+      if (timer) timer->NoteFrame(rt.render->quality.step, rt.render->renderScale());
       window->SwapBuffers();
+      if (!paced) workEnd = Clock::now();
+      rt.render->ReportFrameTime(std::chrono::duration<double>(workEnd - frameStart).count());
+      frameStart = Clock::now();
     };
 
     if (script) {
@@ -116,7 +132,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
       if (timer) {
         runner.waitForSounds = false;
         timer->renderer = window->RendererName();
-        timer->quality = QualityName(rt.store->GetInt("Quality"));
+        timer->dynamicScale = rt.render->dynamicResolution;
         timer->Begin();
       }
       rc = runner.Run(script->commands);
@@ -134,6 +150,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
       int frame = 0;
       while (!window->CloseRequested() && !rt.devices->quitRequested()) {
         auto now = clock::now();
+        frameStart = now;
         double elapsed = std::chrono::duration<double>(now - last).count();
         last = now;
         if (!cl.screenshot.empty()) elapsed = 1.0 / 60.0;  // screenshots see a steady clock

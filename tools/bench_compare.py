@@ -12,6 +12,8 @@ import csv
 import sys
 
 SETTINGS = ["mode", "width", "height", "quality", "cores", "renderer", "level", "vehicle", "target_fps"]
+# Settings that older files lack, with the value they stood for then.
+OPTIONAL_SETTINGS = {"render_scale": "fixed"}
 # Figure -> True when a larger value is better.
 FIGURES = {
     "mean_fps": True,
@@ -38,7 +40,8 @@ def read(path):
     missing = [c for c in SETTINGS + list(FIGURES)[:-1] if c not in rows[0]]
     if missing:
         sys.exit(f"{path}: not a benchmark CSV (no column {', '.join(missing)})")
-    return {tuple(r[c] for c in SETTINGS): r for r in rows}
+    return {tuple(r[c] for c in SETTINGS) + tuple(r.get(c) or d for c, d in OPTIONAL_SETTINGS.items()): r
+            for r in rows}
 
 
 def number(row, column, path):
@@ -60,7 +63,7 @@ def main():
         sys.exit("the two files share no run with the same settings")
     regressions = 0
     for key in common:
-        print("run: " + ", ".join(f"{c}={v}" for c, v in zip(SETTINGS, key)))
+        print("run: " + ", ".join(f"{c}={v}" for c, v in zip(SETTINGS + list(OPTIONAL_SETTINGS), key)))
         print(f"  {'figure':<22}{'old':>12}{'new':>12}{'change':>10}")
         for fig, higher_better in FIGURES.items():
             if fig not in old[key] or fig not in new[key]:

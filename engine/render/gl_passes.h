@@ -76,6 +76,7 @@ public:
   glm::ivec2 Begin(glm::ivec2 size, float scale);
   // Stretches the target onto the window and binds the window again.
   void End(glm::ivec2 windowSize);
+  bool active() const { return active_; }  // between a Begin() that bound the target and End()
 
 private:
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;

@@ -89,6 +89,13 @@ void RenderScene::Build(RenderList& out) {
 // it so the cut is never seen.
 void RenderScene::ApplyQuality(RenderList& out) const {
   out.quality = quality;
+  out.quality.renderScale = renderScale();
+  // A view the dynamic resolution has brought well down cannot show the step's shadow
+  // detail: half the map, one filtered tap (the upscale softens its edges anyway).
+  if (out.quality.renderScale < quality.renderScale * kReducedShadowsBelow) {
+    out.quality.shadowMapSize = std::max(out.quality.shadowMapSize / 2, std::min(out.quality.shadowMapSize, 256));
+    out.quality.shadowTaps = 1;
+  }
   const float reach = std::max(quality.drawDistance, out.camera.nearPlane + 1.0f);
   if (out.camera.farPlane > reach) {
     out.camera.farPlane = reach;
@@ -99,6 +106,16 @@ void RenderScene::ApplyQuality(RenderList& out) const {
       out.fog = {FogMode::Linear, sky.horizonColor, reach * 0.5f, reach * 0.95f, 0.0f};
     }
   }
+}
+
+float RenderScene::renderScale() const {
+  if (!dynamicResolution) return quality.renderScale;
+  return std::clamp(resolution_.scale(), std::min(quality.minRenderScale, quality.renderScale), quality.renderScale);
+}
+
+void RenderScene::ReportFrameTime(double seconds) {
+  resolution_.SetBounds(quality.minRenderScale, quality.renderScale);
+  if (dynamicResolution) resolution_.Update(seconds);
 }
 
 void RenderScene::Draw(glm::ivec2 viewportSize) {

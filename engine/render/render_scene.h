@@ -15,6 +15,7 @@
 #include "engine/render/mesh_data.h"
 #include "engine/render/render_list.h"
 #include "engine/render/render_quality.h"
+#include "engine/render/resolution_controller.h"
 
 namespace engine {
 
@@ -42,6 +43,18 @@ public:
   Sky sky;
   DirectionalLight sunFallback;  // used when no directional light component is active
   RenderQuality quality;         // the stored "Quality" step's settings
+
+  // Dynamic resolution: when on, the 3D view is drawn at the scale the controller picks
+  // from the frame times the runner reports, inside the quality step's bounds; off (or
+  // never fed a frame time, as headless), at the step's renderScale.
+  bool dynamicResolution = true;
+  // Below this share of the step's own scale the shadows get cheaper too.
+  static constexpr float kReducedShadowsBelow = 0.75f;
+  void ReportFrameTime(double seconds);
+  // The scale the next frame's 3D view is drawn at.
+  float renderScale() const;
+  const ResolutionController& resolution() const { return resolution_; }
+  void SetTargetFrameRate(double fps) { resolution_.SetTarget(fps > 0 ? 1.0 / fps : 0.0); }
 
   // The camera drawn from: the last main camera enabled, else any enabled camera.
   CameraComponent* mainCamera() const;
@@ -73,6 +86,7 @@ private:
   std::vector<LightComponent*> lights_;
   std::vector<BillboardSet*> billboards_;  // enabled particle sets
   RenderList list_;
+  ResolutionController resolution_;
   std::size_t lastItems_ = 0;
   ServiceHandle service_;
 };

@@ -164,6 +164,14 @@ struct ShadowUniforms {
   GLint map = -1, matrix = -1, enabled = -1, params = -1;
 };
 
+// The scene shader with one shadow tap instead of four: a separate program, because a
+// software rasteriser runs both sides of a branch on a uniform.
+std::string WithDefine(const char* source, const char* define) {
+  std::string s = source;
+  const std::size_t line = s.find('\n');
+  return s.insert(line == std::string::npos ? 0 : line + 1, std::string("#define ") + define + "\n");
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -171,6 +179,20 @@ struct Renderer::Impl {
   HandlePool<TextureHandle, GpuTexture> textures;
   GLuint sceneProgram = 0, skyProgram = 0, canvasProgram = 0;
   SceneUniforms scene{};
+  // The scene program in use this frame (above, with its uniforms) is one of these:
+  // four shadow taps, one tap.
+  struct SceneVariant {
+    GLuint program = 0;
+    SceneUniforms scene{};
+    ShadowUniforms shadow{};
+  };
+  SceneVariant variants[2];
+  void UseVariant(int taps) {
+    const SceneVariant& v = variants[taps == 1 && variants[1].program != 0 ? 1 : 0];
+    sceneProgram = v.program;
+    scene = v.scene;
+    shadow = v.shadow;
+  }
   SkyUniforms sky{};
   CanvasUniforms canvas{};
   // Screen filters: a copy of the finished scene, sampled by the filter pass.
@@ -230,6 +252,10 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
   Impl& m = *r->impl_;
   std::string problem;
   m.sceneProgram = LinkProgram("scene", shaders::kSceneVertex, shaders::kSceneFragment, &problem);
+  std::string oneTapProblem;
+  const std::string oneTap = WithDefine(shaders::kSceneFragment, "SHADOW_ONE_TAP");
+  m.variants[1].program = LinkProgram("scene, one shadow tap", shaders::kSceneVertex, oneTap.c_str(), &oneTapProblem);
+  if (m.variants[1].program == 0 && m.sceneProgram != 0) log::Error("render: " + oneTapProblem);
   if (m.sceneProgram != 0) m.skyProgram = LinkProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, &problem);
   if (m.skyProgram != 0)
     m.canvasProgram = LinkProgram("canvas", shaders::kCanvasVertex, shaders::kCanvasFragment, &problem);
@@ -239,8 +265,11 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
     return nullptr;  // the destructor frees what was built
   }
 
-  const GLuint sp = m.sceneProgram;
-  m.scene = SceneUniforms{
+  for (int v = 1; v >= 0; --v) {
+  const GLuint sp = v == 0 ? m.sceneProgram : m.variants[1].program;
+  if (sp == 0) continue;
+  m.variants[v].program = sp;
+  m.variants[v].scene = SceneUniforms{
       glGetUniformLocation(sp, "uModel"),         glGetUniformLocation(sp, "uNormalMatrix"),
       glGetUniformLocation(sp, "uViewProjection"), glGetUniformLocation(sp, "uUvTransform"),
       glGetUniformLocation(sp, "uTexture"),        glGetUniformLocation(sp, "uBaseColor"),
@@ -252,6 +281,13 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
       glGetUniformLocation(sp, "uPointPosRange"),  glGetUniformLocation(sp, "uPointColor"),
       glGetUniformLocation(sp, "uFogMode"),        glGetUniformLocation(sp, "uFogColor"),
       glGetUniformLocation(sp, "uFogParams")};
+  m.variants[v].shadow = ShadowUniforms{glGetUniformLocation(sp, "uShadowMap"), glGetUniformLocation(sp, "uShadowMatrix"),
+                                        glGetUniformLocation(sp, "uShadows"), glGetUniformLocation(sp, "uShadowParams")};
+  glUseProgram(sp);
+  glUniform1i(m.variants[v].shadow.map, 1);  // texture unit 1 holds the shadow map
+  }
+  glUseProgram(0);
+  m.UseVariant(4);
   const GLuint kp = m.skyProgram;
   m.sky = SkyUniforms{glGetUniformLocation(kp, "uInverseViewProjection"), glGetUniformLocation(kp, "uHorizon"),
                       glGetUniformLocation(kp, "uZenith"),      glGetUniformLocation(kp, "uExponent"),
@@ -333,7 +369,7 @@ Renderer::~Renderer() {
   if (m.canvasEbo != 0) glDeleteBuffers(1, &m.canvasEbo);
   if (m.canvasVao != 0) glDeleteVertexArrays(1, &m.canvasVao);
   if (m.emptyVao != 0) glDeleteVertexArrays(1, &m.emptyVao);
-  for (GLuint p : {m.sceneProgram, m.skyProgram, m.canvasProgram})
+  for (GLuint p : {m.variants[0].program, m.variants[1].program, m.skyProgram, m.canvasProgram})
     if (p != 0) glDeleteProgram(p);
 }
 
@@ -428,13 +464,6 @@ void Renderer::Impl::InitPasses() {
   std::string problem;
   if (!shadowPass.Init(link, &problem)) log::Error("render: shadows off: " + problem);
   if (!billboardPass.Init(link, &problem)) log::Error("render: particles off: " + problem);
-  shadow = ShadowUniforms{glGetUniformLocation(sceneProgram, "uShadowMap"),
-                          glGetUniformLocation(sceneProgram, "uShadowMatrix"),
-                          glGetUniformLocation(sceneProgram, "uShadows"),
-                          glGetUniformLocation(sceneProgram, "uShadowParams")};
-  glUseProgram(sceneProgram);
-  glUniform1i(shadow.map, 1);  // texture unit 1 holds the shadow map
-  glUseProgram(0);
 }
 
 void Renderer::Impl::PrepareShadows(const RenderList& list, RenderStats& frame) {
@@ -445,6 +474,7 @@ void Renderer::Impl::PrepareShadows(const RenderList& list, RenderStats& frame) 
     if (g == nullptr || g->indexCount == 0) continue;
     casters.push_back({g->vao, g->indexCount, item.model, g->bounds});
   }
+  UseVariant(list.quality.shadowTaps);
   const bool on = shadowPass.Draw(list, casters);
   if (on) {
     ++frame.drawCalls;
@@ -629,6 +659,10 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
     m.ApplyFilters(list.filters, size);
     ++s.drawCalls;
   }
+  // A reduced view goes to the GPU now, so a software rasteriser shades it while this
+  // thread records the interface. (Drawn into the window itself, a flush would split
+  // the window's frame in two, which costs llvmpipe more than it gains.)
+  if (m.scaledTarget.active()) glFlush();
   m.scaledTarget.End(windowSize);
   glBindVertexArray(0);
   m.CheckErrors("scene");

@@ -15,13 +15,15 @@ uniform vec4 uUvTransform;  // xy tiling, zw offset
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
-out vec4 vColor;
+out vec4 vColor;  // rgb linear
 void main() {
   vec4 world = uModel * vec4(aPosition, 1.0);
   vWorldPos = world.xyz;
   vNormal = uNormalMatrix * aNormal;
   vUv = aUv * uUvTransform.xy + uUvTransform.zw;
-  vColor = aColor;
+  // Linearised per vertex rather than per pixel: the same for a mesh of one colour, a
+  // fraction of the cost on a software rasteriser.
+  vColor = vec4(pow(aColor.rgb, vec3(2.2)), aColor.a);
   gl_Position = uViewProjection * world;
 }
 )";
@@ -57,7 +59,7 @@ uniform vec3 uShadowParams;  // texel size, fade start, fade end (metres from th
 vec3 ToLinear(vec3 c) { return pow(c, vec3(2.2)); }
 vec3 ToSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 
-// Share of the sun reaching this point: four filtered taps of the sun's depth map,
+// Share of the sun reaching this point: four (or one) filtered taps of the sun's depth map,
 // fading out towards the edge of the shadowed distance.
 float SunVisibility(vec3 n) {
   if (uShadows == 0) return 1.0;
@@ -66,11 +68,15 @@ float SunVisibility(vec3 n) {
   if (c.x <= 0.0 || c.x >= 1.0 || c.y <= 0.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
   float t = uShadowParams.x;
   float bias = 0.0015;
+#ifdef SHADOW_ONE_TAP
+  float lit = texture(uShadowMap, vec3(c.xy, c.z - bias));  // one bilinear comparison
+#else
   float lit = texture(uShadowMap, vec3(c.xy + vec2(-t, -t), c.z - bias));
   lit += texture(uShadowMap, vec3(c.xy + vec2(t, -t), c.z - bias));
   lit += texture(uShadowMap, vec3(c.xy + vec2(-t, t), c.z - bias));
   lit += texture(uShadowMap, vec3(c.xy + vec2(t, t), c.z - bias));
   lit *= 0.25;
+#endif
   float dist = length(vWorldPos - uCameraPos);
   float fade = clamp((dist - uShadowParams.y) / max(uShadowParams.z - uShadowParams.y, 1e-3), 0.0, 1.0);
   return mix(lit, 1.0, fade);
@@ -78,7 +84,7 @@ float SunVisibility(vec3 n) {
 
 void main() {
   vec4 tex = texture(uTexture, vUv);
-  vec3 albedo = uBaseColor.rgb * ToLinear(tex.rgb) * ToLinear(vColor.rgb);
+  vec3 albedo = uBaseColor.rgb * ToLinear(tex.rgb) * vColor.rgb;
   float alpha = uBaseColor.a * tex.a * vColor.a;
   vec3 color = albedo;
   if (uUnlit == 0) {

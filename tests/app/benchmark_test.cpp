@@ -1,5 +1,7 @@
 #include "app/benchmark.h"
 
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include "app/command_line.h"
@@ -53,6 +55,37 @@ TEST(BenchmarkCsv, RowMatchesHeaderAndQuotesTheRenderer) {
   EXPECT_NE(row.find("\"llvmpipe (LLVM 15.0.6, 256 bits)\""), std::string::npos);
 }
 
+// The settings reported are the ones the frames were drawn with: the quality step of the
+// frames (not a store read before the first-run defaults) and the render scale's range,
+// leaving out the loading frame.
+TEST(BenchmarkSettingsReported, QualityStepAndRenderScaleRangeOfTheDrawnFrames) {
+  FrameTimer timer;
+  timer.dynamicScale = true;
+  timer.NoteFrame(2, 0.3f);  // the load, before the defaults: not counted
+  timer.frames.push_back(0.5);
+  const float scales[] = {1.0f, 0.7f, 0.55f, 0.6f};
+  for (float scale : scales) {
+    timer.NoteFrame(1, scale);
+    timer.frames.push_back(0.016);
+  }
+  CommandLine cl;
+  cl.headless = true;
+  std::ostringstream out;
+  ASSERT_TRUE(ReportBenchmark(cl, timer, out));
+  const std::string text = out.str();
+  EXPECT_NE(text.find("quality Medium, render scale 0.55-1.00 dynamic,"), std::string::npos) << text;
+  EXPECT_NE(text.find(",dynamic,0.550,1.000\n"), std::string::npos) << text;
+
+  FrameTimer fixed;
+  fixed.NoteFrame(0, 0.6f);
+  fixed.frames.push_back(0.5);
+  fixed.NoteFrame(0, 0.6f);
+  fixed.frames.push_back(0.016);
+  std::ostringstream out2;
+  ASSERT_TRUE(ReportBenchmark(cl, fixed, out2));
+  EXPECT_NE(out2.str().find("quality Low, render scale 0.60 fixed,"), std::string::npos) << out2.str();
+}
+
 TEST(BenchmarkCommandLine, OptionsAndRefusals) {
   struct Case {
     std::vector<const char*> args;
@@ -61,6 +94,7 @@ TEST(BenchmarkCommandLine, OptionsAndRefusals) {
   const Case cases[] = {
       {{"stuntbike", "--benchmark"}, true},
       {{"stuntbike", "--benchmark-csv", "/tmp/x.csv", "--target-fps", "120"}, true},
+      {{"stuntbike", "--benchmark", "--fixed-scale"}, true},
       {{"stuntbike", "--benchmark", "--target-fps", "0"}, false},
       {{"stuntbike", "--benchmark", "--target-fps", "fast"}, false},
       {{"stuntbike", "--benchmark-csv"}, false},

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "app/runtime.h"
+#include "engine/render/render_scene.h"
 #include "app/script.h"
 #include "app/script_runner.h"
 #include <nlohmann/json.hpp>
@@ -243,6 +244,22 @@ TEST_F(ScriptRun, DumpShowsInspectableState) {
   auto j = nlohmann::json::parse(out.str());
   EXPECT_EQ(j["state"]["gauge"]["value"], 3) << out.str();
   EXPECT_EQ(j["state"]["gauge#2"]["value"], 4);
+}
+
+// The render section: the scale the 3D view is drawn at now, as the window's frame times
+// moved it (fed here by hand), inside the stored step's bounds.
+TEST_F(ScriptRun, DumpShowsTheRenderScale) {
+  EXPECT_EQ(Run("store set int Quality 1\nwait frames 2\n"), 0);
+  for (int i = 0; i < 100; ++i) rt->render->ReportFrameTime(0.2);
+  out.str("");
+  EXPECT_EQ(Run("dump\n"), 0);
+  auto j = nlohmann::json::parse(out.str());
+  const auto& r = j["render"];
+  EXPECT_EQ(r["quality"], 1) << out.str();
+  EXPECT_EQ(r["scale"], 0.35);
+  EXPECT_EQ(r["scaleBounds"], nlohmann::json::array({0.35, 1.0}));
+  EXPECT_EQ(r["dynamicResolution"], true);
+  EXPECT_GE(r["scaleChanges"], 1);
 }
 
 }  // namespace

@@ -268,8 +268,9 @@ TEST_F(GlRenderTest, TransparentItemsBlendOverTheScene) {
   renderer_->DestroyMesh(box);
 }
 
-// A box hanging above lit ground throws the sun's shadow straight down; with the
-// shadow map off (the lowest quality could do that) the ground is lit alike.
+// A box hanging above lit ground throws the sun's shadow straight down (with either
+// shadow filter); with the shadow map off (the lowest quality could do that) the
+// ground is lit alike.
 TEST_F(GlRenderTest, TheSunCastsShadowsFromTheShadowMap) {
   const MeshHandle ground = renderer_->UploadMesh(MakePlane(30, 30));
   const MeshHandle box = renderer_->UploadMesh(MakeBox({2, 1, 2}));
@@ -286,11 +287,13 @@ TEST_F(GlRenderTest, TheSunCastsShadowsFromTheShadowMap) {
   const auto aside = WorldToScreen(list_.camera, {4, 0, 0.3f}, glm::vec2(size_));
   ASSERT_TRUE(below && aside);
   auto pixel = [&](const Image& img, glm::vec3 p) { return glm::ivec4(img.Pixel(static_cast<int>(p.x), static_cast<int>(p.y))); };
-  for (int mapSize : {2048, 512}) {
+  // Four filtered taps and the one-tap program of a reduced view.
+  for (const auto& [mapSize, taps] : {std::pair{2048, 4}, std::pair{512, 4}, std::pair{512, 1}}) {
     list_.quality.shadowMapSize = mapSize;
+    list_.quality.shadowTaps = taps;
     const Image img = Draw();
-    EXPECT_LT(pixel(img, *below).r, 20) << mapSize;  // no ambient: the shadow is black
-    EXPECT_GT(pixel(img, *aside).r, 150) << mapSize;
+    EXPECT_LT(pixel(img, *below).r, 20) << mapSize << " " << taps;  // no ambient: the shadow is black
+    EXPECT_GT(pixel(img, *aside).r, 150) << mapSize << " " << taps;
   }
   list_.quality.shadowMapSize = 0;
   const Image off = Draw();

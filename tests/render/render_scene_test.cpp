@@ -68,6 +68,37 @@ TEST(RenderQualitySteps, LowDoesLeastAndTheDrawDistanceCutsTheViewBehindFog) {
   }
 }
 
+// The scale the 3D view is drawn at: the step's own until frame times come in, then the
+// controller's within the step's bounds; with dynamic resolution off, the step's always.
+TEST(RenderSceneResolution, SlowFramesLowerTheDrawnScaleWithinTheStepUnlessTurnedOff) {
+  NullRenderDevice device;
+  World w;
+  RenderScene scene(w, device);
+  w.Build("Camera", [](Object& o) { o.AddComponent<CameraComponent>(); });
+  RenderList list;
+  for (bool dynamic : {true, false}) {
+    SCOPED_TRACE(dynamic ? "dynamic" : "fixed");
+    scene.dynamicResolution = dynamic;
+    scene.quality = RenderQuality::ForStep(0);
+    scene.Build(list);
+    EXPECT_FLOAT_EQ(list.quality.renderScale, scene.quality.renderScale);
+    scene.quality = RenderQuality::ForStep(1);
+    for (int i = 0; i < 600; ++i) scene.ReportFrameTime(0.2);  // hopeless frames
+    scene.Build(list);
+    const float expected = dynamic ? scene.quality.minRenderScale : scene.quality.renderScale;
+    EXPECT_FLOAT_EQ(list.quality.renderScale, expected);
+    EXPECT_FLOAT_EQ(scene.renderScale(), expected);
+    // Brought down that far, the view gets the cheaper shadows as well.
+    EXPECT_EQ(list.quality.shadowMapSize, dynamic ? scene.quality.shadowMapSize / 2 : scene.quality.shadowMapSize);
+    EXPECT_EQ(list.quality.shadowTaps, dynamic ? 1 : scene.quality.shadowTaps);
+    for (int i = 0; i < 1200; ++i) scene.ReportFrameTime(0.002);  // idle again
+    scene.Build(list);
+    EXPECT_FLOAT_EQ(list.quality.renderScale, scene.quality.renderScale);
+    EXPECT_EQ(list.quality.shadowMapSize, scene.quality.shadowMapSize);
+    EXPECT_EQ(list.quality.shadowTaps, scene.quality.shadowTaps);
+  }
+}
+
 TEST(TextureScrollTest, MovesEveryMaterialsOffsetAndWrapsIt) {
   World w;
   MeshRenderer* r = nullptr;

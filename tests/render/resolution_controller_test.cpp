@@ -1,0 +1,134 @@
+// The dynamic resolution controller on made-up frame times: a frame costs a fixed part
+// plus a pixel part that grows with the scale squared, as a software rasteriser's does.
+#include "engine/render/resolution_controller.h"
+
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
+namespace engine {
+namespace {
+
+constexpr double kTarget = 1.0 / 60.0;
+
+struct Load {
+  double fixedMs = 4.0;
+  double pixelsMs = 30.0;  // at scale 1
+  double FrameSeconds(float scale) const { return (fixedMs + pixelsMs * scale * scale) / 1000.0; }
+};
+
+// Feeds `frames` frames of `load` (with a small deterministic wobble when asked) and
+// returns how many scale changes the last `tail` frames saw.
+int Feed(ResolutionController& c, const Load& load, int frames, int tail, bool wobble = false) {
+  int changesBefore = 0;
+  for (int i = 0; i < frames; ++i) {
+    if (i == frames - tail) changesBefore = c.changes();
+    double t = load.FrameSeconds(c.scale());
+    if (wobble) t *= 1.0 + 0.12 * std::sin(i * 1.7) + (i % 97 == 0 ? 2.0 : 0.0);  // jitter and spikes
+    c.Update(t);
+  }
+  return c.changes() - changesBefore;
+}
+
+TEST(ResolutionControllerTest, SettlesUnderEachLoadWithinTheTargetAndStaysThere) {
+  struct Case {
+    double pixelsMs;
+    bool wobble;
+  };
+  for (const Case k : {Case{8, false}, Case{20, false}, Case{30, false}, Case{45, false}, Case{30, true},
+                       Case{45, true}}) {
+    SCOPED_TRACE("pixels " + std::to_string(k.pixelsMs) + " ms" + (k.wobble ? ", wobbling" : ""));
+    ResolutionController c;
+    c.SetBounds(0.5f, 1.0f);
+    const Load load{4.0, k.pixelsMs};
+    EXPECT_EQ(Feed(c, load, 3000, 2000, k.wobble), 0) << "the scale still moves after settling";
+    const float s = c.scale();
+    EXPECT_GE(s, 0.5f);
+    EXPECT_LE(s, 1.0f);
+    if (s > 0.5f) {
+      EXPECT_LT(load.FrameSeconds(s), kTarget * 0.85);
+    }
+    if (s < 1.0f) {
+      // Not stuck low: the next step up would be predicted over the raise threshold.
+      const double r = (s + 0.05) / s;
+      EXPECT_GE(load.FrameSeconds(s) * r * r, kTarget * 0.75 * 0.9);
+    }
+  }
+}
+
+TEST(ResolutionControllerTest, DropsUnderLoadAndRecoversWithHeadroom) {
+  ResolutionController c;
+  c.SetBounds(0.5f, 1.0f);
+  EXPECT_FLOAT_EQ(c.scale(), 1.0f);
+  Feed(c, {4.0, 30.0}, 20, 0);  // 34 ms frames: twice the target
+  EXPECT_LT(c.scale(), 0.8f) << "a frame twice too slow drops more than a step";
+  const float loaded = c.scale();
+  EXPECT_LE(c.changes(), 2);
+
+  // The load lightens: back up a step at a time, never past the top, never through a
+  // frame over the target on the way.
+  ResolutionController& r = c;
+  const Load light{4.0, 8.0};
+  float last = r.scale();
+  for (int i = 0; i < 1500; ++i) {
+    EXPECT_LT(light.FrameSeconds(r.scale()), kTarget);
+    r.Update(light.FrameSeconds(r.scale()));
+    EXPECT_LE(r.scale() - last, 0.05f + 1e-4f);
+    EXPECT_GE(r.scale(), last) << "no drop while frames have room";
+    last = r.scale();
+  }
+  EXPECT_FLOAT_EQ(r.scale(), 1.0f);
+  EXPECT_GT(r.scale(), loaded);
+}
+
+TEST(ResolutionControllerTest, ALoneSlowFrameDoesNotDropARunOfBadlySlowOnesDoesAtOnce) {
+  ResolutionController c;
+  c.SetBounds(0.5f, 1.0f);
+  for (int i = 0; i < 200; ++i) c.Update(i % 30 == 0 ? 0.2 : 0.010);  // a hitch each half second
+  for (int i = 0; i < 200; ++i) c.Update(i % 30 < 2 ? 0.2 : 0.010);   // two in a row
+  EXPECT_FLOAT_EQ(c.scale(), 1.0f);
+  EXPECT_EQ(c.changes(), 0);
+
+  ResolutionController start;  // the first frames of a view far too big
+  start.SetBounds(0.35f, 1.0f);
+  for (int i = 0; i < 3; ++i) start.Update(0.040);
+  EXPECT_LT(start.scale(), 0.7f) << "three frames at 2.4 times the target are enough";
+}
+
+TEST(ResolutionControllerTest, StaysInsideItsBounds) {
+  ResolutionController c;
+  c.SetBounds(0.6f, 0.9f);
+  EXPECT_FLOAT_EQ(c.scale(), 0.9f);
+  for (int i = 0; i < 300; ++i) c.Update(1.0);  // hopeless
+  EXPECT_FLOAT_EQ(c.scale(), 0.6f);
+  for (int i = 0; i < 600; ++i) c.Update(0.001);  // idle
+  EXPECT_FLOAT_EQ(c.scale(), 0.9f);
+
+  // Bad frame times are ignored; bad bounds end up inside 0.1..1.
+  const int changes = c.changes();
+  for (double t : {std::numeric_limits<double>::quiet_NaN(), -1.0, std::numeric_limits<double>::infinity()})
+    for (int i = 0; i < 50; ++i) c.Update(t);
+  EXPECT_EQ(c.changes(), changes);
+  c.SetBounds(std::numeric_limits<float>::quiet_NaN(), 3.0f);
+  EXPECT_FLOAT_EQ(c.maxScale(), 1.0f);
+  EXPECT_FLOAT_EQ(c.minScale(), 1.0f);
+  c.SetBounds(0.7f, 0.4f);  // upside down: the top wins
+  EXPECT_FLOAT_EQ(c.minScale(), 0.4f);
+  EXPECT_FLOAT_EQ(c.scale(), 0.4f);
+}
+
+TEST(ResolutionControllerTest, NewBoundsStartAtTheirTopAndTheSameBoundsChangeNothing) {
+  ResolutionController c;
+  c.SetBounds(0.5f, 1.0f);
+  Feed(c, {4.0, 45.0}, 100, 0);
+  const float low = c.scale();
+  ASSERT_LT(low, 1.0f);
+  c.SetBounds(0.5f, 1.0f);  // every frame sets them again
+  EXPECT_FLOAT_EQ(c.scale(), low);
+  c.SetBounds(0.4f, 0.6f);  // another quality step
+  EXPECT_FLOAT_EQ(c.scale(), 0.6f);
+}
+
+}  // namespace
+}  // namespace engine
