@@ -115,7 +115,13 @@ std::string NoSuchSceneMessage(int index) {
 
 ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), out_(out) {
   logListener_ = engine::log::AddListener([this](engine::log::Level, std::string_view line) {
-    if (trace_) TraceLine("log", std::string(line));
+    if (!trace_) return;
+    if (std::this_thread::get_id() == mainThread_) {
+      TraceLine("log", std::string(line));
+      return;
+    }
+    std::lock_guard lock(otherLinesMutex_);
+    otherLines_.emplace_back(line);
   });
   rt_.analytics.onEvent = [this](const engine::RecordedEvent& e) {
     if (trace_) TraceLine("event", e.name);
@@ -158,6 +164,7 @@ ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), 
 
 ScriptRunner::~ScriptRunner() {
   engine::log::RemoveListener(logListener_);
+  TraceOtherThreads();
   if (rt_.audio) rt_.audio->RemoveClipStartListener(audioListener_);
   rt_.analytics.onEvent = nullptr;
   rt_.world.onSceneLoaded = nullptr;
@@ -169,6 +176,15 @@ void ScriptRunner::TraceLine(const std::string& kind, const std::string& text) {
   out_ << Stamp(rt_.world.clock().time) << ' ' << kind << ' ' << JsonText(text) << '\n';
 }
 
+void ScriptRunner::TraceOtherThreads() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(otherLinesMutex_);
+    lines.swap(otherLines_);
+  }
+  for (const std::string& line : lines) TraceLine("log", line);
+}
+
 void ScriptRunner::Frame() {
   if (maxFrames >= 0 && framesRun_ >= maxFrames) {
     quit_ = true;
@@ -178,6 +194,7 @@ void ScriptRunner::Frame() {
   rt_.world.Frame(frameTime);
   if (rt_.devices->quitRequested()) quit_ = true;  // the game asked to end
   if (afterFrame) afterFrame();
+  TraceOtherThreads();
   CheckWatches();
 }
 

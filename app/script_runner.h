@@ -1,12 +1,16 @@
 #pragma once
 // Replays a scenario script against a running game, one frame of 1/60 s of (fake) real
 // time at a time, printing dumps and trace lines to `out`.
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "app/script.h"
 
@@ -63,10 +67,16 @@ private:
   std::string Execute(const ScriptCommand& c);  // error text or ""
   void TraceLine(const std::string& kind, const std::string& text);
   void CheckWatches();
+  // Log lines written by other threads (sound workers, ad stand-ins), traced on the
+  // main thread after the frame they arrived in.
+  void TraceOtherThreads();
 
   Runtime& rt_;
   std::ostream& out_;
-  bool trace_ = false;
+  std::atomic<bool> trace_{false};
+  const std::thread::id mainThread_ = std::this_thread::get_id();
+  std::mutex otherLinesMutex_;
+  std::vector<std::string> otherLines_;
   bool quit_ = false;
   long long framesRun_ = 0;
   int logListener_ = 0;

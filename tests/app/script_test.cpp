@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "app/runtime.h"
 #include "engine/render/render_scene.h"
@@ -226,6 +227,19 @@ TEST_F(ScriptRun, TraceStampsLogLinesEventsAndSceneLoads) {
   const std::string s = out.str();
   EXPECT_NE(s.find("t=0.017 scene \"1 menu\""), std::string::npos) << s;  // at the end of the first frame
   EXPECT_EQ(s.find("after the run"), std::string::npos);
+}
+
+// A line logged by another thread is traced on the main thread after the frame it came
+// in, stamped with that frame's time (the trace writer is not shared with the thread).
+TEST_F(ScriptRun, TraceTakesLogLinesFromOtherThreadsAfterTheFrame) {
+  {
+    app::ScriptRunner runner(*rt, out);
+    runner.SetTrace(true);
+    std::thread([] { engine::log::Info("from a worker"); }).join();
+    EXPECT_EQ(out.str().find("from a worker"), std::string::npos);
+    runner.Frame();
+    EXPECT_NE(out.str().find("t=0.017 log \"from a worker\""), std::string::npos) << out.str();
+  }
 }
 
 // A component that shows its state lands in the dump under "state", one section each.
