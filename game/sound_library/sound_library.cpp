@@ -962,11 +962,18 @@ class SoundLoader {
   engine::AudioClipPtr Make(const Entry& e, std::string* note) const {
     if (!cache_.empty())
       if (auto cached = LoadCached(cache_, e, note)) return cached;
-    engine::AudioClipPtr made = Finish(e);
-    // The music is kept compressed (FLAC in memory) and streamed when it plays; each
-    // track is packed as soon as it is made, so the decoded tracks never pile up.
-    if (IsMusic(e))
+    engine::AudioClipPtr made;
+    if (IsMusic(e)) {
+      // A music track's recipe holds 30 MB or so of working buffers (reverb, echo, mix):
+      // one track at a time keeps a first run's peak down; the short clips go on meanwhile.
+      std::lock_guard<std::mutex> oneTrack(musicLock_);
+      made = Finish(e);
+      // The music is kept compressed (FLAC in memory) and streamed when it plays; each
+      // track is packed as soon as it is made, so the decoded tracks never pile up.
       if (auto packed = engine::AudioClip::Compress(*made)) made = std::move(packed);
+    } else {
+      made = Finish(e);
+    }
     if (!cache_.empty()) made = StoreCached(cache_, e, std::move(made), note);
     return made;
   }
@@ -977,6 +984,7 @@ class SoundLoader {
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancel_{false};
   mutable std::mutex lock_;
+  mutable std::mutex musicLock_;
   std::condition_variable doneChanged_;
   std::size_t done_ = 0;
   std::exception_ptr firstFailure_;
