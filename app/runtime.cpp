@@ -1,6 +1,8 @@
 #include "app/runtime.h"
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 
 #include "engine/ads/ad_activity.h"
 #include "engine/ads/ad_overlay.h"
@@ -101,7 +103,10 @@ Runtime::Runtime(const RuntimeOptions& options)
   inputHook_ = world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
   // The settings panel's "Quality" step (0 low, 1 medium, 2 high) sets what the renderer
   // does; before any choice is stored the renderer does everything.
-  qualityHook_ = world.AddHook(engine::Phase::FrameStart, [this](double) {
+  // Read again only after a write to the store (a read is a database query).
+  qualityHook_ = world.AddHook(engine::Phase::FrameStart, [this, seen = std::optional<std::uint64_t>()](double) mutable {
+    if (seen == store->Writes()) return;
+    seen = store->Writes();
     render->quality = engine::RenderQuality::ForStep(store->GetInt("Quality", 2));
   });
   audioHook_ = world.AddHook(engine::Phase::LateFrame,

@@ -14,6 +14,7 @@ using namespace store_detail;
 struct SettingsStore::Impl {
   Db db;
   fs::path file;
+  std::uint64_t writes = 0;  // write calls, whether or not they changed a value
   Stmt upsert;
   Stmt select;
   Stmt exists;
@@ -169,12 +170,14 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view defa
 }
 
 bool SettingsStore::SetInt(std::string_view key, int value) {
+  ++impl_->writes;
   bool ok = impl_->Set(key, kTypeInt, [value](sqlite3_stmt* s) { return sqlite3_bind_int(s, 3, value); });
   if (ok && onWrite) onWrite(key);
   return ok;
 }
 
 bool SettingsStore::SetFloat(std::string_view key, float value) {
+  ++impl_->writes;
   bool ok = impl_->Set(key, kTypeFloat,
                        [value](sqlite3_stmt* s) { return sqlite3_bind_double(s, 3, static_cast<double>(value)); });
   if (ok && onWrite) onWrite(key);
@@ -182,6 +185,7 @@ bool SettingsStore::SetFloat(std::string_view key, float value) {
 }
 
 bool SettingsStore::SetString(std::string_view key, std::string_view value) {
+  ++impl_->writes;
   bool ok = impl_->Set(key, kTypeString, [value](sqlite3_stmt* s) { return BindText(s, 3, value); });
   if (ok && onWrite) onWrite(key);
   return ok;
@@ -197,6 +201,7 @@ bool SettingsStore::HasKey(std::string_view key) const {
 }
 
 bool SettingsStore::DeleteKey(std::string_view key) {
+  ++impl_->writes;
   sqlite3_stmt* stmt = impl_->remove.get();
   StmtUse use(stmt);
   if (BindText(stmt, 1, key) != SQLITE_OK) return false;
@@ -204,6 +209,7 @@ bool SettingsStore::DeleteKey(std::string_view key) {
 }
 
 bool SettingsStore::DeleteAll() {
+  ++impl_->writes;
   sqlite3_stmt* stmt = impl_->removeAll.get();
   StmtUse use(stmt);
   int rc = sqlite3_step(stmt);
@@ -211,6 +217,8 @@ bool SettingsStore::DeleteAll() {
   log::Error("settings store: cannot delete all keys (" + SqliteError(impl_->db.get(), rc) + ")");
   return false;
 }
+
+std::uint64_t SettingsStore::Writes() const { return impl_->writes; }
 
 bool SettingsStore::Flush() {
   if (impl_->file.empty()) return true;  // in memory: nothing to make durable

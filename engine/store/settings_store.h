@@ -11,6 +11,7 @@
 // the value is then not stored.
 //
 // Not thread-safe: use one store from the main loop.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -76,6 +77,10 @@ class SettingsStore {
   bool HasKey(std::string_view key) const;
   bool DeleteKey(std::string_view key);
   bool DeleteAll();
+
+  // How many writes (Set, DeleteKey, DeleteAll) this store has been asked for: a reader
+  // that checks a value every frame rereads it only when this has moved.
+  std::uint64_t Writes() const;
 
   // Makes every write so far survive power loss too, not only a killed process: the write-
   // ahead log is copied into the main file, synced and emptied. Called when the player

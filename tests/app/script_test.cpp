@@ -260,6 +260,24 @@ TEST_F(ScriptRun, DumpShowsInspectableState) {
   EXPECT_EQ(j["state"]["gauge#2"]["value"], 4);
 }
 
+// The stored quality step reaches the renderer in the frame after each write, also
+// after a delete (back to the default, high).
+TEST_F(ScriptRun, StoredQualityStepReachesTheRendererAfterEachWrite) {
+  struct Step {
+    const char* script;
+    int step;
+  };
+  const Step steps[] = {{"wait frames 1\n", 2},
+                        {"store set int Quality 0\nwait frames 1\n", 0},
+                        {"wait frames 3\n", 0},
+                        {"store set int Quality 1\nwait frames 1\n", 1},
+                        {"store delete Quality\nwait frames 1\n", 2}};
+  for (const Step& s : steps) {
+    EXPECT_EQ(Run(s.script), 0) << out.str();
+    EXPECT_EQ(rt->render->quality.step, s.step) << s.script;
+  }
+}
+
 // The render section: the scale the 3D view is drawn at now, as the window's frame times
 // moved it (fed here by hand), inside the stored step's bounds.
 TEST_F(ScriptRun, DumpShowsTheRenderScale) {

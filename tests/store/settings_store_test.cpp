@@ -264,6 +264,28 @@ TEST_P(StoreValues, DeleteKeyAndDeleteAll) {
   EXPECT_EQ(store().GetInt("Dayz"), 1);
 }
 
+// Every write path moves the write count and no read does: a per-frame reader that
+// rereads only when it moved never misses a change.
+TEST_P(StoreValues, WriteCountMovesOnEveryWriteAndNoRead) {
+  const std::function<void(SettingsStore&)> writes[] = {
+      [](SettingsStore& s) { s.SetInt("Quality", 0); },
+      [](SettingsStore& s) { s.SetFloat("SFXPrefs", 0.5f); },
+      [](SettingsStore& s) { s.SetString("LastRewardTime", "t"); },
+      [](SettingsStore& s) { s.DeleteKey("Quality"); },
+      [](SettingsStore& s) { s.DeleteAll(); },
+  };
+  for (const auto& write : writes) {
+    const auto before = store().Writes();
+    write(store());
+    EXPECT_GT(store().Writes(), before);
+  }
+  const auto before = store().Writes();
+  (void)store().GetInt("Quality", 2);
+  (void)store().HasKey("Quality");
+  (void)store().All();
+  EXPECT_EQ(store().Writes(), before);
+}
+
 TEST_P(StoreValues, AllIsSortedWithTypesAndTextValues) {
   store().SetString("b", "two");
   store().SetFloat("a", 0.2f);
