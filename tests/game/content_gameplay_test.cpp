@@ -7,6 +7,7 @@
 #include "engine/core/object.h"
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
+#include "tests/game/shipped_content.h"
 #include "game/content/level_builder.h"
 #include "game/play/content_level.h"
 #include "game/play/game_manager.h"
@@ -23,10 +24,7 @@ using testing_support::GameTest;
 
 namespace {
 
-const ContentSet& Shipped() {
-  static const ContentSet set = LoadContent({});
-  return set;
-}
+using testing_support::Shipped;
 
 // The player's own folder on top of the shipped content (its broken level refused).
 const ContentSet& WithOwn() {

@@ -10,6 +10,7 @@
 #include "engine/physics/physics_scene.h"
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
+#include "tests/game/shipped_content.h"
 #include "game/content/content_parse.h"
 #include "game/content/course_geometry.h"
 #include "game/content/level_builder.h"
@@ -20,10 +21,7 @@ using testing_support::GameTest;
 
 namespace {
 
-const ContentSet& Shipped() {
-  static const ContentSet set = LoadContent({});
-  return set;
-}
+using testing_support::Shipped;
 
 const LevelData& Level(const std::string& name) {
   for (const LevelData& l : Shipped().levels)

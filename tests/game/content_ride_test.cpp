@@ -5,6 +5,7 @@
 
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
+#include "tests/game/shipped_content.h"
 #include "tests/game/game_fixture.h"
 
 using namespace game::content;
@@ -12,10 +13,7 @@ using testing_support::GameTest;
 
 namespace {
 
-const ContentSet& Shipped() {
-  static const ContentSet set = LoadContent({});
-  return set;
-}
+using testing_support::Shipped;
 
 class RideTest : public GameTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 

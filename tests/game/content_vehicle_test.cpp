@@ -10,6 +10,7 @@
 #include "engine/physics/rigidbody.h"
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
+#include "tests/game/shipped_content.h"
 #include "game/content/vehicle_builder.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/bike_template.h"
@@ -20,10 +21,7 @@ using testing_support::GameTest;
 
 namespace {
 
-const ContentSet& Shipped() {
-  static const ContentSet set = LoadContent({});
-  return set;
-}
+using testing_support::Shipped;
 
 using VehicleFiles = GameTest;
 
