@@ -1,0 +1,13 @@
+#pragma once
+// The shipped levels and vehicles, loaded once per test program (the game's own
+// GameContent() follows --content and the options tests set, so it is not used here).
+#include "game/content/content_library.h"
+
+namespace testing_support {
+
+inline const game::content::ContentSet& Shipped() {
+  static const game::content::ContentSet set = game::content::LoadContent({});
+  return set;
+}
+
+}  // namespace testing_support
