@@ -121,6 +121,18 @@ std::string QualityName(int step) {
   }
 }
 
+std::string FrameCsv(const std::vector<FrameRecord>& records, bool split) {
+  std::string out = "frame,total_ms,scale,update_ms,scene_ms,upscale_ms,interface_ms,swap_ms,timing\n";
+  const char* timing = split ? "finished" : "recorded";
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    const FrameRecord& r = records[i];
+    out += std::to_string(i) + "," + Fixed(r.totalSeconds * 1000.0, 3) + "," + Fixed(r.scale, 2);
+    for (double p : r.phaseSeconds) out += "," + Fixed(p * 1000.0, 3);
+    out += std::string(",") + timing + "\n";
+  }
+  return out;
+}
+
 bool ReportBenchmark(const CommandLine& cl, const FrameTimer& timer, std::ostream& out) {
   BenchmarkSettings b;
   b.mode = cl.headless ? "headless" : "window";
@@ -137,15 +149,28 @@ bool ReportBenchmark(const CommandLine& cl, const FrameTimer& timer, std::ostrea
   FrameSummary s = Summarise(timer.frames, cl.targetFps);
   s.firstFrameMs = timer.firstFrameSeconds * 1000.0;
   out << SummaryLine(s, b) << '\n' << CsvHeader() << '\n' << CsvRow(s, b) << '\n';
-  if (cl.benchmarkCsv.empty()) return true;
-  std::ofstream file(cl.benchmarkCsv);
-  file << CsvHeader() << '\n' << CsvRow(s, b) << '\n';
-  if (!file) {
-    out << "cannot write " << cl.benchmarkCsv.string() << '\n';
-    return false;
+  bool ok = true;
+  if (!cl.benchmarkCsv.empty()) {
+    std::ofstream file(cl.benchmarkCsv);
+    file << CsvHeader() << '\n' << CsvRow(s, b) << '\n';
+    if (!file) {
+      out << "cannot write " << cl.benchmarkCsv.string() << '\n';
+      ok = false;
+    } else {
+      out << "benchmark figures written to " << cl.benchmarkCsv.string() << '\n';
+    }
   }
-  out << "benchmark figures written to " << cl.benchmarkCsv.string() << '\n';
-  return true;
+  if (!cl.frameCsv.empty()) {
+    std::ofstream file(cl.frameCsv);
+    file << FrameCsv(timer.records, timer.phasesFinished);
+    if (!file) {
+      out << "cannot write " << cl.frameCsv.string() << '\n';
+      ok = false;
+    } else {
+      out << "per-frame times written to " << cl.frameCsv.string() << '\n';
+    }
+  }
+  return ok;
 }
 
 int CoresAvailable() {

@@ -52,29 +52,60 @@ std::string QualityName(int step);
 // Cores the process may run on (taskset narrows it), at least 1.
 int CoresAvailable();
 
+// The parts a windowed frame is split into for the per-frame trace, in frame order:
+// the script step and world frame (with event pumping), the 3D view, its stretch onto
+// the window, the interface, the buffer swap.
+enum class FramePhase { Update, Scene, Upscale, Interface, Swap };
+inline constexpr int kFramePhases = 5;
+
+// One timed frame of the per-frame trace (--frame-csv).
+struct FrameRecord {
+  double totalSeconds = 0;
+  float scale = 1.0f;                   // the 3D view's render scale the frame was drawn at
+  double phaseSeconds[kFramePhases]{};  // by FramePhase; 0 where a phase was not timed
+};
+
+// The per-frame trace as CSV: a header, then one row per frame (index 0 the load).
+// `split` says whether the phases were timed with the GPU's work finished after each
+// (--frame-split); without it they are the CPU's recording times.
+std::string FrameCsv(const std::vector<FrameRecord>& records, bool split);
+
 // Wall-clock frame timer: Begin() once, Mark() at the end of every frame.
 class FrameTimer {
 public:
   // The start of main(): the first frame is also timed from here.
   std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
   double firstFrameSeconds = 0;
-  void Begin() { last_ = std::chrono::steady_clock::now(); }
+  void Begin() { last_ = phaseStart_ = std::chrono::steady_clock::now(); }
+  // Ends a part of the current frame: the time since the last part ended (or the frame
+  // began) is added to it.
+  void EndPhase(FramePhase p) {
+    auto now = std::chrono::steady_clock::now();
+    current_.phaseSeconds[static_cast<int>(p)] += std::chrono::duration<double>(now - phaseStart_).count();
+    phaseStart_ = now;
+  }
   void Mark() {
     auto now = std::chrono::steady_clock::now();
     if (frames.empty()) firstFrameSeconds = std::chrono::duration<double>(now - launch).count();
     frames.push_back(std::chrono::duration<double>(now - last_).count());
-    last_ = now;
+    current_.totalSeconds = frames.back();
+    records.push_back(current_);
+    current_ = {};
+    last_ = phaseStart_ = now;
   }
   // The quality step and render scale a frame was drawn with (before its Mark()); the
   // first frame, the level's load, is left out as in the figures.
   void NoteFrame(int step, float scale) {
     qualityStep = step;
+    current_.scale = scale;
     if (frames.empty()) return;
     scaleMin = scaleSeen ? std::min(scaleMin, scale) : scale;
     scaleMax = scaleSeen ? std::max(scaleMax, scale) : scale;
     scaleSeen = true;
   }
   std::vector<double> frames;
+  std::vector<FrameRecord> records;  // the same frames with their scale and parts
+  bool phasesFinished = false;       // the parts were timed with the GPU's work finished
   std::string renderer = "none";  // filled in by the windowed runner
   int qualityStep = -1;           // of the last frame; -1: none drawn
   float scaleMin = 1.0f, scaleMax = 1.0f;
@@ -83,11 +114,13 @@ public:
 
 private:
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point phaseStart_ = last_;
+  FrameRecord current_;
 };
 
 struct CommandLine;
 // Prints the line and the CSV of a finished run (and writes the CSV to --benchmark-csv
-// when given); false when that file cannot be written.
+// and the per-frame trace to --frame-csv when given); false when a file cannot be written.
 bool ReportBenchmark(const CommandLine& cl, const FrameTimer& timer, std::ostream& out);
 
 }  // namespace app

@@ -40,6 +40,10 @@ const char* CommandLine::Usage() {
          "  --benchmark          time the recorded ride on the busiest level (or --level N) and\n"
          "                       print the frame figures as a line and as CSV\n"
          "  --benchmark-csv FILE write the benchmark's CSV to FILE too (compare: tools/bench_compare.py)\n"
+         "  --frame-csv FILE     with --benchmark: every frame's time, render scale and parts\n"
+         "                       (update, 3D view, upscale, interface, swap) as CSV in FILE\n"
+         "  --frame-split        with --frame-csv: finish the GPU's work after each part so the\n"
+         "                       parts are honest (a diagnostic: it slows the frames)\n"
          "  --target-fps N       the benchmark's target frame rate (default 60); the window's\n"
          "                       dynamic resolution holds it too\n"
          "  --fixed-scale        draw the 3D view at the quality step's own scale (no dynamic\n"
@@ -64,10 +68,16 @@ std::string CommandLine::Parse(int argc, char** argv) {
     else if (a == "--gles") gles = true;
     else if (a == "--benchmark") benchmark = true;
     else if (a == "--fixed-scale") fixedScale = true;
+    else if (a == "--frame-split") frameSplit = true;
     else if (a == "--benchmark-csv") {
       const char* v = value(argv[i]);
       if (!v) return "--benchmark-csv needs a file";
       benchmarkCsv = v;
+      benchmark = true;
+    } else if (a == "--frame-csv") {
+      const char* v = value(argv[i]);
+      if (!v) return "--frame-csv needs a file";
+      frameCsv = v;
       benchmark = true;
     } else if (a == "--target-fps") {
       const char* v = value(argv[i]);
@@ -122,6 +132,7 @@ std::string CommandLine::Parse(int argc, char** argv) {
     }
   }
   if (!screenshot.empty() && frames == 0) frames = 60;
+  if (frameSplit && frameCsv.empty()) return "--frame-split times the parts of --frame-csv: give --frame-csv FILE";
   if (benchmark && (!scriptPath.empty() || rideLevel >= 0 || !screenshot.empty()))
     return "--benchmark plays its own recorded ride: leave out --script, --ride and --screenshot";
   // The levels and vehicles on offer include the player's own folder.

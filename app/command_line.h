@@ -27,6 +27,8 @@ struct CommandLine {
   bool benchmark = false;               // --benchmark: time the recorded ride and report
   bool fixedScale = false;              // --fixed-scale: no dynamic resolution in the window
   std::filesystem::path benchmarkCsv;   // --benchmark-csv FILE: the figures also go here
+  std::filesystem::path frameCsv;       // --frame-csv FILE: every frame's time, scale and parts
+  bool frameSplit = false;              // --frame-split: time the parts with the GPU finished
   double targetFps = 60.0;              // --target-fps: the frame rate slow frames miss
   int frames = 0;  // with --screenshot: frames to run first
   int width = 1280, height = 720;

@@ -85,14 +85,27 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
         engine::FeedSdlEvent(rt.input, &e);
       });
     };
+    // The benchmark's per-frame trace splits each frame into its parts; --frame-split
+    // finishes the GPU's work after each so that the parts are the GPU's too.
+    const bool split = timer != nullptr && cl.frameSplit;
+    if (split) {
+      timer->phasesFinished = true;
+      renderer->passFinished = [timer](bool view) {
+        timer->EndPhase(view ? FramePhase::Scene : FramePhase::Upscale);
+      };
+    }
     auto drawFrame = [&] {
+      if (timer) timer->EndPhase(FramePhase::Update);
       glm::ivec2 size = window->DrawableSize();
       rt.render->Draw(size);
+      if (timer) timer->EndPhase(FramePhase::Scene);
       rt.ui->SetScreenSize(glm::vec2(size));
       rt.ui->BuildDrawList(drawList);
       canvas.Clear();
       bridge.Record(drawList, rt.ui->textures(), canvas);
       renderer->DrawCanvas(canvas, size);
+      if (split) renderer->Finish();
+      if (timer) timer->EndPhase(FramePhase::Interface);
     };
     bool shotTaken = false;
     auto present = [&](int frame) {
@@ -114,6 +127,8 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
       Clock::time_point workEnd = Clock::now();
       if (timer) timer->NoteFrame(rt.render->quality.step, rt.render->renderScale());
       window->SwapBuffers();
+      if (split) renderer->Finish();
+      if (timer) timer->EndPhase(FramePhase::Swap);
       if (!paced) workEnd = Clock::now();
       rt.render->ReportFrameTime(std::chrono::duration<double>(workEnd - frameStart).count());
       frameStart = Clock::now();

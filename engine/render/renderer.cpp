@@ -662,8 +662,17 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
   // A reduced view goes to the GPU now, so a software rasteriser shades it while this
   // thread records the interface. (Drawn into the window itself, a flush would split
   // the window's frame in two, which costs llvmpipe more than it gains.)
-  if (m.scaledTarget.active()) glFlush();
+  if (passFinished) {
+    glFinish();
+    passFinished(true);
+  } else if (m.scaledTarget.active()) {
+    glFlush();
+  }
   m.scaledTarget.End(windowSize);
+  if (passFinished) {
+    glFinish();
+    passFinished(false);
+  }
   glBindVertexArray(0);
   m.CheckErrors("scene");
   m.stats = s;

@@ -6,6 +6,7 @@
 // Lighting: Lambert diffuse plus Blinn-Phong highlights from one directional light and
 // up to four point lights, over hemispheric ambient; colours are linearised, lit and
 // fogged in linear space and written back as sRGB.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -43,6 +44,12 @@ class Renderer final : public RenderDevice {
 
   // Waits until the GPU has finished all work (for honest frame timings).
   void Finish();
+
+  // Diagnostics: when set, DrawScene finishes the GPU's work at the end of the 3D view
+  // (before its stretch onto the window) and again after the stretch, calling this after
+  // each with true for the view and false for the stretch, so the caller can time both.
+  // It costs the overlap of this thread's work with the GPU's; unset, nothing waits.
+  std::function<void(bool view)> passFinished;
 
  private:
   Renderer();

@@ -99,6 +99,9 @@ TEST(BenchmarkCommandLine, OptionsAndRefusals) {
       {{"stuntbike", "--benchmark", "--target-fps", "fast"}, false},
       {{"stuntbike", "--benchmark-csv"}, false},
       {{"stuntbike", "--benchmark", "--script", "x.txt"}, false},
+      {{"stuntbike", "--frame-csv", "/tmp/f.csv", "--frame-split"}, true},
+      {{"stuntbike", "--benchmark", "--frame-split"}, false},  // nothing to write the parts to
+      {{"stuntbike", "--frame-csv"}, false},
   };
   for (const Case& c : cases) {
     CommandLine cl;
@@ -113,6 +116,44 @@ TEST(BenchmarkCommandLine, OptionsAndRefusals) {
   ASSERT_EQ(cl.Parse(5, const_cast<char**>(args)), "");
   EXPECT_EQ(cl.benchmarkCsv, "/tmp/x.csv");
   EXPECT_EQ(cl.targetFps, 120.0);
+}
+
+// The per-frame trace: one row per frame, the load first, each with its scale and parts
+// in frame order, and whether the parts were timed with the GPU's work finished.
+TEST(BenchmarkFrameTrace, OneRowPerFrameWithScaleAndParts) {
+  FrameRecord load;
+  load.totalSeconds = 0.25;
+  FrameRecord frame;
+  frame.totalSeconds = 0.0125;
+  frame.scale = 0.35f;
+  const double parts[kFramePhases] = {0.001, 0.004, 0.002, 0.0015, 0.004};
+  std::copy(std::begin(parts), std::end(parts), frame.phaseSeconds);
+  const std::string csv = FrameCsv({load, frame}, true);
+  EXPECT_EQ(csv,
+            "frame,total_ms,scale,update_ms,scene_ms,upscale_ms,interface_ms,swap_ms,timing\n"
+            "0,250.000,1.00,0.000,0.000,0.000,0.000,0.000,finished\n"
+            "1,12.500,0.35,1.000,4.000,2.000,1.500,4.000,finished\n");
+  EXPECT_NE(FrameCsv({frame}, false).find(",recorded\n"), std::string::npos);
+  EXPECT_EQ(FrameCsv({}, false), "frame,total_ms,scale,update_ms,scene_ms,upscale_ms,interface_ms,swap_ms,timing\n");
+
+  // The timer keeps a record per marked frame, with the scale noted for it; a part
+  // ended twice in one frame adds up, and the next frame starts from nothing.
+  FrameTimer timer;
+  timer.Begin();
+  timer.NoteFrame(1, 1.0f);
+  timer.Mark();
+  timer.EndPhase(FramePhase::Interface);
+  timer.EndPhase(FramePhase::Interface);
+  timer.NoteFrame(1, 0.5f);
+  timer.Mark();
+  timer.Mark();
+  ASSERT_EQ(timer.records.size(), 3u);
+  EXPECT_EQ(timer.records.size(), timer.frames.size());
+  EXPECT_EQ(timer.records[1].scale, 0.5f);
+  EXPECT_EQ(timer.records[1].totalSeconds, timer.frames[1]);
+  EXPECT_LE(timer.records[1].phaseSeconds[static_cast<int>(FramePhase::Interface)], timer.frames[1]);
+  EXPECT_EQ(timer.records[2].scale, 1.0f);
+  for (double p : timer.records[2].phaseSeconds) EXPECT_EQ(p, 0.0);
 }
 
 TEST(BenchmarkLevel, TheBusiestShippedLevel) {
