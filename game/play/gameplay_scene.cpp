@@ -1,6 +1,7 @@
 #include "game/play/gameplay_scene.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/core/math.h"
@@ -130,29 +131,34 @@ engine::Text& RewardRow(engine::World& world, engine::Object& card, const std::s
 }
 
 // A full-screen tint at the edges (boost effects, the blur flash): drawn, never hit. Each
-// side is a stack of bands whose alpha falls toward the centre, so the tint fades out
-// instead of ending at a hard edge.
+// side is a row of bands whose alpha falls toward the centre, so the tint fades out
+// instead of ending at a hard edge. Band i shows what i + 1 layers of the tint would
+// (kBands - i nested bands, each covering from the edge), but covers each pixel once:
+// stacked, the frame blended six times the pixels.
 engine::Object& EdgeGlow(engine::World& world, engine::Object& canvas, const std::string& name, engine::UiColor c,
                          float width) {
   constexpr int kBands = 12;
+  const float layer = c.a * 1.6f / kBands;  // one layer's alpha
   engine::Object& fx = engine::CreateStretched(world, canvas, name);
-  auto side = [&](const char* sideName, UiAnchor anchor, bool across, float depth) {
+  auto side = [&](const char* sideName, UiAnchor anchor, bool across, float inward, float depth) {
     engine::Object& holder = engine::CreateStretched(world, fx, sideName);
     for (int i = 0; i < kBands; ++i) {
-      // Nested bands from the edge inward: band i covers depth (kBands - i) / kBands, so
-      // near the edge all overlap and the summed alpha falls off toward the centre.
-      const float d = depth * static_cast<float>(kBands - i) / kBands;
+      // From depth * i / kBands to depth * (i + 1) / kBands in from the edge, under
+      // kBands - i layers.
+      const float from = depth * static_cast<float>(i) / kBands;
+      const float to = depth * static_cast<float>(i + 1) / kBands;
       engine::UiColor band = c;
-      band.a = c.a * 1.6f / kBands;
-      glm::vec2 size = across ? glm::vec2{0, d} : glm::vec2{d, 0};
-      auto& img = engine::CreateImage(world, holder, "Band" + std::to_string(i), {anchor, {0, 0}, size}, band);
+      band.a = 1.0f - std::pow(1.0f - layer, static_cast<float>(kBands - i));
+      const glm::vec2 position = across ? glm::vec2{0, inward * from} : glm::vec2{inward * from, 0};
+      const glm::vec2 size = across ? glm::vec2{0, to - from} : glm::vec2{to - from, 0};
+      auto& img = engine::CreateImage(world, holder, "Band" + std::to_string(i), {anchor, position, size}, band);
       img.raycastTarget = false;
     }
   };
-  side("Left", UiAnchor::StretchLeft, false, width);
-  side("Right", UiAnchor::StretchRight, false, width);
-  side("Top", UiAnchor::StretchTop, true, width * 0.5f);
-  side("Bottom", UiAnchor::StretchBottom, true, width * 0.5f);
+  side("Left", UiAnchor::StretchLeft, false, 1, width);
+  side("Right", UiAnchor::StretchRight, false, -1, width);
+  side("Top", UiAnchor::StretchTop, true, 1, width * 0.5f);
+  side("Bottom", UiAnchor::StretchBottom, true, -1, width * 0.5f);
   fx.SetActive(false);
   return fx;
 }
