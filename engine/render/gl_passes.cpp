@@ -203,7 +203,8 @@ void ScaledTarget::Destroy() {
 glm::ivec2 ScaledTarget::Begin(glm::ivec2 size, float scale) {
   active_ = false;
   if (!(scale < 0.999f)) return size;
-  const glm::ivec2 want = glm::max(glm::ivec2(glm::vec2(size) * std::clamp(scale, 0.25f, 1.0f)), glm::ivec2(1));
+  glm::ivec2 want = glm::max(glm::ivec2(glm::vec2(size) * std::clamp(scale, 0.25f, 1.0f)), glm::ivec2(1));
+  want = {AvoidPowerOfTwo(want.x), AvoidPowerOfTwo(want.y)};
   if (fbo_ == 0) {
     glGenFramebuffers(1, &fbo_);
     glGenRenderbuffers(1, &color_);
@@ -226,6 +227,32 @@ glm::ivec2 ScaledTarget::Begin(glm::ivec2 size, float scale) {
   active_ = true;
   return size_;
 }
+
+void ScaledTarget::WarmUp() {
+  GLint window = 0;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &window);
+  GLuint fbo = 0, color = 0;
+  glGenFramebuffers(1, &fbo);
+  glGenRenderbuffers(1, &color);
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+  glBindRenderbuffer(GL_RENDERBUFFER, color);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 3, 3);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(window));
+    glBlitFramebuffer(0, 0, 3, 3, 0, 0, 6, 6, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(window));
+  glDeleteRenderbuffers(1, &color);
+  glDeleteFramebuffers(1, &fbo);
+  glFinish();
+}
+
+int ScaledTarget::AvoidPowerOfTwo(int n) { return n > 2 && (n & (n - 1)) == 0 ? n - 1 : n; }
 
 void ScaledTarget::End(glm::ivec2 windowSize) {
   if (!active_) return;

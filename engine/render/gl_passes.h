@@ -77,6 +77,14 @@ public:
   // Stretches the target onto the window and binds the window again.
   void End(glm::ivec2 windowSize);
   bool active() const { return active_; }  // between a Begin() that bound the target and End()
+  // A software rasteriser (llvmpipe) builds its stretch code on first use, once for
+  // every mix of power-of-two and other sizes: 20 ms each, met mid-ride by the first
+  // reduced view and again by the first one 512 pixels wide. WarmUp() stretches a tiny
+  // target onto a corner of the bound window (drawn over by the next frame) and waits
+  // for it, and the target's sides are never a power of two (AvoidPowerOfTwo: one pixel
+  // less), so that one build serves every scale.
+  static void WarmUp();
+  static int AvoidPowerOfTwo(int n);
 
 private:
   unsigned fbo_ = 0, color_ = 0, depth_ = 0;

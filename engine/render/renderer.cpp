@@ -309,6 +309,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
                               glGetUniformLocation(m.filterProgram, "uLightAmount")};
 
   m.InitPasses();
+  gl::ScaledTarget::WarmUp();
 
   glGenVertexArrays(1, &m.emptyVao);
   glGenVertexArrays(1, &m.canvasVao);

@@ -62,12 +62,15 @@ float ResolutionController::Update(double frameSeconds) {
   const double target = settings_.targetSeconds;
   const auto dropN = static_cast<std::size_t>(settings_.dropWindow);
   // A run of badly slow frames (a view far too big for the machine, as at the start)
-  // decides sooner than the median window.
+  // decides sooner than the median window: each of the last few over the drop threshold
+  // and their median over overloadAbove (one of them may be only a little slow, as the
+  // first frames at full scale alternate). A hitch or two among quick frames does not.
   const auto overloadN = static_cast<std::size_t>(settings_.overloadFrames);
   const bool overloaded =
       recent_.size() >= overloadN &&
       std::all_of(recent_.end() - static_cast<std::ptrdiff_t>(overloadN), recent_.end(),
-                  [&](double t) { return t > target * settings_.overloadAbove; });
+                  [&](double t) { return t > target * settings_.dropAbove; }) &&
+      MedianOfLast(recent_, overloadN) > target * settings_.overloadAbove;
   if ((recent_.size() >= dropN || overloaded) && scale_ > min_) {
     const double median = MedianOfLast(recent_, std::min(dropN, recent_.size()));
     if (median > target * settings_.dropAbove) {

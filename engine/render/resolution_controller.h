@@ -14,8 +14,8 @@ struct ResolutionControllerSettings {
   double targetSeconds = 1.0 / 60.0;
   float step = 0.05f;        // scales are whole multiples of this: few render target sizes
   int dropWindow = 6;        // frames whose median decides a drop (a lone spike does not)
-  int overloadFrames = 3;    // this many frames in a row over overloadAbove drop at once
-  double overloadAbove = 1.5;  // share of the target
+  int overloadFrames = 3;    // this many frames in a row over dropAbove, their median over
+  double overloadAbove = 1.5;  // this share of the target, drop at once
   int raiseWindow = 45;      // frames whose median decides a raise
   double dropAbove = 0.85;   // share of the target: a median over it lowers the scale
   double aimAt = 0.70;       // share of the target a drop aims the predicted frame at

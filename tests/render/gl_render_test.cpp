@@ -323,12 +323,17 @@ TEST_F(GlRenderTest, BillboardsAreRoundSoftAndBlended) {
 TEST_F(GlRenderTest, AReducedRenderScaleStillFillsTheWindow) {
   const MeshHandle box = renderer_->UploadMesh(MakeBox());
   AddItem(box, Unlit({1, 0, 0}), glm::translate(glm::mat4(1.0f), {0, 0, 5}));
-  list_.quality.renderScale = 0.5f;
-  const Image img = Draw();
-  EXPECT_EQ(img.width, size_.x);
-  EXPECT_THAT(At(img, 0.5f, 0.5f), NearColor(glm::ivec3(255, 0, 0), 1));
-  EXPECT_THAT(At(img, 0.02f, 0.02f), NearColor(kSkyGrey, 2));
-  EXPECT_THAT(At(img, 0.98f, 0.98f), NearColor(kSkyGrey, 2));
+  // 0.5 of the 64-pixel window would be a 32-pixel target, a power of two, which is
+  // drawn one pixel smaller (one stretch program for every scale); 0.75 is 48.
+  for (float scale : {0.5f, 0.75f}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    list_.quality.renderScale = scale;
+    const Image img = Draw();
+    EXPECT_EQ(img.width, size_.x);
+    EXPECT_THAT(At(img, 0.5f, 0.5f), NearColor(glm::ivec3(255, 0, 0), 1));
+    for (const glm::vec2 corner : {glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(0, 1), glm::vec2(1, 1)})
+      EXPECT_THAT(At(img, corner.x, corner.y), NearColor(kSkyGrey, 2)) << corner.x << ", " << corner.y;
+  }
   renderer_->DestroyMesh(box);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,25 @@ TEST(ResolutionControllerTest, ALoneSlowFrameDoesNotDropARunOfBadlySlowOnesDoesA
   start.SetBounds(0.35f, 1.0f);
   for (int i = 0; i < 3; ++i) start.Update(0.040);
   EXPECT_LT(start.scale(), 0.7f) << "three frames at 2.4 times the target are enough";
+
+  // Three frames in a row decide by their median, as long as none of them had room.
+  struct Run {
+    std::vector<double> frames;
+    bool drops;
+  };
+  const Run runs[] = {
+      {{0.042, 0.024, 0.043}, true},   // full scale on two cores: one frame only a little slow
+      {{0.030, 0.030, 0.030}, true},
+      {{0.2, 0.2, 0.010}, false},      // two hitches, then a quick frame
+      {{0.2, 0.010, 0.2}, false},
+      {{0.020, 0.020, 0.020}, false},  // slow, not badly: the six-frame median decides
+  };
+  for (const Run& run : runs) {
+    ResolutionController fresh;
+    fresh.SetBounds(0.35f, 1.0f);
+    for (double t : run.frames) fresh.Update(t);
+    EXPECT_EQ(fresh.scale() < 1.0f, run.drops) << run.frames[0] << ", " << run.frames[1] << ", " << run.frames[2];
+  }
 }
 
 TEST(ResolutionControllerTest, StaysInsideItsBounds) {
