@@ -81,11 +81,25 @@ float ResolutionController::Update(double frameSeconds) {
       return scale_;
     }
   }
+  // Slow frames that a scale explains (over the target, not hitches) among the recent ones.
+  int slow = 0;
+  double slowest = 0;
+  for (double t : recent_) {
+    if (t > target * settings_.hitchAbove) continue;
+    slowest = std::max(slowest, t);
+    if (t > target) ++slow;
+  }
+  if (slow >= settings_.slowFramesToDrop && scale_ > min_) {
+    Change(Quantise(scale_ - settings_.step));
+    return scale_;
+  }
   if (recent_.size() >= raiseN && scale_ < max_) {
     const double median = MedianOfLast(recent_, raiseN);
     const float up = std::min(max_, Quantise(scale_ + settings_.step * 1.001f));
     const double ratio = static_cast<double>(up) / static_cast<double>(scale_);
-    if (median * ratio * ratio < target * settings_.raiseBelow) Change(up);
+    if (median * ratio * ratio < target * settings_.raiseBelow &&
+        slowest * ratio * ratio < target * settings_.raiseSlowestBelow)
+      Change(up);
   }
   return scale_;
 }

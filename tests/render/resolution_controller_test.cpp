@@ -106,13 +106,52 @@ TEST(ResolutionControllerTest, ALoneSlowFrameDoesNotDropARunOfBadlySlowOnesDoesA
       {{0.030, 0.030, 0.030}, true},
       {{0.2, 0.2, 0.010}, false},      // two hitches, then a quick frame
       {{0.2, 0.010, 0.2}, false},
-      {{0.020, 0.020, 0.020}, false},  // slow, not badly: the six-frame median decides
+      {{0.018, 0.010, 0.010}, false},  // a lone slow frame
   };
   for (const Run& run : runs) {
     ResolutionController fresh;
     fresh.SetBounds(0.35f, 1.0f);
     for (double t : run.frames) fresh.Update(t);
     EXPECT_EQ(fresh.scale() < 1.0f, run.drops) << run.frames[0] << ", " << run.frames[1] << ", " << run.frames[2];
+  }
+}
+
+// Frames of 10 ms with one of 17 ms now and then (another thread took the core): the
+// median never sees them, the slow-frame count does, and a raise waits until even the
+// slow ones would fit at the next step. Hitches far over the target count for neither.
+TEST(ResolutionControllerTest, RecurringSlowFramesDropAStepAndHoldBackRaises) {
+  struct Case {
+    const char* what;
+    int every;         // one frame in this many is the slow one
+    double slowMs;     // its time at scale 1 (pixels scale with the scale squared)
+    bool settlesLower;
+  };
+  const Case cases[] = {
+      {"one 17 ms frame in ten", 10, 17.5, true},
+      {"one 17 ms frame in forty", 40, 17.5, true},  // rare, yet 4 % of the time
+      {"hitches of 200 ms", 10, 200.0, false},
+      {"no slow frames", 0, 0, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ResolutionController c;
+    c.SetBounds(0.3f, 1.0f);
+    int slowSeen = 0;
+    for (int i = 0; i < 3000; ++i) {
+      const double s2 = static_cast<double>(c.scale()) * c.scale();
+      const bool spike = k.every > 0 && i % k.every == 0;
+      // 10 ms at full scale: 4 ms fixed, 6 ms of pixels; the spike adds its excess on top.
+      double t = (4.0 + 6.0 * s2) / 1000.0;
+      if (spike) t = k.slowMs >= 100 ? k.slowMs / 1000.0 : t + (k.slowMs - 10.0) / 1000.0;
+      if (i >= 2000 && t > kTarget && t < 2 * kTarget) ++slowSeen;
+      c.Update(t);
+    }
+    if (k.settlesLower) {
+      EXPECT_LT(c.scale(), 1.0f);
+      EXPECT_EQ(slowSeen, 0) << "settled at " << c.scale() << " with slow frames still coming";
+    } else {
+      EXPECT_FLOAT_EQ(c.scale(), 1.0f);
+    }
   }
 }
 
