@@ -156,6 +156,7 @@ struct SkyUniforms {
 };
 struct CanvasUniforms {
   GLint viewport, texture;
+  GLint colorViewport = -1;  // of the untextured program
 };
 struct FilterUniforms {
   GLint scene, center, blur, samples, light, lightAmount;
@@ -178,6 +179,7 @@ struct Renderer::Impl {
   HandlePool<MeshHandle, GpuMesh> meshes;
   HandlePool<TextureHandle, GpuTexture> textures;
   GLuint sceneProgram = 0, skyProgram = 0, canvasProgram = 0;
+  GLuint canvasColorProgram = 0;  // untextured interface batches; 0: they use canvasProgram
   SceneUniforms scene{};
   // The scene program in use this frame (above, with its uniforms) is one of these:
   // four shadow taps, one tap.
@@ -295,6 +297,11 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
                       glGetUniformLocation(kp, "uSunColor")};
   m.canvas = CanvasUniforms{glGetUniformLocation(m.canvasProgram, "uViewport"),
                             glGetUniformLocation(m.canvasProgram, "uTexture")};
+  std::string colorProblem;
+  m.canvasColorProgram =
+      LinkProgram("canvas, untextured", shaders::kCanvasVertex, shaders::kCanvasColorFragment, &colorProblem);
+  if (m.canvasColorProgram == 0) log::Error("render: " + colorProblem);
+  else m.canvas.colorViewport = glGetUniformLocation(m.canvasColorProgram, "uViewport");
 
   // Without the filter pass the game still draws; only the screen filters are missing.
   std::string filterProblem;
@@ -370,7 +377,7 @@ Renderer::~Renderer() {
   if (m.canvasEbo != 0) glDeleteBuffers(1, &m.canvasEbo);
   if (m.canvasVao != 0) glDeleteVertexArrays(1, &m.canvasVao);
   if (m.emptyVao != 0) glDeleteVertexArrays(1, &m.emptyVao);
-  for (GLuint p : {m.variants[0].program, m.variants[1].program, m.skyProgram, m.canvasProgram})
+  for (GLuint p : {m.variants[0].program, m.variants[1].program, m.skyProgram, m.canvasProgram, m.canvasColorProgram})
     if (p != 0) glDeleteProgram(p);
 }
 
@@ -689,9 +696,14 @@ void Renderer::DrawCanvas(const Canvas2D& canvas, glm::ivec2 viewportSize) {
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  if (m.canvasColorProgram != 0) {
+    glUseProgram(m.canvasColorProgram);
+    glUniform2f(m.canvas.colorViewport, static_cast<float>(size.x), static_cast<float>(size.y));
+  }
   glUseProgram(m.canvasProgram);
   glUniform2f(m.canvas.viewport, static_cast<float>(size.x), static_cast<float>(size.y));
   glUniform1i(m.canvas.texture, 0);
+  GLuint program = m.canvasProgram;
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(m.canvasVao);
   glBindBuffer(GL_ARRAY_BUFFER, m.canvasVbo);
@@ -717,8 +729,15 @@ void Renderer::DrawCanvas(const Canvas2D& canvas, glm::ivec2 viewportSize) {
       glDisable(GL_SCISSOR_TEST);
       scissorOn = false;
     }
-    const GLuint texture = m.TextureId(batch.texture);
-    if (texture != boundTexture) {
+    // Untextured batches (and ones whose texture is gone, which draw white) need no fetch.
+    const GpuTexture* t = batch.texture ? m.textures.Get(batch.texture) : nullptr;
+    const GLuint wanted = t == nullptr && m.canvasColorProgram != 0 ? m.canvasColorProgram : m.canvasProgram;
+    if (wanted != program) {
+      glUseProgram(wanted);
+      program = wanted;
+    }
+    const GLuint texture = t != nullptr ? t->id : m.whiteTexture;
+    if (t != nullptr && texture != boundTexture) {
       glBindTexture(GL_TEXTURE_2D, texture);
       boundTexture = texture;
     }

@@ -177,6 +177,15 @@ uniform sampler2D uTexture;
 void main() { fragColor = texture(uTexture, vUv) * vColor; }
 )";
 
+// Untextured interface fills (dims, strips, tints): the vertex colour alone, with no
+// texture fetch, which is most of what a software rasteriser spends on a blended fill.
+inline constexpr const char* kCanvasColorFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 // Screen filters over the finished scene (drawn with kSkyVertex's full-screen
 // triangle): a radial blur toward uCenter, then a linear-light blend with uLight.
 inline constexpr const char* kFilterFragment = R"(#version 330 core

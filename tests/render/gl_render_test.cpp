@@ -348,13 +348,19 @@ TEST_F(GlRenderTest, CanvasDrawsInTopLeftPixelsWithScissorAndAlphaTextures) {
   coverage.pixels[0] = 128;
   const TextureHandle font = renderer_->UploadTexture(coverage);
   canvas.DrawTexturedRect({48, 0, 16, 16}, font, {0, 0}, {1, 1}, {1, 1, 1, 1});
+  // Untextured and textured batches take turns (two programs): half-blue over the grey,
+  // then grey again.
+  canvas.FillRect({48, 0, 8, 16}, {0, 0, 1, 0.5f});
+  canvas.DrawTexturedRect({0, 16, 8, 8}, font, {0, 0}, {1, 1}, {1, 1, 1, 1});
   const Image img = Draw(&canvas);
   EXPECT_THAT(glm::ivec4(img.Pixel(4, 4)), NearColor(glm::ivec3(0, 255, 0), 1));
   EXPECT_THAT(glm::ivec4(img.Pixel(4, 24)), NearColor(glm::ivec3(0, 0, 0), 1));
   EXPECT_THAT(glm::ivec4(img.Pixel(10, 50)), NearColor(glm::ivec3(255, 0, 0), 1));
   EXPECT_THAT(glm::ivec4(img.Pixel(50, 50)), NearColor(glm::ivec3(0, 0, 0), 1));  // clipped away
-  EXPECT_THAT(glm::ivec4(img.Pixel(56, 8)), NearColor(glm::ivec3(128, 128, 128), 2));
-  EXPECT_EQ(renderer_->Stats().canvasBatches, 3);
+  EXPECT_THAT(glm::ivec4(img.Pixel(58, 8)), NearColor(glm::ivec3(128, 128, 128), 2));
+  EXPECT_THAT(glm::ivec4(img.Pixel(52, 8)), NearColor(glm::ivec3(64, 64, 192), 2));
+  EXPECT_THAT(glm::ivec4(img.Pixel(4, 20)), NearColor(glm::ivec3(128, 128, 128), 2));
+  EXPECT_EQ(renderer_->Stats().canvasBatches, 5);
   renderer_->DestroyTexture(font);
 }
 
