@@ -100,6 +100,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
       rt.render->Draw(size);
       if (timer) timer->EndPhase(FramePhase::Scene);
       rt.ui->SetScreenSize(glm::vec2(size));
+      for (engine::UiTextureId atlas : rt.ui->BakeFonts()) bridge.Prepare(atlas, rt.ui->textures());
       rt.ui->BuildDrawList(drawList);
       canvas.Clear();
       bridge.Record(drawList, rt.ui->textures(), canvas);

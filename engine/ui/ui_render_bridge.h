@@ -34,6 +34,8 @@ public:
   // The device texture of an interface texture (null when not uploaded or unknown).
   TextureHandle DeviceTexture(UiTextureId id) const;
   std::size_t uploads() const { return uploads_; }
+  // Uploads an interface texture now (again only after a change), before a frame draws it.
+  void Prepare(UiTextureId id, const UiTextures& textures) { Sync(id, textures); }
 
 private:
   struct Uploaded {

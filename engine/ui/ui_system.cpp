@@ -11,6 +11,7 @@
 #include "engine/ui/pointer_target.h"
 #include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace engine {
 
@@ -184,6 +185,36 @@ void UiSystem::BuildDrawList(UiDrawList& out) {
       g->Paint(ctx);
     }
   }
+}
+
+std::vector<UiTextureId> UiSystem::BakeFonts() {
+  std::vector<Canvas*> canvases;
+  CollectCanvases(canvases);
+  std::vector<UiTextureId> baked;
+  // New canvases (a scene's first frame, which may be the launch's first picture) wait a
+  // frame; the next call bakes for them once.
+  if (!std::equal(canvases.begin(), canvases.end(), fontsCanvases_.begin(), fontsCanvases_.end())) {
+    fontsCanvases_.assign(canvases.begin(), canvases.end());
+    fontsBaked_ = false;
+    return baked;
+  }
+  if (fontsBaked_) return baked;
+  fontsBaked_ = true;
+  std::vector<Text*> texts;
+  for (Canvas* c : canvases) {
+    const float scale = c->ScaleFor(screen_);
+    texts.clear();
+    c->object().GetComponentsInChildren(texts, true);
+    for (const Text* t : texts) {
+      const float px = t->fontSize * scale;
+      if (!(px > 0)) continue;
+      Font& font = fonts_.Get(t->style);
+      const std::size_t before = font.atlasCount();
+      const UiTextureId id = font.AtlasFor(px).texture;
+      if (font.atlasCount() > before && id != kNoTexture) baked.push_back(id);
+    }
+  }
+  return baked;
 }
 
 std::optional<std::pair<Affine2, glm::vec2>> UiSystem::ScreenTransform(const Object& object) {

@@ -60,6 +60,12 @@ public:
   void UpdateLayout();
   // Lays out and appends this frame's triangles (cleared first).
   void BuildDrawList(UiDrawList& out);
+  // Bakes the font atlases that every label under the canvases asks for at its own size,
+  // shown or not: a label's first showing (a countdown, a result card) otherwise bakes a
+  // large atlas in that frame, mid-ride. Call once a frame: it bakes once per set of
+  // canvases (a scene's are made once), on the second call that sees them, so that a
+  // scene's first frame is not held up; returns the atlases it baked.
+  std::vector<UiTextureId> BakeFonts();
   // Window-pixel bounds of a widget, also for hidden ones (from its would-be layout).
   // Empty when the object is not under a canvas.
   std::optional<UiRect> ScreenRect(const Object& object);
@@ -145,6 +151,8 @@ private:
   glm::vec2 screen_{1280, 720};
   TouchList touches_;
   std::vector<Element> elements_;
+  std::vector<const Canvas*> fontsCanvases_;
+  bool fontsBaked_ = false;
   std::vector<Graphic*> graphics_;
   std::map<int, PointerState> pointers_;
   std::unordered_map<const Object*, Parts> parts_;

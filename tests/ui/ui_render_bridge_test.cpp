@@ -49,6 +49,42 @@ TEST_F(UiFixture, BridgeRecordsEveryTriangleAndUploadsTexturesOnce) {
   EXPECT_TRUE(device.IsValid(before));
 }
 
+// A hidden label's atlas is baked before the label shows: showing it then bakes and
+// uploads nothing. The same canvases again bake nothing; a new canvas (a new scene) does.
+TEST_F(UiFixture, FontsBakedForHiddenLabelsBeforeTheyShow) {
+  Text& big = CreateLabel(world, *canvas, "Countdown", {UiAnchor::Center, {0, 0}, {400, 200}}, "3", 150,
+                          {1, 1, 1, 1}, FontStyle::Bold);
+  big.object().SetActive(false);
+  Font& bold = ui.fonts().Get(FontStyle::Bold);
+  const std::size_t atlases = bold.atlasCount();
+  EXPECT_TRUE(ui.BakeFonts().empty()) << "the canvas's first frame is left alone";
+  EXPECT_EQ(bold.atlasCount(), atlases);
+  const std::vector<UiTextureId> baked = ui.BakeFonts();
+  ASSERT_EQ(bold.atlasCount(), atlases + 1);
+  ASSERT_EQ(baked.size(), 1u);
+  EXPECT_EQ(baked[0], bold.AtlasFor(150).texture);
+  EXPECT_TRUE(ui.BakeFonts().empty());
+
+  NullRenderDevice device;
+  UiRenderBridge bridge(device);
+  for (UiTextureId id : baked) bridge.Prepare(id, ui.textures());
+  const std::size_t uploads = bridge.uploads();
+  EXPECT_TRUE(device.IsValid(bridge.DeviceTexture(baked[0])));
+  big.object().SetActive(true);
+  UiDrawList list;
+  Canvas2D out;
+  ui.BuildDrawList(list);
+  bridge.Record(list, ui.textures(), out);
+  EXPECT_EQ(bold.atlasCount(), atlases + 1);
+  EXPECT_EQ(bridge.uploads(), uploads + 0) << "only the atlas, and it was up already";
+
+  Object& next = CreateCanvas(world, "NextScene");
+  CreateLabel(world, next, "Result", {UiAnchor::Center, {0, 0}, {400, 100}}, "WIN", 90);
+  EXPECT_TRUE(ui.BakeFonts().empty());
+  EXPECT_EQ(ui.BakeFonts().size(), 1u);
+  EXPECT_TRUE(ui.BakeFonts().empty());
+}
+
 TEST(RegisterImage, AcceptsRgbaAndCoverageRejectsTheRest) {
   UiTextures textures;
   Image rgba(8, 4, 4), mask(8, 4, 1), bad(8, 4, 3), broken(8, 4, 4);
