@@ -21,7 +21,7 @@ struct RenderQuality {
   static RenderQuality ForStep(int step) {
     switch (std::clamp(step, 0, 2)) {
       case 0: return {512, 45.0f, 0.35f, 220.0f, 0.6f, 0.3f, 0, 1};  // a software rasteriser also gains: 0.8 did not pay for its stretch
-      case 1: return {1024, 60.0f, 0.65f, 450.0f, 1.0f, 0.35f, 1, 4};  // 0.35: what two software cores need
+      case 1: return {1024, 60.0f, 0.65f, 450.0f, 1.0f, 0.3f, 1, 4};  // 0.3: what two software cores need at the heaviest views
       default: return {2048, 70.0f, 1.0f, 1000.0f, 1.0f, 0.7f, 2, 4};
     }
   }

@@ -288,8 +288,8 @@ TEST_F(ScriptRun, DumpShowsTheRenderScale) {
   auto j = nlohmann::json::parse(out.str());
   const auto& r = j["render"];
   EXPECT_EQ(r["quality"], 1) << out.str();
-  EXPECT_EQ(r["scale"], 0.35);
-  EXPECT_EQ(r["scaleBounds"], nlohmann::json::array({0.35, 1.0}));
+  EXPECT_EQ(r["scale"], 0.3);
+  EXPECT_EQ(r["scaleBounds"], nlohmann::json::array({0.3, 1.0}));
   EXPECT_EQ(r["dynamicResolution"], true);
   EXPECT_GE(r["scaleChanges"], 1);
 }
