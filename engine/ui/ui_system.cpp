@@ -192,26 +192,40 @@ std::vector<UiTextureId> UiSystem::BakeFonts() {
   CollectCanvases(canvases);
   std::vector<UiTextureId> baked;
   // New canvases (a scene's first frame, which may be the launch's first picture) wait a
-  // frame; the next call bakes for them once.
+  // frame; then their labels' sizes are gathered once, largest first.
   if (!std::equal(canvases.begin(), canvases.end(), fontsCanvases_.begin(), fontsCanvases_.end())) {
     fontsCanvases_.assign(canvases.begin(), canvases.end());
-    fontsBaked_ = false;
+    fontsGathered_ = false;
+    fontsPending_.clear();
     return baked;
   }
-  if (fontsBaked_) return baked;
-  fontsBaked_ = true;
-  std::vector<Text*> texts;
-  for (Canvas* c : canvases) {
-    const float scale = c->ScaleFor(screen_);
-    texts.clear();
-    c->object().GetComponentsInChildren(texts, true);
-    for (const Text* t : texts) {
-      const float px = t->fontSize * scale;
-      if (!(px > 0)) continue;
-      Font& font = fonts_.Get(t->style);
-      const std::size_t before = font.atlasCount();
-      const UiTextureId id = font.AtlasFor(px).texture;
-      if (font.atlasCount() > before && id != kNoTexture) baked.push_back(id);
+  if (!fontsGathered_) {
+    fontsGathered_ = true;
+    std::vector<Text*> texts;
+    for (Canvas* c : canvases) {
+      const float scale = c->ScaleFor(screen_);
+      texts.clear();
+      c->object().GetComponentsInChildren(texts, true);
+      for (const Text* t : texts) {
+        const float px = t->fontSize * scale;
+        if (px > 0) fontsPending_.emplace_back(t->style, Font::BucketSize(px));
+      }
+    }
+    std::sort(fontsPending_.begin(), fontsPending_.end(),
+              [](const auto& x, const auto& y) { return x.second < y.second; });  // the largest last
+    fontsPending_.erase(std::unique(fontsPending_.begin(), fontsPending_.end()), fontsPending_.end());
+  }
+  // One atlas a frame at most, the largest first: the first of them costs most, and the
+  // frame after a scene's first is slow already; the small ones fit beside later frames.
+  while (!fontsPending_.empty()) {
+    const auto [style, px] = fontsPending_.back();
+    fontsPending_.pop_back();
+    Font& font = fonts_.Get(style);
+    const std::size_t before = font.atlasCount();
+    const UiTextureId id = font.AtlasFor(px).texture;
+    if (font.atlasCount() > before && id != kNoTexture) {
+      baked.push_back(id);
+      break;
     }
   }
   return baked;

@@ -62,9 +62,9 @@ public:
   void BuildDrawList(UiDrawList& out);
   // Bakes the font atlases that every label under the canvases asks for at its own size,
   // shown or not: a label's first showing (a countdown, a result card) otherwise bakes a
-  // large atlas in that frame, mid-ride. Call once a frame: it bakes once per set of
-  // canvases (a scene's are made once), on the second call that sees them, so that a
-  // scene's first frame is not held up; returns the atlases it baked.
+  // large atlas in that frame, mid-ride. Call once a frame: from the second call that
+  // sees a set of canvases (a scene's are made once; its first frame is not held up) it
+  // bakes one missing atlas a call, the largest first; returns the atlas it baked.
   std::vector<UiTextureId> BakeFonts();
   // Window-pixel bounds of a widget, also for hidden ones (from its would-be layout).
   // Empty when the object is not under a canvas.
@@ -152,7 +152,8 @@ private:
   TouchList touches_;
   std::vector<Element> elements_;
   std::vector<const Canvas*> fontsCanvases_;
-  bool fontsBaked_ = false;
+  bool fontsGathered_ = false;
+  std::vector<std::pair<FontStyle, float>> fontsPending_;  // style and atlas size, largest last
   std::vector<Graphic*> graphics_;
   std::map<int, PointerState> pointers_;
   std::unordered_map<const Object*, Parts> parts_;

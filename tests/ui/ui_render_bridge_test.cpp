@@ -80,8 +80,15 @@ TEST_F(UiFixture, FontsBakedForHiddenLabelsBeforeTheyShow) {
 
   Object& next = CreateCanvas(world, "NextScene");
   CreateLabel(world, next, "Result", {UiAnchor::Center, {0, 0}, {400, 100}}, "WIN", 90);
+  CreateLabel(world, next, "Small", {UiAnchor::Center, {0, 0}, {400, 100}}, "win", 70);
   EXPECT_TRUE(ui.BakeFonts().empty());
-  EXPECT_EQ(ui.BakeFonts().size(), 1u);
+  // One atlas a call, the largest first.
+  Font& regular = ui.fonts().Get(FontStyle::Regular);
+  std::vector<UiTextureId> first = ui.BakeFonts(), second = ui.BakeFonts();
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(first[0], regular.AtlasFor(90).texture);
+  EXPECT_EQ(second[0], regular.AtlasFor(70).texture);
   EXPECT_TRUE(ui.BakeFonts().empty());
 }
 
