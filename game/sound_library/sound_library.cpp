@@ -151,9 +151,11 @@ Signal RenderSong(const Song& song) {
   auto lead = [&](double hz, double seconds, double velocity, int) {
     return song.brass ? Brass(hz, seconds, velocity) : Lead(hz, seconds, velocity, song.leadWave, song.leadDuty);
   };
-  Signal melody = sy::Sequence(sy::ParsePattern(song.melody, step), lead, length, kRate);
-  if (song.echo) melody = sy::Echo(std::move(melody), step * 3.0, 0.3, 0.3);
-  sy::MixInto(mix, melody, 0.0, song.leadGain);
+  {  // each voice is let go of once it is in the mix
+    Signal melody = sy::Sequence(sy::ParsePattern(song.melody, step), lead, length, kRate);
+    if (song.echo) melody = sy::Echo(std::move(melody), step * 3.0, 0.3, 0.3);
+    sy::MixInto(mix, melody, 0.0, song.leadGain);
+  }
   if (!song.harmony.empty()) {
     sy::MixInto(mix, sy::Sequence(sy::ParsePattern(song.harmony, step), lead, length, kRate), 0.0, song.harmonyGain);
   }
@@ -202,8 +204,9 @@ Signal RenderSong(const Song& song) {
 
   if (song.loop) {
     mix = sy::FoldLoop(std::move(mix), length);  // note tails and echoes wrap onto the start
-    const double wet = song.reverb;
-    mix = sy::Circular(mix, [wet](Signal s) { return sy::LowPass(sy::Reverb(std::move(s), 0.4, wet), 10000.0); });
+    // Reverb and low pass as if the loop had always been playing, in place.
+    mix = sy::CircularInPlace(std::move(mix), sy::ReverbStage(0.4, song.reverb, kRate),
+                              sy::FilterStage(sy::FilterType::LowPass, 10000.0, 0.7071, kRate));
   } else {
     mix = sy::LowPass(sy::Reverb(std::move(mix), 0.5, song.reverb), 10000.0);
     mix.samples.resize(static_cast<std::size_t>((length + song.tail) * kRate), 0.0f);
@@ -752,7 +755,7 @@ const Entry* FindEntry(std::string_view name) {
 engine::AudioClipPtr Finish(const Entry& e) {
   Signal s = e.build();
   if (!e.loop) s = sy::Fade(sy::TrimTail(std::move(s), 0.001), 0.001, 0.003);
-  return sy::ToClip(s, e.name);
+  return sy::ToClip(std::move(s), e.name);
 }
 
 // --- the clip cache ---------------------------------------------------------
