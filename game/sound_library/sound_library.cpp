@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -953,6 +954,12 @@ class SoundLoader {
       }
       if (!note.empty()) engine::log::Warning(note);
       jobs_[i].clip->Land(std::move(made));
+#ifdef __GLIBC__
+      // The clip's working buffers are freed by now, but glibc keeps a worker's freed
+      // memory in that thread's arena (and stops handing big blocks back once one was
+      // freed): give it back now, or every worker would hold its largest clip's scratch.
+      malloc_trim(0);
+#endif
       {
         std::lock_guard<std::mutex> hold(lock_);
         ++done_;
@@ -1049,6 +1056,13 @@ SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool 
     }
   }
   if (threads == 0) threads = std::clamp(UsableCores(), 1u, 8u);
+#ifdef __GLIBC__
+  // Blocks of 128 KiB and up (the synthesis's signals) come from the system and go back
+  // to it when freed. glibc's own threshold starts there but rises to a block's size once
+  // such a block is freed, after which the workers' arenas keep the freed scratch resident.
+  static const bool pinned = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+  (void)pinned;
+#endif
 
   SoundLibrary lib;
   std::vector<SoundLoader::Job> jobs;
