@@ -813,7 +813,7 @@ bool IsMusic(const Entry& e) { return e.name.rfind("bgClips[", 0) == 0; }
 
 // The cached clip, or nullptr when there is none (first run) or it is not whole; what is
 // wrong with a damaged one goes to *note (the log is written from the calling thread).
-engine::AudioClipPtr LoadCached(const fs::path& dir, const Entry& e, std::string* note) {
+engine::AudioClipPtr LoadCached(const fs::path& dir, const Entry& e, bool keepSamples, std::string* note) {
   const fs::path flac = dir / (e.name + ".flac");
   std::vector<std::uint8_t> bytes, sum;
   if (!ReadWhole(flac, bytes)) return nullptr;
@@ -822,14 +822,17 @@ engine::AudioClipPtr LoadCached(const fs::path& dir, const Entry& e, std::string
     return nullptr;
   }
   std::string error;
-  auto clip = engine::AudioClip::FromEncoded(e.name, std::move(bytes), IsMusic(e), &error);
+  using Keep = engine::AudioClip::Keep;
+  const Keep keep = !keepSamples ? Keep::LengthOnly : IsMusic(e) ? Keep::Compressed : Keep::Decoded;
+  auto clip = engine::AudioClip::FromEncoded(e.name, std::move(bytes), keep, &error);
   if (!clip) *note = "sound cache: " + error + "; synthesising it again";
   return clip;
 }
 
 // Packs a fresh clip (music already comes packed), writes it and returns the clip as a
-// later run reads it back.
-engine::AudioClipPtr StoreCached(const fs::path& dir, const Entry& e, engine::AudioClipPtr clip, std::string* note) {
+// later run reads it back (only its length, when the samples are not kept).
+engine::AudioClipPtr StoreCached(const fs::path& dir, const Entry& e, engine::AudioClipPtr clip, bool keepSamples,
+                                 std::string* note) {
   engine::AudioClipPtr packed = clip->Compressed() ? clip : engine::AudioClip::Compress(*clip);
   if (!packed) return clip;
   const std::vector<std::uint8_t>& bytes = packed->EncodedBytes();
@@ -838,9 +841,10 @@ engine::AudioClipPtr StoreCached(const fs::path& dir, const Entry& e, engine::Au
       !WriteWhole(dir / (e.name + ".sum"), sum.data(), sum.size())) {
     *note = "sound cache: cannot write '" + (dir / (e.name + ".flac")).string() + "'";
   }
+  if (!keepSamples) return engine::AudioClip::LengthOf(*packed);
   if (IsMusic(e)) return packed;
   std::string error;
-  auto decoded = engine::AudioClip::FromEncoded(e.name, bytes, false, &error);
+  auto decoded = engine::AudioClip::FromEncoded(e.name, bytes, engine::AudioClip::Keep::Decoded, &error);
   return decoded ? decoded : clip;
 }
 
@@ -849,11 +853,18 @@ fs::path& SharedCacheDir() {
   return dir;
 }
 
+bool& SharedKeepsSamples() {
+  static bool keep = true;
+  return keep;
+}
+
 }  // namespace
 
 fs::path SoundCacheDir(const fs::path& dataDir) { return dataDir / "sound-cache" / "v1"; }
 
 void SetSharedSoundCacheDir(fs::path dir) { SharedCacheDir() = std::move(dir); }
+
+void SetSharedSoundSamplesKept(bool keep) { SharedKeepsSamples() = keep; }
 
 const std::vector<std::string>& SoundClipNames() {
   static const std::vector<std::string> names = [] {
@@ -902,8 +913,8 @@ class SoundLoader {
     engine::AudioClipPtr clip;  // pending until the job is done
   };
 
-  SoundLoader(std::vector<Job> jobs, fs::path cache, unsigned threads, bool background)
-      : jobs_(std::move(jobs)), cache_(std::move(cache)), background_(background) {
+  SoundLoader(std::vector<Job> jobs, fs::path cache, unsigned threads, bool background, bool keepSamples)
+      : jobs_(std::move(jobs)), cache_(std::move(cache)), background_(background), keepSamples_(keepSamples) {
     threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(std::max<std::size_t>(jobs_.size(), 1)));
     try {
       for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
@@ -971,26 +982,29 @@ class SoundLoader {
 
   engine::AudioClipPtr Make(const Entry& e, std::string* note) const {
     if (!cache_.empty())
-      if (auto cached = LoadCached(cache_, e, note)) return cached;
+      if (auto cached = LoadCached(cache_, e, keepSamples_, note)) return cached;
     engine::AudioClipPtr made;
     if (IsMusic(e)) {
-      // A music track's recipe holds 30 MB or so of working buffers (reverb, echo, mix):
-      // one track at a time keeps a first run's peak down; the short clips go on meanwhile.
+      // A music track's recipe holds two or three copies of the track (mix, a voice, the
+      // echo's tail), 7-10 MB: one track at a time keeps a first run's peak down; the
+      // short clips go on meanwhile.
       std::lock_guard<std::mutex> oneTrack(musicLock_);
       made = Finish(e);
       // The music is kept compressed (FLAC in memory) and streamed when it plays; each
       // track is packed as soon as it is made, so the decoded tracks never pile up.
-      if (auto packed = engine::AudioClip::Compress(*made)) made = std::move(packed);
+      if (keepSamples_ || !cache_.empty())
+        if (auto packed = engine::AudioClip::Compress(*made)) made = std::move(packed);
     } else {
       made = Finish(e);
     }
-    if (!cache_.empty()) made = StoreCached(cache_, e, std::move(made), note);
-    return made;
+    if (!cache_.empty()) return StoreCached(cache_, e, std::move(made), keepSamples_, note);
+    return keepSamples_ ? made : engine::AudioClip::LengthOf(*made);
   }
 
   std::vector<Job> jobs_;
   const fs::path cache_;
   const bool background_;
+  const bool keepSamples_;  // false: each clip lands as its length only
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancel_{false};
   mutable std::mutex lock_;
@@ -1043,7 +1057,7 @@ void SoundLibrary::Wait() const {
   if (auto failure = loader_->Wait()) std::rethrow_exception(failure);
 }
 
-SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool background) {
+SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool background, bool keepSamples) {
   const auto& entries = Entries();
   fs::path cache = cacheDir;
   if (!cache.empty()) {
@@ -1098,7 +1112,7 @@ SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool 
   lib.tyreSkid = take("tyreSkid");
   lib.streetRoll = take("streetRoll");
   lib.dirtRoll = take("dirtRoll");
-  lib.loader_ = std::make_unique<SoundLoader>(std::move(jobs), std::move(cache), threads, background);
+  lib.loader_ = std::make_unique<SoundLoader>(std::move(jobs), std::move(cache), threads, background, keepSamples);
   return lib;
 }
 
@@ -1111,7 +1125,7 @@ SoundLibrary BuildSoundLibrary(unsigned threads, const fs::path& cacheDir) {
 const SoundLibrary& SharedSoundLibrary() {
   // Made in the background: the first frame does not wait for it. Destroyed (its workers
   // stopped and joined) with the other statics when the program exits, however early.
-  static const SoundLibrary library = StartSoundLibrary(0, SharedCacheDir());
+  static const SoundLibrary library = StartSoundLibrary(0, SharedCacheDir(), true, SharedKeepsSamples());
   return library;
 }
 
