@@ -336,6 +336,53 @@ TEST(SoundLibrary, DestroyedWhileMakingIsCleanAndTheCacheStaysWhole) {
   fs::remove_all(fresh);
 }
 
+// A run that plays nothing keeps every clip as its length only, yet reads, checks and
+// writes the cache exactly as a run that keeps the samples: the files it writes are the
+// ones a full run writes, and a damaged one is still reported and made again.
+TEST(SoundLibrary, WithoutSamplesItKeepsTheLengthsAndTheCacheAsUsual) {
+  namespace fs = std::filesystem;
+  engine::log::SetQuiet(true);
+  const fs::path dir = TempDir("lengths");
+  fs::remove_all(dir);
+  const fs::path cache = game::SoundCacheDir(dir);
+  auto bare = [&] {
+    game::SoundLibrary lib = game::StartSoundLibrary(0, cache, false, /*keepSamples=*/false);
+    lib.Wait();
+    return lib;
+  };
+  auto lengths = [](const game::SoundLibrary& lib) {
+    std::vector<std::string> out;
+    for (const std::string& name : SoundClipNames()) {
+      auto clip = lib.Find(name);
+      out.push_back(name + " " + std::to_string(clip->Frames()) + (clip->HoldsSamples() ? " samples" : ""));
+    }
+    return out;
+  };
+  const game::SoundLibrary full = game::BuildSoundLibrary();
+  std::vector<std::string> expected;
+  for (const std::string& name : SoundClipNames())
+    expected.push_back(name + " " + std::to_string(full.Find(name)->Frames()));
+
+  EXPECT_EQ(lengths(bare()), expected) << "first run, empty cache";
+  const auto written = Contents(game::BuildSoundLibrary(0, cache));
+  const fs::path other = TempDir("lengths_full");
+  fs::remove_all(other);
+  EXPECT_EQ(written, Contents(game::BuildSoundLibrary(0, game::SoundCacheDir(other))))
+      << "the files differ from those a run with samples writes";
+
+  EXPECT_EQ(lengths(bare()), expected) << "read from the cache";
+  {
+    std::fstream f(cache / "boost.flac", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(100);
+    f.put('\x5a');
+  }
+  EXPECT_EQ(lengths(bare()), expected) << "with a damaged file";
+  EXPECT_NE(engine::log::Tail(1).at(0).find("boost.flac"), std::string::npos) << engine::log::Tail(1).at(0);
+  EXPECT_EQ(Contents(game::BuildSoundLibrary(0, cache)), written) << "the damaged file was not made again";
+  fs::remove_all(dir);
+  fs::remove_all(other);
+}
+
 // The shared library's workers are joined when the program exits, however soon after
 // they start (a test, --validate, a failed launch).
 TEST(SoundLibraryDeathTest, ExitingRightAfterTheStartIsClean) {
