@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "engine/audio/synth.h"
+#include "game/sound_library/scratch_budget.h"
 #include "engine/core/log.h"
 
 namespace game {
@@ -903,6 +904,18 @@ engine::AudioClipPtr SoundLibrary::Find(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+
+// Rough peaks of a recipe's working buffers (heaptrack, first run): a music track holds two
+// or three copies of itself (the mix, a voice being added, the echo's tail) and its packed
+// bytes; every other clip is a few seconds at most. The limit lets one track be made beside
+// two short clips, or about ten short clips at once.
+constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kScratchLimit = 10 * kMiB;
+std::size_t ScratchEstimate(const Entry& e) { return IsMusic(e) ? 8 * kMiB : 1 * kMiB; }
+
+}  // namespace
+
 // Makes the clips of a library on worker threads, most needed first, landing each in its
 // pending clip as it is done. Destroying it stops the workers after the clip each one is
 // on and joins them; clips not made by then are landed empty, so nothing waits for them.
@@ -925,6 +938,7 @@ class SoundLoader {
 
   ~SoundLoader() {
     cancel_.store(true, std::memory_order_relaxed);
+    budget_.Cancel();
     for (std::thread& t : workers_) t.join();
     for (const Job& job : jobs_) job.clip->Land(nullptr);  // no-op for the landed ones
   }
@@ -980,15 +994,19 @@ class SoundLoader {
     }
   }
 
-  engine::AudioClipPtr Make(const Entry& e, std::string* note) const {
+  engine::AudioClipPtr Make(const Entry& e, std::string* note) {
     if (!cache_.empty())
       if (auto cached = LoadCached(cache_, e, keepSamples_, note)) return cached;
+    // Synthesised only while its working buffers fit beside those of the clips being made.
+    const std::size_t scratch = ScratchEstimate(e);
+    if (!budget_.Acquire(scratch)) return nullptr;  // stopping: it lands empty
+    struct GiveBack {
+      ScratchBudget& budget;
+      std::size_t bytes;
+      ~GiveBack() { budget.Release(bytes); }
+    } giveBack{budget_, scratch};
     engine::AudioClipPtr made;
     if (IsMusic(e)) {
-      // A music track's recipe holds two or three copies of the track (mix, a voice, the
-      // echo's tail), 7-10 MB: one track at a time keeps a first run's peak down; the
-      // short clips go on meanwhile.
-      std::lock_guard<std::mutex> oneTrack(musicLock_);
       made = Finish(e);
       // The music is kept compressed (FLAC in memory) and streamed when it plays; each
       // track is packed as soon as it is made, so the decoded tracks never pile up.
@@ -1008,7 +1026,7 @@ class SoundLoader {
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancel_{false};
   mutable std::mutex lock_;
-  mutable std::mutex musicLock_;
+  ScratchBudget budget_{kScratchLimit};
   std::condition_variable doneChanged_;
   std::size_t done_ = 0;
   std::exception_ptr firstFailure_;
