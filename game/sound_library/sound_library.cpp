@@ -968,8 +968,9 @@ class SoundLoader {
       std::string note;
       std::exception_ptr failure;
       engine::AudioClipPtr made;
+      bool synthesised = false;
       try {
-        made = Make(e, &note);
+        made = Make(e, &note, &synthesised);
       } catch (const std::exception& ex) {
         failure = std::current_exception();
         engine::log::Error("sound library: cannot make '" + e.name + "': " + ex.what() + "; it stays silent");
@@ -980,10 +981,10 @@ class SoundLoader {
       if (!note.empty()) engine::log::Warning(note);
       jobs_[i].clip->Land(std::move(made));
 #ifdef __GLIBC__
-      // The clip's working buffers are freed by now, but glibc keeps a worker's freed
-      // memory in that thread's arena (and stops handing big blocks back once one was
-      // freed): give it back now, or every worker would hold its largest clip's scratch.
-      malloc_trim(0);
+      // A synthesised clip's working buffers are freed by now, but glibc keeps the smaller
+      // ones in the worker's arena: give them back, or every worker would hold the most
+      // any of its clips needed.
+      if (synthesised) malloc_trim(0);
 #endif
       {
         std::lock_guard<std::mutex> hold(lock_);
@@ -994,9 +995,10 @@ class SoundLoader {
     }
   }
 
-  engine::AudioClipPtr Make(const Entry& e, std::string* note) {
+  engine::AudioClipPtr Make(const Entry& e, std::string* note, bool* synthesised) {
     if (!cache_.empty())
       if (auto cached = LoadCached(cache_, e, keepSamples_, note)) return cached;
+    *synthesised = true;
     // Synthesised only while its working buffers fit beside those of the clips being made.
     const std::size_t scratch = ScratchEstimate(e);
     if (!budget_.Acquire(scratch)) return nullptr;  // stopping: it lands empty
@@ -1089,10 +1091,10 @@ SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool 
   }
   if (threads == 0) threads = std::clamp(UsableCores(), 1u, 8u);
 #ifdef __GLIBC__
-  // Blocks of 128 KiB and up (the synthesis's signals) come from the system and go back
-  // to it when freed. glibc's own threshold starts there but rises to a block's size once
-  // such a block is freed, after which the workers' arenas keep the freed scratch resident.
-  static const bool pinned = mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+  // Blocks of 1 MiB and up (a music track's signals) come from the system and go back to
+  // it when freed. glibc's own threshold rises to a block's size once such a block is
+  // freed, after which the workers' arenas would keep every track's scratch resident.
+  static const bool pinned = mallopt(M_MMAP_THRESHOLD, 1024 * 1024) == 1;
   (void)pinned;
 #endif
 
