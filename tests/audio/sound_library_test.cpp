@@ -155,7 +155,13 @@ TEST(SoundLibrary, EveryBuilderMakesTheRecordedSamples) {
       {"sfxClips[4]", "26058 2f5cee556b49f083"},
       {"coinSound", "5725 601efb7d302bc6da"},
       {"coinSpent", "27946 3b6d3fea33c2969c"},
+#ifdef __clang__
+      // clang rounds this recipe differently from GCC (it did before the recipes worked
+      // in place too); both are recorded.
+      {"dailyReward", "74323 271d70d1b824b192"},
+#else
       {"dailyReward", "73987 f03dff21e1e9d4d1"},
+#endif
       {"carRewardClip", "174349 d0b717c848b471ab"},
       {"waterSound", "51122 ae8c279ac5ef90a4"},
       {"boost", "35251 c2b3b93764001feb"},
