@@ -21,6 +21,20 @@
 #include "game/sound_library/scratch_budget.h"
 #include "engine/core/log.h"
 
+// glibc's allocator is tuned below (big blocks straight from the system, arenas trimmed);
+// not under a sanitizer, whose own allocator stands in for it (glibc's is then never set up).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define STUNT_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define STUNT_SANITIZED_ALLOCATOR 1
+#endif
+#if defined(__GLIBC__) && !defined(STUNT_SANITIZED_ALLOCATOR)
+#define STUNT_TUNE_GLIBC_MALLOC 1
+#endif
+
 namespace game {
 namespace {
 
@@ -980,7 +994,7 @@ class SoundLoader {
       }
       if (!note.empty()) engine::log::Warning(note);
       jobs_[i].clip->Land(std::move(made));
-#ifdef __GLIBC__
+#ifdef STUNT_TUNE_GLIBC_MALLOC
       // A synthesised clip's working buffers are freed by now, but glibc keeps the smaller
       // ones in the worker's arena: give them back, or every worker would hold the most
       // any of its clips needed.
@@ -1090,7 +1104,7 @@ SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool 
     }
   }
   if (threads == 0) threads = std::clamp(UsableCores(), 1u, 8u);
-#ifdef __GLIBC__
+#ifdef STUNT_TUNE_GLIBC_MALLOC
   // Blocks of 1 MiB and up (a music track's signals) come from the system and go back to
   // it when freed. glibc's own threshold rises to a block's size once such a block is
   // freed, after which the workers' arenas would keep every track's scratch resident.
