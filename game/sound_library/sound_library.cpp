@@ -837,10 +837,13 @@ engine::AudioClipPtr LoadCached(const fs::path& dir, const Entry& e, bool keepSa
     return nullptr;
   }
   std::string error;
+  // Music is kept packed (its checksum vouches for it); a one-shot is decoded, which
+  // also catches one that decodes short, and kept as its length when no samples are kept.
   using Keep = engine::AudioClip::Keep;
-  const Keep keep = !keepSamples ? Keep::LengthOnly : IsMusic(e) ? Keep::Compressed : Keep::Decoded;
+  const Keep keep = IsMusic(e) ? Keep::Compressed : keepSamples ? Keep::Decoded : Keep::LengthOnly;
   auto clip = engine::AudioClip::FromEncoded(e.name, std::move(bytes), keep, &error);
   if (!clip) *note = "sound cache: " + error + "; synthesising it again";
+  if (clip && !keepSamples && clip->HoldsSamples()) return engine::AudioClip::LengthOf(*clip);
   return clip;
 }
 
