@@ -180,6 +180,11 @@ TEST(AudioClip, LengthOfKeepsTheShapeAndLengthButNoSamples) {
     EXPECT_FALSE(bare->SaveWav(fs::temp_directory_path() / "audio_clip_test_bare.wav", &error));
     EXPECT_NE(error.find("only its length"), std::string::npos) << error;
     EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "audio_clip_test_bare.wav"));
+    if (from->Compressed()) {  // packed bytes are no samples to write either
+      error.clear();
+      EXPECT_FALSE(from->SaveWav(fs::temp_directory_path() / "audio_clip_test_bare.wav", &error));
+      EXPECT_NE(error.find("it is compressed"), std::string::npos) << error;
+    }
     // Landed into a pending clip, it reads the same.
     auto pending = AudioClip::Pending("stereo");
     EXPECT_TRUE(pending->HoldsSamples()) << "not made yet: nothing to tell";
