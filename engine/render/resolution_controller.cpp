@@ -90,7 +90,10 @@ float ResolutionController::Update(double frameSeconds) {
     if (t > target) ++slow;
   }
   if (slow >= settings_.slowFramesToDrop && scale_ > min_) {
-    Change(Quantise(scale_ - settings_.step));
+    // To where the slowest of them is predicted back under the drop threshold (as if it
+    // were all pixels), at least a step: a view that got heavier drops in one go.
+    const double wanted = scale_ * std::sqrt(target * settings_.dropAbove / slowest);
+    Change(std::min(Quantise(static_cast<float>(wanted)), Quantise(scale_ - settings_.step)));
     return scale_;
   }
   if (recent_.size() >= raiseN && scale_ < max_) {

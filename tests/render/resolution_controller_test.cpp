@@ -155,6 +155,23 @@ TEST(ResolutionControllerTest, RecurringSlowFramesDropAStepAndHoldBackRaises) {
   }
 }
 
+// A view that gets heavier at once (the ride starts): two slow frames, then one drop to
+// where the slowest is predicted back under the drop threshold, not a step at a time.
+TEST(ResolutionControllerTest, AHeavierViewDropsInOneGo) {
+  ResolutionController c;
+  c.SetBounds(0.3f, 1.0f);
+  const Load light{2.0, 20.0}, heavy{2.0, 40.0};  // twice the pixels: 1.3 times the target
+  for (int i = 0; i < 400; ++i) c.Update(light.FrameSeconds(c.scale()));
+  const float before = c.scale();
+  const int changes = c.changes();
+  ASSERT_GE(before, 0.6f);
+  c.Update(heavy.FrameSeconds(before));
+  c.Update(heavy.FrameSeconds(before));
+  EXPECT_EQ(c.changes(), changes + 1);
+  EXPECT_LT(c.scale(), before - 0.1f) << "more than two steps at once";
+  EXPECT_LT(heavy.FrameSeconds(c.scale()), kTarget * 0.9);
+}
+
 TEST(ResolutionControllerTest, StaysInsideItsBounds) {
   ResolutionController c;
   c.SetBounds(0.6f, 0.9f);
