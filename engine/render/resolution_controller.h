@@ -22,10 +22,11 @@ struct ResolutionControllerSettings {
   double raiseBelow = 0.75;  // share of the target the next step up must be predicted under
   // Frames a little over the target that recur among quicker ones (another thread taking
   // the core for a few ms now and then) leave the median alone. So: this many frames over
-  // the target among the last raiseWindow drop a step, and a raise also needs the slowest
-  // of them predicted under raiseSlowestBelow of the target at the next step. Frames over
-  // hitchAbove times the target are hitches (a load, the system) that no scale explains:
-  // neither rule counts them.
+  // the target among the last raiseWindow drop (to where the slowest is predicted under
+  // dropAbove, at least a step), and a raise also needs the slowest of them predicted
+  // under raiseSlowestBelow of the target at the next step. Frames over hitchAbove times
+  // the target are hitches (a load, the system) that no scale explains: neither rule
+  // counts them.
   int slowFramesToDrop = 2;
   double raiseSlowestBelow = 1.0;
   double hitchAbove = 2.0;
