@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "bench/support/headless_runtime.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
@@ -28,18 +29,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-app::RuntimeOptions Headless() {
-  app::RuntimeOptions o;
-  o.inMemoryStore = true;
-  o.audio = app::AudioOutput::None;
-  o.writeLogFile = false;
-  o.seed = 1;
-  return o;
-}
-
 std::unique_ptr<app::Runtime> TrackRuntime() {
   engine::log::SetQuiet(true);
-  auto rt = std::make_unique<app::Runtime>(Headless());
+  auto rt = std::make_unique<app::Runtime>(bench::HeadlessOptions());
   rt->world.LoadScene(10);
   rt->world.Frame(1.0 / 60.0);
   return rt;
