@@ -109,8 +109,17 @@ void World::RunHooks(Phase phase, double arg) {
   auto it = hooks_.find(phase);
   if (it == hooks_.end()) return;
   auto snapshot = it->second;  // hooks may add or remove hooks
+  const Work work = phase == Phase::PhysicsStep ? Work::PhysicsStepHook : Work::Hook;
   for (auto& h : snapshot)
-    if (h->active) h->fn(arg);
+    if (h->active) {
+      WorkScope scope(observer_, work);
+      h->fn(arg);
+    }
+}
+
+void World::SetWorkObserver(WorkObserver* observer) {
+  observer_ = observer;
+  routines_->SetWorkObserver(observer);
 }
 
 Component* World::InstanceOf(const void* key) const {
@@ -132,6 +141,7 @@ void World::ForEachInPass(std::vector<Component*>& list, unsigned char pass, F&&
   for (Component* c : snapshot) {
     if (!(c->passes_ & pass)) continue;
     if (c->enabledCalled_ && c->started_ && !c->object_->destroying_) {
+      WorkScope scope(observer_, Work::Component);
       f(*c);
       left = left || !(c->passes_ & pass);
     }
@@ -155,6 +165,7 @@ void World::Frame(double realElapsed) {
     for (Component* c : batch)
       if (c->enabledCalled_ && !c->started_ && !c->object_->destroying_) {
         c->started_ = true;
+        WorkScope scope(observer_, Work::Component);
         c->OnStart();
       }
   }

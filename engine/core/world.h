@@ -40,6 +40,7 @@
 #include "engine/core/object.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/work_observer.h"
 
 namespace engine {
 
@@ -124,6 +125,11 @@ public:
     World* previous_;
   };
   bool busy() const { return Busy(); }
+
+  // Told around every call into a component's per-frame code and into every hook
+  // (see WorkObserver); benchmarks split a frame's time with it. nullptr removes it.
+  void SetWorkObserver(WorkObserver* observer);
+  WorkObserver* workObserver() const { return observer_; }
 
   // --- routines, random, services ----------------------------------------------
   RoutineScheduler& routines() { return *routines_; }
@@ -238,6 +244,7 @@ private:
   void EndServices();
 
   int busyScopes_ = 0;
+  WorkObserver* observer_ = nullptr;
   std::map<std::type_index, std::shared_ptr<ServiceSlot>> services_;
   std::map<Phase, std::vector<std::shared_ptr<HookEntry>>> hooks_;
   std::map<const void*, WeakRef<Component>> instances_;

@@ -224,6 +224,7 @@ void PhysicsWorld::Step(float dt) {
   std::vector<PhysicsWheel*> active;
   for (BodyState* b : w.bodies) {
     if (b->wheels.empty()) continue;
+    WorkScope scope(w.observer, Work::Wheels);
     active.clear();
     for (PhysicsWheel* wheel : b->wheels) {
       if (wheel->Enabled()) active.push_back(wheel);
@@ -260,9 +261,10 @@ void PhysicsWorld::Step(float dt) {
       if (c->Standalone()) detail::SyncStandalone(*c);
     }
   }
-  if (w.observer) w.observer->BulletBegin(BulletWork::Step);
-  w.world.stepSimulation(dt, 0, dt);
-  if (w.observer) w.observer->BulletEnd(BulletWork::Step);
+  {
+    WorkScope scope(w.observer, Work::BulletStep);
+    w.world.stepSimulation(dt, 0, dt);
+  }
   for (BodyState* b : w.bodies) {
     if (!b->inWorld || b->kinematic) continue;
     for (ColliderState* c : b->colliders) {
@@ -274,7 +276,7 @@ void PhysicsWorld::Step(float dt) {
   detail::ScanContacts(w);
 }
 
-void PhysicsWorld::SetBulletObserver(BulletObserver* observer) { state_->observer = observer; }
+void PhysicsWorld::SetWorkObserver(WorkObserver* observer) { state_->observer = observer; }
 
 std::vector<TriggerEvent> PhysicsWorld::TakeTriggerEvents() { return std::exchange(state_->triggerEvents, {}); }
 

@@ -280,7 +280,7 @@ void AddPendingStatics(WorldState& w) {
   std::vector<ColliderState*> batch;
   batch.swap(w.pendingStatics);
   if (batch.empty()) return;
-  if (w.observer) w.observer->BulletBegin(PhysicsWorld::BulletWork::AddStatics);
+  WorkScope scope(w.observer, Work::BulletStatics);
   // Bit-reversed order: each prefix of the batch is spread evenly over it, and so is
   // each suffix (Bullet moves resting objects to its static tree later, newest first,
   // and casts walk that tree every step, so both trees come out balanced).
@@ -295,7 +295,6 @@ void AddPendingStatics(WorldState& w) {
     c.pending = false;
     if (c.world == &w && !c.objectInWorld) AddToWorld(c);
   }
-  if (w.observer) w.observer->BulletEnd(PhysicsWorld::BulletWork::AddStatics);
 }
 
 void DestroyStandaloneObject(ColliderState& c) {
@@ -757,16 +756,8 @@ void CastClippedBoxes(const WorldState& w, glm::vec3 lo, glm::vec3 hi, const Que
 namespace {
 
 // Tells the world's observer of a cast for as long as it lives.
-struct CastScope {
-  explicit CastScope(const WorldState& w) : observer(w.observer) {
-    if (observer) observer->BulletBegin(PhysicsWorld::BulletWork::Cast);
-  }
-  ~CastScope() {
-    if (observer) observer->BulletEnd(PhysicsWorld::BulletWork::Cast);
-  }
-  CastScope(const CastScope&) = delete;
-  CastScope& operator=(const CastScope&) = delete;
-  PhysicsWorld::BulletObserver* observer;
+struct CastScope : WorkScope {
+  explicit CastScope(const WorldState& w) : WorkScope(w.observer, Work::BulletCast) {}
 };
 
 }  // namespace

@@ -186,7 +186,7 @@ struct WorldState {
   MovingOnlyWorld world{*this, &dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   std::vector<ColliderState*> pendingStatics;  // switched on, not yet in Bullet's world
-  PhysicsWorld::BulletObserver* observer = nullptr;
+  WorkObserver* observer = nullptr;
 
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   std::uint64_t nextSerial = 1;
