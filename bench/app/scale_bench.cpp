@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "bench/support/allocation_count.h"
 #include "bench/support/headless_runtime.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
@@ -130,7 +131,10 @@ void BM_TrackPlusPiecesFrame(benchmark::State& state) {
   auto rt = TrackRuntime();
   BuildPieces(*rt, static_cast<int>(state.range(0)));
   for (int i = 0; i < 3; ++i) rt->world.Frame(1.0 / 60.0);
+  const long long allocated = bench::CountAllocations(true);
   for (auto _ : state) rt->world.Frame(1.0 / 60.0);
+  state.counters["allocations"] =
+      static_cast<double>(bench::CountAllocations(false) - allocated) / static_cast<double>(state.iterations());
   // The split, from as many frames again with the observer on (the frame time above is
   // without it).
   FrameSplit split;

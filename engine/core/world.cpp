@@ -108,13 +108,19 @@ HookHandle World::AddHook(Phase phase, std::function<void(double)> hook) {
 void World::RunHooks(Phase phase, double arg) {
   auto it = hooks_.find(phase);
   if (it == hooks_.end()) return;
-  auto snapshot = it->second;  // hooks may add or remove hooks
+  // Over a snapshot: hooks may add or remove hooks. The snapshot reuses the last one's
+  // storage (a nested run finds it taken and makes its own).
+  std::vector<std::shared_ptr<HookEntry>> snapshot;
+  snapshot.swap(hookScratch_);
+  snapshot.assign(it->second.begin(), it->second.end());
   const Work work = phase == Phase::PhysicsStep ? Work::PhysicsStepHook : Work::Hook;
   for (auto& h : snapshot)
     if (h->active) {
       WorkScope scope(observer_, work);
       h->fn(arg);
     }
+  snapshot.clear();
+  hookScratch_.swap(snapshot);
 }
 
 void World::SetWorkObserver(WorkObserver* observer) {
@@ -136,7 +142,10 @@ template <class F>
 void World::ForEachInPass(std::vector<Component*>& list, unsigned char pass, F&& f) {
   // Nothing is freed while a frame runs (destruction is deferred), so raw pointers in
   // the snapshot stay valid; components added during the pass wait for the next one.
-  std::vector<Component*> snapshot = list;
+  // The snapshot reuses the last pass's storage (a nested pass makes its own).
+  std::vector<Component*> snapshot;
+  snapshot.swap(passScratch_);
+  snapshot.assign(list.begin(), list.end());
   bool left = false;
   for (Component* c : snapshot) {
     if (!(c->passes_ & pass)) continue;
@@ -147,6 +156,8 @@ void World::ForEachInPass(std::vector<Component*>& list, unsigned char pass, F&&
     }
   }
   if (left) std::erase_if(list, [pass](Component* c) { return !(c->passes_ & pass); });
+  snapshot.clear();
+  passScratch_.swap(snapshot);
 }
 
 void World::Frame(double realElapsed) {

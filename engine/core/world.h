@@ -212,6 +212,7 @@ private:
   // Per pass (physics step, frame, late frame): the live components that may have work
   // in it, in creation order. One that turns out not to implement the pass leaves it.
   std::vector<Component*> physicsPass_, framePass_, latePass_;
+  std::vector<Component*> passScratch_;  // storage of the running pass's snapshot
   bool destroyPending_ = false;  // an object was marked for destruction since the last flush
   std::vector<Component*> pendingStart_;
   int buildDepth_ = 0;
@@ -247,6 +248,7 @@ private:
   WorkObserver* observer_ = nullptr;
   std::map<std::type_index, std::shared_ptr<ServiceSlot>> services_;
   std::map<Phase, std::vector<std::shared_ptr<HookEntry>>> hooks_;
+  std::vector<std::shared_ptr<HookEntry>> hookScratch_;  // storage of the running phase's snapshot
   std::map<const void*, WeakRef<Component>> instances_;
   std::vector<std::unique_ptr<OwnedBase>> owned_;  // install order
   std::vector<ServiceHandle> ownedRegistrations_;

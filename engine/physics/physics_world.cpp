@@ -221,7 +221,8 @@ void PhysicsWorld::Step(float dt) {
 
   // 2. Wheels, body by body (sprung masses need all wheels of a body).
   const float g = glm::length(w.gravity);
-  std::vector<PhysicsWheel*> active;
+  std::vector<PhysicsWheel*>& active = w.activeWheels;
+  std::vector<float>& sprung = w.sprungMasses;
   for (BodyState* b : w.bodies) {
     if (b->wheels.empty()) continue;
     WorkScope scope(w.observer, Work::Wheels);
@@ -229,7 +230,7 @@ void PhysicsWorld::Step(float dt) {
     for (PhysicsWheel* wheel : b->wheels) {
       if (wheel->Enabled()) active.push_back(wheel);
     }
-    const std::vector<float> sprung = detail::SprungMasses(*b, active, b->useGravity ? g : 0.0f);
+    detail::SprungMasses(*b, active, b->useGravity ? g : 0.0f, sprung);
     for (PhysicsWheel* wheel : b->wheels) {
       const auto it = std::find(active.begin(), active.end(), wheel);
       const float ms = it == active.end() ? 0.0f : sprung[static_cast<std::size_t>(it - active.begin())];

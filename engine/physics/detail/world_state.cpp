@@ -456,15 +456,8 @@ WorldState::~WorldState() {
 // --- Events ---
 
 void ForgetCollider(WorldState& w, ColliderState& c) {
-  for (auto* pairs : {&w.triggerPairs, &w.contactPairs}) {
-    for (auto it = pairs->begin(); it != pairs->end();) {
-      if (it->second.first == &c || it->second.second == &c) {
-        it = pairs->erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  for (PairTable* pairs : {&w.triggerPairs, &w.contactPairs})
+    std::erase_if(*pairs, [&](const auto& e) { return e.second.first == &c || e.second.second == &c; });
   for (PhysicsWheel* wheel : w.wheels) Access::ForgetGround(*wheel, c.self);
   std::erase_if(w.triggerEvents,
                 [&](const TriggerEvent& e) { return e.trigger == c.self || e.other == c.self; });
@@ -474,8 +467,21 @@ void ForgetCollider(WorldState& w, ColliderState& c) {
 
 namespace {
 
-void EmitDifferences(const std::map<PairKey, TrackedPair>& before,
-                     const std::map<PairKey, TrackedPair>& after, bool triggers, WorldState& w) {
+bool Contains(const PairTable& table, const PairKey& key) {
+  auto it = std::lower_bound(table.begin(), table.end(), key,
+                             [](const auto& e, const PairKey& k) { return e.first < k; });
+  return it != table.end() && it->first == key;
+}
+
+// The pair under `key`, added (in key order) if new.
+TrackedPair& At(PairTable& table, const PairKey& key) {
+  auto it = std::lower_bound(table.begin(), table.end(), key,
+                             [](const auto& e, const PairKey& k) { return e.first < k; });
+  if (it == table.end() || it->first != key) it = table.insert(it, {key, TrackedPair{}});
+  return it->second;
+}
+
+void EmitDifferences(const PairTable& before, const PairTable& after, bool triggers, WorldState& w) {
   auto emit = [&](const TrackedPair& p, ContactPhase phase) {
     if (triggers) {
       w.triggerEvents.push_back({p.first->self, p.second->self, phase});
@@ -494,18 +500,20 @@ void EmitDifferences(const std::map<PairKey, TrackedPair>& before,
     }
   };
   for (const auto& [key, pair] : before) {
-    if (!after.contains(key)) emit(pair, ContactPhase::Exit);
+    if (!Contains(after, key)) emit(pair, ContactPhase::Exit);
   }
   for (const auto& [key, pair] : after) {
-    if (!before.contains(key)) emit(pair, ContactPhase::Enter);
+    if (!Contains(before, key)) emit(pair, ContactPhase::Enter);
   }
 }
 
 }  // namespace
 
 void ScanContacts(WorldState& w) {
-  std::map<PairKey, TrackedPair> triggers;
-  std::map<PairKey, TrackedPair> contacts;
+  PairTable& triggers = w.scannedTriggers;
+  PairTable& contacts = w.scannedContacts;
+  triggers.clear();
+  contacts.clear();
   const int manifolds = w.dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
@@ -525,7 +533,7 @@ void ScanContacts(WorldState& w) {
         if (distance > 0.0f) continue;
         ColliderState* trigger = c0->trigger ? c0 : c1;
         ColliderState* other = c0->trigger ? c1 : c0;
-        TrackedPair& p = triggers[{trigger->serial, other->serial}];
+        TrackedPair& p = At(triggers, {trigger->serial, other->serial});
         p.first = trigger;
         p.second = other;
         continue;
@@ -534,7 +542,7 @@ void ScanContacts(WorldState& w) {
       const bool flip = c0->serial > c1->serial;
       ColliderState* a = flip ? c1 : c0;
       ColliderState* b = flip ? c0 : c1;
-      TrackedPair& p = contacts[{a->serial, b->serial}];
+      TrackedPair& p = At(contacts, {a->serial, b->serial});
       p.first = a;
       p.second = b;
       p.impulse += pt.getAppliedImpulse();
@@ -553,20 +561,20 @@ void ScanContacts(WorldState& w) {
   }
   EmitDifferences(w.triggerPairs, triggers, true, w);
   EmitDifferences(w.contactPairs, contacts, false, w);
-  w.triggerPairs = std::move(triggers);
-  w.contactPairs = std::move(contacts);
+  w.triggerPairs.swap(triggers);
+  w.contactPairs.swap(contacts);
 }
 
 // --- Wheels ---
 
-std::vector<float> SprungMasses(const BodyState& b, const std::vector<PhysicsWheel*>& wheels,
-                                float gravity) {
-  std::vector<float> out(wheels.size(), 0.0f);
-  if (wheels.empty() || gravity <= 0.0f) return out;
+void SprungMasses(const BodyState& b, const std::vector<PhysicsWheel*>& wheels, float gravity,
+                  std::vector<float>& out) {
+  out.assign(wheels.size(), 0.0f);
+  if (wheels.empty() || gravity <= 0.0f) return;
   const float m = b.mass;
   if (wheels.size() == 1) {
     out[0] = m;
-    return out;
+    return;
   }
   if (wheels.size() == 2) {
     // Lever rule along the line through both hard points.
@@ -576,7 +584,7 @@ std::vector<float> SprungMasses(const BodyState& b, const std::vector<PhysicsWhe
     const float t = len2 > 1e-8f ? std::clamp(glm::dot(b.com - p0, d) / len2, 0.0f, 1.0f) : 0.5f;
     out[0] = m * (1.0f - t);
     out[1] = m * t;
-    return out;
+    return;
   }
   // Least-norm split meeting total mass and both horizontal moments:
   // minimise |ms|² subject to A·ms = M·(1, x_c, z_c), A rows (1, x_i, z_i).
@@ -595,7 +603,6 @@ std::vector<float> SprungMasses(const BodyState& b, const std::vector<PhysicsWhe
     sum += out[i];
   }
   for (float& v : out) v = sum > 0.0f ? v * m / sum : m / static_cast<float>(wheels.size());
-  return out;
 }
 
 // --- Queries ---
@@ -725,6 +732,9 @@ void CastClippedBoxes(const WorldState& w, glm::vec3 lo, glm::vec3 hi, const Que
       return true;
     }
   } collect;
+  WorldState& state = const_cast<WorldState&>(w);
+  collect.found.swap(state.castBoxes);  // the last cast's storage (a nested cast makes its own)
+  collect.found.clear();
   collect.filter = &filter;
   const btVector3 margin(0.01f, 0.01f, 0.01f);
   const_cast<btDbvtBroadphase&>(w.broadphase).aabbTest(ToBt(lo) - margin, ToBt(hi) + margin, collect);
@@ -749,6 +759,8 @@ void CastClippedBoxes(const WorldState& w, glm::vec3 lo, glm::vec3 hi, const Que
     const btTransform piecePose = pose * btTransform(btQuaternion::getIdentity(), ToBt(0.5f * (a + b)));
     cast(*c->object, piece, piecePose);
   }
+  collect.found.clear();
+  state.castBoxes.swap(collect.found);
 }
 
 }  // namespace

@@ -150,6 +150,8 @@ struct TrackedPair {
   float impulse = 0.0f;
   float depth = 1e30f;
 };
+// Tracked pairs sorted by key, in a vector whose storage is kept from step to step.
+using PairTable = std::vector<std::pair<PairKey, TrackedPair>>;
 
 // Drops pairs of the same body's colliders before the narrow phase.
 struct PairFilter : btOverlapFilterCallback {
@@ -193,8 +195,13 @@ struct WorldState {
   std::vector<BodyState*> bodies;
   std::vector<ColliderState*> colliders;
   std::vector<PhysicsWheel*> wheels;
-  std::map<PairKey, TrackedPair> triggerPairs;
-  std::map<PairKey, TrackedPair> contactPairs;
+  PairTable triggerPairs;
+  PairTable contactPairs;
+  PairTable scannedTriggers, scannedContacts;  // a step's scan, before it replaces the above
+  // Storage the step and the casts reuse.
+  std::vector<PhysicsWheel*> activeWheels;
+  std::vector<float> sprungMasses;
+  std::vector<const ColliderState*> castBoxes;
   std::vector<TriggerEvent> triggerEvents;
   std::vector<CollisionEvent> collisionEvents;
 };
@@ -262,8 +269,9 @@ BodyState* OwnerBody(const btCollisionObject* object);
 // Drops tracked pairs and queued events naming the collider.
 void ForgetCollider(WorldState& world, ColliderState& collider);
 void ScanContacts(WorldState& world);
-std::vector<float> SprungMasses(const BodyState& body, const std::vector<PhysicsWheel*>& wheels,
-                                float gravity);
+// Fills `out` (one per wheel).
+void SprungMasses(const BodyState& body, const std::vector<PhysicsWheel*>& wheels, float gravity,
+                  std::vector<float>& out);
 
 // --- Queries ---
 std::optional<RaycastHit> RayQuery(const WorldState& world, glm::vec3 from, glm::vec3 to,
