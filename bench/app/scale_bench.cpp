@@ -58,7 +58,7 @@ void BuildPieces(app::Runtime& rt, int n) {
 // Splits the time of a run of frames by who does the work (exclusive time: Bullet's
 // casts inside a component's call are Bullet's):
 //   bullet       inside Bullet: its steps, the batches of static colliders handed to it,
-//                the casts (the wheels' and the components')
+//                the casts (the wheels' and the components'), moved objects' bounds
 //   wheels       the physics world's wheel model (suspension, drive, grip), casts apart
 //   components   the components' own code: OnStart, OnPhysicsStep, OnFrame,
 //                OnLateFrame, routines, contact handlers (the rider's animator and IK,
@@ -78,7 +78,8 @@ struct FrameSplit : engine::WorkObserver {
       case engine::Work::Wheels: return kWheels;
       case engine::Work::BulletStep:
       case engine::Work::BulletStatics:
-      case engine::Work::BulletCast: return kBullet;
+      case engine::Work::BulletCast:
+      case engine::Work::BulletPose: return kBullet;
     }
     return kBookkeeping;
   }

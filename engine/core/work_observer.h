@@ -15,6 +15,7 @@ enum class Work : unsigned char {
   BulletStep,       // one Bullet step
   BulletStatics,    // a batch of static colliders handed to Bullet
   BulletCast,       // a cast answered by Bullet (the filtering callbacks run inside)
+  BulletPose,       // a moved body's or collider's bounds updated in Bullet's broadphase
 };
 
 class WorkObserver {

@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "engine/core/log.h"
@@ -72,15 +73,20 @@ World::BusyScope::~BusyScope() {
   }
 }
 
-ServiceHandle World::Register(std::type_index type, void* service) {
+std::size_t World::NewSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
+
+ServiceHandle World::Register(std::size_t index, void* service) {
   auto slot = std::make_shared<ServiceSlot>();
   slot->service = service;
-  services_[type] = slot;
+  if (services_.size() <= index) services_.resize(index + 1);
+  services_[index] = slot;
   std::weak_ptr<ServiceSlot> weak = slot;
   return ServiceHandle(
-      [this, type, weak] {
-        auto it = services_.find(type);
-        if (it != services_.end() && it->second == weak.lock()) services_.erase(it);
+      [this, index, weak] {
+        if (index < services_.size() && services_[index] && services_[index] == weak.lock()) services_[index].reset();
       },
       slot);
 }

@@ -28,6 +28,7 @@ const char* Name(Work w) {
     case Work::BulletStep: return "step";
     case Work::BulletStatics: return "statics";
     case Work::BulletCast: return "cast";
+    case Work::BulletPose: return "pose";
   }
   return "?";
 }

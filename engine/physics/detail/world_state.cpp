@@ -97,10 +97,13 @@ void BodyState::SetPose(glm::vec3 position, glm::quat rotation, bool teleport) {
   const btTransform t(ToBt(rotation), ToBt(position + rotation * com));
   rb->setWorldTransform(t);
   if (teleport || !kinematic) rb->setInterpolationWorldTransform(t);
-  rb->updateInertiaTensor();
-  if (inWorld) {
-    world->world.updateSingleAabb(rb.get());
-    rb->activate(true);
+  {
+    WorkScope scope(world ? world->observer : nullptr, Work::BulletPose);
+    rb->updateInertiaTensor();
+    if (inWorld) {
+      world->world.updateSingleAabb(rb.get());
+      rb->activate(true);
+    }
   }
   for (ColliderState* c : colliders) {
     if (c->Standalone()) SyncStandalone(*c);
@@ -211,7 +214,10 @@ void SyncStandalone(ColliderState& c) {
   if (!c.object) return;
   c.object->setWorldTransform(c.WorldTransform());
   c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
-  if (c.objectInWorld) c.world->world.updateSingleAabb(c.object.get());
+  if (c.objectInWorld) {
+    WorkScope scope(c.world->observer, Work::BulletPose);
+    c.world->world.updateSingleAabb(c.object.get());
+  }
 }
 
 namespace {
@@ -392,7 +398,17 @@ MovingOnlyWorld::MovingOnlyWorld(WorldState& state, btDispatcher* dispatcher, bt
   m_islandManager = new (mem) MovingOnlyIslands(*this);
 }
 
+int MovingOnlyWorld::stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) {
+  inStep_ = true;
+  moversFresh_ = false;
+  const int steps = btDiscreteDynamicsWorld::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
+  inStep_ = moversFresh_ = false;
+  return steps;
+}
+
 const btAlignedObjectArray<btCollisionObject*>& MovingOnlyWorld::Movers() {
+  if (moversFresh_) return movers_;
+  moversFresh_ = inStep_;
   movers_.resize(0);
   for (BodyState* b : state_.bodies) {
     if (b->inWorld) movers_.push_back(b->rb.get());

@@ -167,14 +167,18 @@ class MovingOnlyWorld : public btDiscreteDynamicsWorld {
 public:
   MovingOnlyWorld(WorldState& state, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                   btConstraintSolver* solver, btCollisionConfiguration* config);
+  int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override;
   void updateAabbs() override;
   void saveKinematicState(btScalar timeStep) override;
-  // Every body and every collision object carried by one, by place in the world's array.
+  // Every body and every collision object carried by one, by place in the world's array
+  // (gathered once inside a step: no object joins or leaves the world during one).
   const btAlignedObjectArray<btCollisionObject*>& Movers();
 
 private:
   WorldState& state_;
   btAlignedObjectArray<btCollisionObject*> movers_;
+  bool inStep_ = false;
+  bool moversFresh_ = false;  // movers_ is this step's
 };
 
 struct WorldState {
