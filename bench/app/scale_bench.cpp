@@ -195,10 +195,14 @@ void BM_BuildPieces(benchmark::State& state) {
     state.ResumeTiming();
   }
   const double runs = static_cast<double>(state.iterations());
+  const double pieces = static_cast<double>(state.range(0));
   state.counters["bullet_ms"] = Micros(inBullet) / 1000.0 / runs;
   state.counters["engine_ms"] = Micros(all - inBullet) / 1000.0 / runs;
+  // Per piece: level with N when building is linear (cache misses aside).
+  state.counters["bullet_us_per_piece"] = Micros(inBullet) / runs / pieces;
+  state.counters["engine_us_per_piece"] = Micros(all - inBullet) / runs / pieces;
 }
-BENCHMARK(BM_BuildPieces)->Arg(300)->Arg(3000)->Arg(30000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BuildPieces)->Arg(300)->Arg(3000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Every piece destroyed in one frame, their parent staying (a course section cleared).
 void BM_DestroyPieces(benchmark::State& state) {

@@ -105,6 +105,10 @@ HookHandle World::AddHook(Phase phase, std::function<void(double)> hook) {
         auto e = weak.lock();
         if (!e) return;
         e->active = false;
+        if (hookRuns_ > 0) {
+          hooksWithdrawn_ = true;  // the running phases hold it: erased after them
+          return;
+        }
         auto& v = hooks_[phase];
         v.erase(std::remove(v.begin(), v.end(), e), v.end());
       },
@@ -114,17 +118,33 @@ HookHandle World::AddHook(Phase phase, std::function<void(double)> hook) {
 void World::RunHooks(Phase phase, double arg) {
   auto it = hooks_.find(phase);
   if (it == hooks_.end()) return;
-  // Over a snapshot: hooks may add or remove hooks. The snapshot reuses the last one's
-  // storage (a nested run finds it taken and makes its own).
-  std::vector<std::shared_ptr<HookEntry>> snapshot;
+  // Over a snapshot: hooks may add or remove hooks. A hook withdrawn meanwhile stays in
+  // the list, inactive, until no phase runs, so the snapshot's pointers stay good. The
+  // snapshot reuses the last one's storage (a nested run finds it taken and makes its own).
+  std::vector<HookEntry*> snapshot;
   snapshot.swap(hookScratch_);
-  snapshot.assign(it->second.begin(), it->second.end());
-  const Work work = phase == Phase::PhysicsStep ? Work::PhysicsStepHook : Work::Hook;
-  for (auto& h : snapshot)
-    if (h->active) {
-      WorkScope scope(observer_, work);
-      h->fn(arg);
+  snapshot.clear();
+  for (const auto& h : it->second) snapshot.push_back(h.get());
+  struct Running {
+    World& w;
+    explicit Running(World& world) : w(world) { ++w.hookRuns_; }
+    ~Running() {
+      if (--w.hookRuns_ > 0 || !w.hooksWithdrawn_) return;
+      w.hooksWithdrawn_ = false;
+      for (auto& [p, v] : w.hooks_) std::erase_if(v, [](const auto& e) { return !e->active; });
     }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+  };
+  {
+    Running running(*this);
+    const Work work = phase == Phase::PhysicsStep ? Work::PhysicsStepHook : Work::Hook;
+    for (HookEntry* h : snapshot)
+      if (h->active) {
+        WorkScope scope(observer_, work);
+        h->fn(arg);
+      }
+  }
   snapshot.clear();
   hookScratch_.swap(snapshot);
 }

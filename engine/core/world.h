@@ -260,7 +260,9 @@ private:
   WorkObserver* observer_ = nullptr;
   std::vector<std::shared_ptr<ServiceSlot>> services_;  // by SlotOf<T>()
   std::map<Phase, std::vector<std::shared_ptr<HookEntry>>> hooks_;
-  std::vector<std::shared_ptr<HookEntry>> hookScratch_;  // storage of the running phase's snapshot
+  std::vector<HookEntry*> hookScratch_;  // storage of the running phase's snapshot
+  int hookRuns_ = 0;             // phases running (nested: a hook that runs a frame)
+  bool hooksWithdrawn_ = false;  // hooks withdrawn while one ran, still to erase
   std::map<const void*, WeakRef<Component>> instances_;
   std::vector<std::unique_ptr<OwnedBase>> owned_;  // install order
   std::vector<ServiceHandle> ownedRegistrations_;
