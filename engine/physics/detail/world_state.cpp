@@ -290,14 +290,24 @@ void AddPendingStatics(WorldState& w) {
   // Bit-reversed order: each prefix of the batch is spread evenly over it, and so is
   // each suffix (Bullet moves resting objects to its static tree later, newest first,
   // and casts walk that tree every step, so both trees come out balanced).
+  // The order jumps across the batch, so each collider would be a cache miss: the walk
+  // fetches the colliders some places ahead, and their Bullet objects a little later.
   unsigned bits = 0;
   while ((std::size_t{1} << bits) < batch.size()) ++bits;
+  std::vector<ColliderState*>& order = w.staticOrder;
+  order.clear();
   for (std::size_t r = 0; r < (std::size_t{1} << bits); ++r) {
     std::size_t i = 0;
     for (unsigned b = 0; b < bits; ++b)
       if (r & (std::size_t{1} << b)) i |= std::size_t{1} << (bits - 1 - b);
-    if (i >= batch.size()) continue;
-    ColliderState& c = *batch[i];
+    if (i < batch.size()) order.push_back(batch[i]);
+  }
+  constexpr std::size_t kAhead = 16, kObjectAhead = 8;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k + kAhead < order.size()) __builtin_prefetch(order[k + kAhead]);
+    if (k + kObjectAhead < order.size())
+      if (btCollisionObject* o = order[k + kObjectAhead]->object.get()) __builtin_prefetch(o);
+    ColliderState& c = *order[k];
     c.pending = false;
     if (c.world == &w && !c.objectInWorld) AddToWorld(c);
   }

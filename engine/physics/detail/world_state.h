@@ -206,6 +206,7 @@ struct WorldState {
   std::vector<PhysicsWheel*> activeWheels;
   std::vector<float> sprungMasses;
   std::vector<const ColliderState*> castBoxes;
+  std::vector<ColliderState*> staticOrder;  // a batch of statics in the order they go in
   std::vector<TriggerEvent> triggerEvents;
   std::vector<CollisionEvent> collisionEvents;
 };
