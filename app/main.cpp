@@ -19,12 +19,16 @@
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
 #include "game/content/ride_scene.h"
+#include "game/sound_library/sound_library.h"
 
 namespace {
 
 int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script, app::FrameTimer* timer) {
   // No render device given: the runtime draws nothing (and paints no interface pictures).
-  app::Runtime rt(cl.RuntimeOptionsFor(/*headless=*/true));
+  const app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
+  // Without a sound device nothing plays a clip's samples: keep only their lengths.
+  if (options.audio == app::AudioOutput::None) game::SetSharedSoundSamplesKept(false);
+  app::Runtime rt(options);
   if (!cl.StartFirstScene(rt.world)) {
     std::cerr << app::NoSuchSceneMessage(cl.scene) << '\n';
     return 2;

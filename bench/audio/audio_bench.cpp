@@ -40,6 +40,21 @@ void BM_LoadSoundLibraryFromCache(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSoundLibraryFromCache)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same read as a run without a sound device makes it: each clip checked (one-shots
+// decoded a piece at a time) and kept as its length only.
+void BM_LoadSoundLibraryLengthsFromCache(benchmark::State& state) {
+  const auto cache = std::filesystem::temp_directory_path() / "stunt_bench_sound_lengths" / "v1";
+  std::filesystem::remove_all(cache);
+  game::BuildSoundLibrary(0, cache);  // fills it
+  for (auto _ : state) {
+    auto lib = game::StartSoundLibrary(static_cast<unsigned>(state.range(0)), cache, false, /*keepSamples=*/false);
+    lib.Wait();
+    benchmark::DoNotOptimize(lib.bgClips.data());
+  }
+  std::filesystem::remove_all(cache.parent_path());
+}
+BENCHMARK(BM_LoadSoundLibraryLengthsFromCache)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Started in the background as the game starts it: the wall time until the menu's music
 // (the first clip made) has landed, on an empty cache and on a filled one. The rest is
 // cancelled when the library goes.

@@ -93,6 +93,7 @@ bool AudioClip::Land(std::shared_ptr<AudioClip> made) {
     ints_ = sole ? std::move(made->ints_) : made->ints_;
     encoded_ = made->encoded_;
     encodedFrames_ = made->encodedFrames_;
+    lengthOnly_ = made->lengthOnly_;
   }
   ready_.store(true, std::memory_order_release);
   return true;
@@ -100,7 +101,7 @@ bool AudioClip::Land(std::shared_ptr<AudioClip> made) {
 
 std::size_t AudioClip::Frames() const {
   if (!Ready()) return 0;
-  if (encoded_) return encodedFrames_;
+  if (encoded_ || lengthOnly_) return encodedFrames_;
   std::size_t samples = format_ == SampleFormat::Float32 ? floats_.size() : ints_.size();
   return samples / static_cast<std::size_t>(channels_);
 }
@@ -108,10 +109,18 @@ std::size_t AudioClip::Frames() const {
 double AudioClip::LengthSeconds() const { return static_cast<double>(Frames()) / sampleRate_; }
 
 float AudioClip::Sample(std::size_t frame, int channel) const {
-  if (!Ready() || encoded_) return 0.0f;
+  if (!Ready() || encoded_ || lengthOnly_) return 0.0f;
   std::size_t i = frame * static_cast<std::size_t>(channels_) + static_cast<std::size_t>(channel);
   if (format_ == SampleFormat::Float32) return floats_[i];
   return static_cast<float>(ints_[i]) / 32768.0f;
+}
+
+std::shared_ptr<AudioClip> AudioClip::LengthOf(const AudioClip& clip) {
+  auto out = std::make_shared<AudioClip>(Token{}, clip.Name(), clip.Channels(), clip.SampleRate(),
+                                         std::vector<float>{}, std::vector<std::int16_t>{}, clip.Format());
+  out->encodedFrames_ = clip.Frames();
+  out->lengthOnly_ = true;
+  return out;
 }
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, std::string name,
@@ -149,8 +158,10 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::filesystem::path& path, st
 }
 
 bool AudioClip::SaveWav(const std::filesystem::path& path, std::string* error) const {
-  if (!Ready()) {
-    Fail("audio clip '" + name_ + "': cannot write '" + path.string() + "': it is not made yet", error);
+  if (!Ready() || lengthOnly_ || encoded_) {
+    Fail("audio clip '" + name_ + "': cannot write '" + path.string() + "': " +
+             (!Ready() ? "it is not made yet" : encoded_ ? "it is compressed" : "it holds only its length"),
+         error);
     return false;
   }
   SF_INFO info{};
@@ -231,6 +242,10 @@ std::shared_ptr<AudioClip> AudioClip::Compress(const AudioClip& clip) {
     log::Error("audio clip '" + clip.Name() + "': cannot compress: it is not made yet");
     return nullptr;
   }
+  if (!clip.HoldsSamples()) {
+    log::Error("audio clip '" + clip.Name() + "': cannot compress: it holds only its length");
+    return nullptr;
+  }
   if (clip.Compressed()) {
     auto again = std::make_shared<AudioClip>(Token{}, clip.Name(), clip.Channels(), clip.SampleRate(),
                                              std::vector<float>{}, std::vector<std::int16_t>{}, SampleFormat::Float32);
@@ -270,8 +285,8 @@ std::shared_ptr<AudioClip> AudioClip::Compress(const AudioClip& clip) {
   return out;
 }
 
-std::shared_ptr<AudioClip> AudioClip::FromEncoded(std::string name, std::vector<std::uint8_t> bytes,
-                                                  bool keepCompressed, std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::FromEncoded(std::string name, std::vector<std::uint8_t> bytes, Keep keep,
+                                                  std::string* error) {
   const std::string where = "audio clip '" + name + "'";
   // With `error` the caller reports (this may run on a worker thread); without, it is logged.
   auto fail = [error](const std::string& message) -> std::shared_ptr<AudioClip> {
@@ -295,11 +310,26 @@ std::shared_ptr<AudioClip> AudioClip::FromEncoded(std::string name, std::vector<
   }
   if (info.frames <= 0) return fail(where + ": holds no samples");
   if (info.frames > (sf_count_t{1} << 31) / info.channels) return fail(where + ": is too long");
-  if (keepCompressed) {
-    auto out = std::make_shared<AudioClip>(Token{}, std::move(name), info.channels, info.samplerate,
-                                           std::vector<float>{}, std::vector<std::int16_t>{}, SampleFormat::Float32);
+  auto bare = [&](SampleFormat format) {
+    return std::make_shared<AudioClip>(Token{}, std::move(name), info.channels, info.samplerate,
+                                       std::vector<float>{}, std::vector<std::int16_t>{}, format);
+  };
+  if (keep == Keep::Compressed) {
+    auto out = bare(SampleFormat::Float32);
     out->encoded_ = std::move(shared);
     out->encodedFrames_ = static_cast<std::size_t>(info.frames);
+    return out;
+  }
+  if (keep == Keep::LengthOnly) {
+    // Decoded a piece at a time and dropped: only that it decodes whole counts.
+    std::vector<std::int16_t> piece(4096 * static_cast<std::size_t>(info.channels));
+    sf_count_t got = 0;
+    for (sf_count_t n; (n = sf_readf_short(sf.file, piece.data(), 4096)) > 0;) got += n;
+    if (got != info.frames)
+      return fail(where + ": decodes " + std::to_string(got) + " of " + std::to_string(info.frames) + " frames");
+    auto out = bare(SampleFormat::Int16);
+    out->encodedFrames_ = static_cast<std::size_t>(info.frames);
+    out->lengthOnly_ = true;
     return out;
   }
   std::vector<std::int16_t> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));

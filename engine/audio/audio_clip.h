@@ -42,14 +42,23 @@ class AudioClip {
   // (ClipStream). Nullptr and a logged line when it cannot be encoded.
   static std::shared_ptr<AudioClip> Compress(const AudioClip& clip);
   bool Compressed() const { return Ready() && encoded_ != nullptr; }
+  // What a clip made from sound-file bytes keeps: the bytes (as Compress makes it), the
+  // decoded samples (16-bit), or only its length (see LengthOf).
+  enum class Keep { Compressed, Decoded, LengthOnly };
   // A clip from sound-file bytes in memory (what EncodedBytes gives, or a file read
-  // whole). keepCompressed: the clip holds the bytes, as Compress makes it; otherwise
-  // the samples are decoded (16-bit). Nullptr when the bytes are not a readable
-  // mono/stereo sound or decode short, with the reason in *error, or logged when error
-  // is null (so a worker thread can pass error and report it later).
-  static std::shared_ptr<AudioClip> FromEncoded(std::string name, std::vector<std::uint8_t> bytes,
-                                                bool keepCompressed, std::string* error = nullptr);
+  // whole). Nullptr when the bytes are not a readable mono/stereo sound or (Decoded,
+  // LengthOnly) decode short, with the reason in *error, or logged when error is null
+  // (so a worker thread can pass error and report it later).
+  static std::shared_ptr<AudioClip> FromEncoded(std::string name, std::vector<std::uint8_t> bytes, Keep keep,
+                                                std::string* error = nullptr);
   const std::vector<std::uint8_t>& EncodedBytes() const;  // empty unless Compressed()
+
+  // The clip's name, channels, rate and length without any samples, for runs where
+  // nothing plays it (no sound device): sources time it as if it sounded. A device
+  // plays it as nothing.
+  static std::shared_ptr<AudioClip> LengthOf(const AudioClip& clip);
+  // False for a clip made by LengthOf (or landed from one).
+  bool HoldsSamples() const { return !Ready() || !lengthOnly_; }
 
   // A clip with only a name, to be filled once by Land (on any thread).
   static std::shared_ptr<AudioClip> Pending(std::string name);
@@ -60,7 +69,8 @@ class AudioClip {
   // False while a pending clip waits to be landed; true for every other clip.
   bool Ready() const { return ready_.load(std::memory_order_acquire); }
 
-  // Writes a WAV file (float clips as 32-bit float, 16-bit clips as 16-bit PCM).
+  // Writes a WAV file (float clips as 32-bit float, 16-bit clips as 16-bit PCM). False,
+  // with the reason, for a clip without samples to write (pending, compressed, length-only).
   bool SaveWav(const std::filesystem::path& path, std::string* error = nullptr) const;
 
   const std::string& Name() const { return name_; }
@@ -70,12 +80,13 @@ class AudioClip {
   std::size_t Frames() const;
   double LengthSeconds() const;
 
-  // The stored samples; the span of the other format is empty (both for a compressed clip).
+  // The stored samples; the span of the other format is empty (both for a compressed or
+  // length-only clip).
   std::span<const float> FloatSamples() const { return Ready() ? std::span<const float>(floats_) : std::span<const float>{}; }
   std::span<const std::int16_t> Int16Samples() const {
     return Ready() ? std::span<const std::int16_t>(ints_) : std::span<const std::int16_t>{};
   }
-  // One sample as float in -1..1, whatever the storage (0 for a compressed clip).
+  // One sample as float in -1..1, whatever the storage (0 for a compressed or length-only clip).
   float Sample(std::size_t frame, int channel) const;
 
   // Unique per clip made in this process (never reused), used to cache device
@@ -94,7 +105,8 @@ class AudioClip {
   std::vector<float> floats_;
   std::vector<std::int16_t> ints_;
   std::shared_ptr<const std::vector<std::uint8_t>> encoded_;
-  std::size_t encodedFrames_ = 0;
+  std::size_t encodedFrames_ = 0;  // the length of a compressed or length-only clip
+  bool lengthOnly_ = false;
   std::uint64_t id_;
   // Written once (release) by Land after the fields above; readers load it (acquire)
   // before they look at any of them.

@@ -373,6 +373,11 @@ bool AudioCore::StartVoice(Voice& v, const SourceState& s) {
   v.appliedGain = -1.0f;
   v.appliedPitch = -1.0f;
   if (!HasAl()) return true;
+  if (!v.clip->HoldsSamples()) {
+    log::Error("audio: clip '" + v.clip->Name() + "' holds only its length; nothing to play on '" + s.name + "'");
+    v.playing = false;
+    return false;
+  }
   MakeCurrent();
   if (!v.al) v.al = AcquireVoice();
   if (!v.al) {

@@ -39,53 +39,51 @@ struct Rng {
   }
 };
 
-// Transposed direct form II biquad with RBJ cookbook coefficients.
-struct Biquad {
-  double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
-  double z1 = 0, z2 = 0;
-
-  void Set(FilterType type, double hz, double q, int rate) {
-    hz = std::clamp(hz, 10.0, 0.45 * rate);
-    q = std::max(q, 0.05);
-    const double w = kTwoPi * hz / rate;
-    const double cw = std::cos(w);
-    const double alpha = std::sin(w) / (2.0 * q);
-    const double a0 = 1.0 + alpha;
-    switch (type) {
-      case FilterType::LowPass:
-        b0 = (1.0 - cw) / 2.0;
-        b1 = 1.0 - cw;
-        b2 = b0;
-        break;
-      case FilterType::HighPass:
-        b0 = (1.0 + cw) / 2.0;
-        b1 = -(1.0 + cw);
-        b2 = b0;
-        break;
-      case FilterType::BandPass:  // 0 dB at the centre
-        b0 = alpha;
-        b1 = 0.0;
-        b2 = -alpha;
-        break;
-    }
-    b0 /= a0;
-    b1 /= a0;
-    b2 /= a0;
-    a1 = -2.0 * cw / a0;
-    a2 = (1.0 - alpha) / a0;
-  }
-
-  double Process(double x) {
-    const double y = b0 * x + z1;
-    z1 = b1 * x - a1 * y + z2;
-    z2 = b2 * x - a2 * y;
-    return y;
-  }
-};
-
 constexpr std::size_t kCoefficientStep = 16;  // samples between cutoff updates in a sweep
 
+// Grows a signal to `size` samples (new ones 0). The buffer is reserved to the size (plus
+// `slack`) instead of the vector's doubling, so a long signal (music) that grows by its
+// tail does not hold twice its length.
+void GrowTo(std::vector<float>& v, std::size_t size, std::size_t slack = 0) {
+  if (size <= v.size()) return;
+  if (size > v.capacity()) v.reserve(size + slack);
+  v.resize(size, 0.0f);
+}
+
 }  // namespace
+
+FilterStage::FilterStage(FilterType type, double hz, double q, int rate) { Set(type, hz, q, rate); }
+
+void FilterStage::Set(FilterType type, double hz, double q, int rate) {
+  hz = std::clamp(hz, 10.0, 0.45 * rate);
+  q = std::max(q, 0.05);
+  const double w = kTwoPi * hz / rate;
+  const double cw = std::cos(w);
+  const double alpha = std::sin(w) / (2.0 * q);
+  const double a0 = 1.0 + alpha;
+  switch (type) {
+    case FilterType::LowPass:
+      b0_ = (1.0 - cw) / 2.0;
+      b1_ = 1.0 - cw;
+      b2_ = b0_;
+      break;
+    case FilterType::HighPass:
+      b0_ = (1.0 + cw) / 2.0;
+      b1_ = -(1.0 + cw);
+      b2_ = b0_;
+      break;
+    case FilterType::BandPass:  // 0 dB at the centre
+      b0_ = alpha;
+      b1_ = 0.0;
+      b2_ = -alpha;
+      break;
+  }
+  b0_ /= a0;
+  b1_ /= a0;
+  b2_ /= a0;
+  a1_ = -2.0 * cw / a0;
+  a2_ = (1.0 - alpha) / a0;
+}
 
 Signal Silence(double seconds, int rate) { return Signal{rate, std::vector<float>(Frames(seconds, rate), 0.0f)}; }
 
@@ -179,10 +177,9 @@ Signal Noise(double seconds, std::uint32_t seed, NoiseColor color, int rate) {
 }
 
 Signal Filter(Signal s, FilterType type, double fromHz, double toHz, double q) {
-  Biquad f;
   const std::size_t n = s.samples.size();
   const bool sweep = toHz > 0.0 && toHz != fromHz && n > 1;
-  f.Set(type, fromHz, q, s.rate);
+  FilterStage f(type, fromHz, q, s.rate);
   for (std::size_t i = 0; i < n; ++i) {
     if (sweep && i % kCoefficientStep == 0) {
       const double u = static_cast<double>(i) / static_cast<double>(n - 1);
@@ -196,7 +193,7 @@ Signal Filter(Signal s, FilterType type, double fromHz, double toHz, double q) {
 Signal FormantFilter(const Signal& source, const std::vector<FormantPoint>& path, double q) {
   Signal out{source.rate, std::vector<float>(source.samples.size())};
   if (path.empty()) return out;
-  Biquad f1, f2, f3;
+  FilterStage f1, f2, f3;
   Formants now = path.front().formants;
   const std::size_t n = source.samples.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -229,7 +226,8 @@ Signal Envelope(Signal s, const Adsr& adsr, double gateSeconds) {
   const double release = std::max(adsr.release, 0.0);
   if (gateSeconds < 0.0) gateSeconds = std::max(0.0, s.Seconds() - release);
   const std::size_t total = Frames(gateSeconds + release, s.rate);
-  s.samples.resize(total, 0.0f);
+  if (total > s.samples.size()) GrowTo(s.samples, total);
+  else s.samples.resize(total);
   const double attack = std::max(adsr.attack, 1e-5);
   const double decay = std::max(adsr.decay, 1e-5);
   auto held = [&](double t) {
@@ -313,7 +311,8 @@ double Rms(const Signal& s) {
 
 void MixInto(Signal& dst, const Signal& src, double atSeconds, double gain) {
   const std::size_t at = Frames(atSeconds, dst.rate);
-  if (dst.samples.size() < at + src.samples.size()) dst.samples.resize(at + src.samples.size(), 0.0f);
+  const std::size_t end = at + src.samples.size();
+  GrowTo(dst.samples, end, end / 8);  // notes mixed in time order grow it a little at a time
   for (std::size_t i = 0; i < src.samples.size(); ++i) {
     dst.samples[at + i] += static_cast<float>(src.samples[i] * gain);
   }
@@ -336,60 +335,76 @@ Signal Echo(Signal s, double delaySeconds, double feedback, double wet) {
   feedback = std::clamp(feedback, 0.0, 0.95);
   const std::size_t repeats =
       feedback > 0.0 ? static_cast<std::size_t>(std::ceil(std::log(0.001) / std::log(feedback))) : 1;
-  const std::size_t n = s.samples.size();
-  std::vector<double> delayed(n + d * repeats, 0.0);  // the wet signal
-  for (std::size_t i = d; i < delayed.size(); ++i) {
-    const double in = i - d < n ? s.samples[i - d] : 0.0;
-    delayed[i] = in + feedback * delayed[i - d];
+  const std::size_t total = s.samples.size() + d * repeats;
+  GrowTo(s.samples, total);
+  // The last d steps of the dry input and of the wet signal, in place of whole copies.
+  std::vector<float> dry(d, 0.0f);
+  std::vector<double> delayed(d, 0.0);
+  for (std::size_t i = 0, at = 0; i < total; ++i) {
+    const float x = s.samples[i];
+    const double echo = i < d ? 0.0 : dry[at] + feedback * delayed[at];
+    dry[at] = x;
+    delayed[at] = echo;
+    s.samples[i] = x + static_cast<float>(wet * echo);
+    if (++at == d) at = 0;
   }
-  s.samples.resize(delayed.size(), 0.0f);
-  for (std::size_t i = 0; i < delayed.size(); ++i) s.samples[i] += static_cast<float>(wet * delayed[i]);
   return s;
 }
 
-Signal Reverb(Signal s, double roomSize, double wet) {
+namespace {
+constexpr double kCombMs[4] = {29.7, 37.1, 41.1, 43.7};
+constexpr double kAllPassMs[2] = {5.0, 1.7};
+constexpr double kDamp = 0.3;
+}  // namespace
+
+ReverbStage::ReverbStage(double roomSize, double wet, int rate) : wet_(wet) {
   roomSize = std::clamp(roomSize, 0.0, 1.0);
   const double scale = 0.6 + 0.8 * roomSize;
-  const double combMs[4] = {29.7, 37.1, 41.1, 43.7};
-  const double allMs[2] = {5.0, 1.7};
-  const double g = 0.72 + 0.2 * roomSize;
-  const double damp = 0.3;
-  const std::size_t n = s.samples.size();
-  const std::size_t tail = Frames(0.3 + 2.0 * roomSize, s.rate);
-  std::vector<double> sum(n + tail, 0.0);
-  for (double ms : combMs) {
-    const std::size_t d = std::max<std::size_t>(1, Frames(ms * scale / 1000.0, s.rate));
-    std::vector<double> line(d, 0.0);
-    double low = 0.0;
-    for (std::size_t i = 0; i < sum.size(); ++i) {
-      const double in = i < n ? s.samples[i] : 0.0;
-      double& slot = line[i % d];
-      const double out = slot;
-      low = out * (1.0 - damp) + low * damp;
-      slot = in + g * low;
-      sum[i] += out * 0.25;
-    }
+  g_ = 0.72 + 0.2 * roomSize;
+  tail_ = Frames(0.3 + 2.0 * roomSize, rate);
+  for (double ms : kCombMs)
+    combs_.push_back({std::vector<double>(std::max<std::size_t>(1, Frames(ms * scale / 1000.0, rate)), 0.0)});
+  for (double ms : kAllPassMs)
+    allPasses_.push_back({std::vector<double>(std::max<std::size_t>(1, Frames(ms / 1000.0, rate)), 0.0)});
+}
+
+// Schroeder: four damped combs side by side, then two all-passes in a row.
+float ReverbStage::operator()(float x) {
+  const double in = x;
+  double sum = 0.0;
+  for (Line& c : combs_) {
+    double& slot = c.slots[c.at];
+    const double out = slot;
+    c.low = out * (1.0 - kDamp) + c.low * kDamp;
+    slot = in + g_ * c.low;
+    sum += out * 0.25;
+    if (++c.at == c.slots.size()) c.at = 0;
   }
-  for (double ms : allMs) {
-    const std::size_t d = std::max<std::size_t>(1, Frames(ms / 1000.0, s.rate));
-    std::vector<double> line(d, 0.0);
-    for (std::size_t i = 0; i < sum.size(); ++i) {
-      double& slot = line[i % d];
-      const double out = -0.7 * sum[i] + slot;
-      slot = sum[i] + 0.7 * out;
-      sum[i] = out;
-    }
+  for (Line& a : allPasses_) {
+    double& slot = a.slots[a.at];
+    const double out = -0.7 * sum + slot;
+    slot = sum + 0.7 * out;
+    sum = out;
+    if (++a.at == a.slots.size()) a.at = 0;
   }
-  s.samples.resize(sum.size(), 0.0f);
-  for (std::size_t i = 0; i < sum.size(); ++i) s.samples[i] += static_cast<float>(wet * sum[i]);
+  return x + static_cast<float>(wet_ * sum);
+}
+
+Signal Reverb(Signal s, double roomSize, double wet) {
+  ReverbStage room(roomSize, wet, s.rate);
+  GrowTo(s.samples, s.samples.size() + room.TailFrames());
+  for (float& x : s.samples) x = room(x);
   return s;
 }
 
 Signal FoldLoop(Signal s, double loopSeconds) {
   const std::size_t n = std::max<std::size_t>(1, Frames(loopSeconds, s.rate));
-  std::vector<float> out(n, 0.0f);
-  for (std::size_t i = 0; i < s.samples.size(); ++i) out[i % n] += s.samples[i];
-  s.samples = std::move(out);
+  const std::size_t size = s.samples.size();
+  // In place: each loop sample is 0 plus the samples that fall on it, in time order.
+  for (std::size_t i = 0; i < std::min(n, size); ++i) s.samples[i] = 0.0f + s.samples[i];
+  GrowTo(s.samples, n);
+  for (std::size_t i = n; i < size; ++i) s.samples[i % n] += s.samples[i];
+  s.samples.resize(n);
   return s;
 }
 
@@ -514,6 +529,13 @@ std::shared_ptr<AudioClip> ToClip(const Signal& s, std::string name) {
   std::transform(s.samples.begin(), s.samples.end(), samples.begin(),
                  [](float x) { return std::clamp(x, -1.0f, 1.0f); });
   return AudioClip::FromFloat(std::move(name), 1, s.rate, std::move(samples));
+}
+
+std::shared_ptr<AudioClip> ToClip(Signal&& s, std::string name) {
+  for (float& x : s.samples) x = std::clamp(x, -1.0f, 1.0f);
+  // What grew by tails (reverb, echo) is let go of; a signal of its own size is kept as it is.
+  if (s.samples.capacity() - s.samples.size() > s.samples.size() / 16) s.samples.shrink_to_fit();
+  return AudioClip::FromFloat(std::move(name), 1, s.rate, std::move(s.samples));
 }
 
 std::shared_ptr<AudioClip> ToStereoClip(const Signal& left, const Signal& right, std::string name) {

@@ -142,6 +142,64 @@ Signal CrossfadeLoop(Signal s, double fadeSeconds);
 // length. The effect's memory should be shorter than the loop.
 Signal Circular(const Signal& loop, const std::function<Signal(Signal)>& effect);
 
+// --- Effects one sample at a time ----------------------------------------------
+// The cores of Filter and Reverb as stages holding only their own memory (filter state,
+// delay lines), for chains run over long signals in place: a stage gives exactly what
+// its whole-signal function gives for the same samples.
+
+// Transposed direct form II biquad with RBJ cookbook coefficients, fixed cutoff.
+class FilterStage {
+ public:
+  FilterStage() = default;  // passes samples through until Set
+  FilterStage(FilterType type, double hz, double q, int rate);
+  void Set(FilterType type, double hz, double q, int rate);
+  double Process(double x) {
+    const double y = b0_ * x + z1_;
+    z1_ = b1_ * x - a1_ * y + z2_;
+    z2_ = b2_ * x - a2_ * y;
+    return y;
+  }
+  float operator()(float x) { return static_cast<float>(Process(x)); }
+
+ private:
+  double b0_ = 1, b1_ = 0, b2_ = 0, a1_ = 0, a2_ = 0;
+  double z1_ = 0, z2_ = 0;
+};
+
+// Reverb's room: the dry sample plus the wet reflections.
+class ReverbStage {
+ public:
+  ReverbStage(double roomSize, double wet, int rate);
+  float operator()(float x);
+  // Samples the room rings on after the input ends (what Reverb appends).
+  std::size_t TailFrames() const { return tail_; }
+
+ private:
+  struct Line {
+    std::vector<double> slots;
+    std::size_t at = 0;
+    double low = 0.0;  // the comb's damping state
+  };
+  std::vector<Line> combs_, allPasses_;
+  double g_, wet_;
+  std::size_t tail_;
+};
+
+// Circular for a chain of stages (applied left to right), without a doubled copy of the
+// loop: the stages run over the loop once to fill their memory and then again, writing
+// the loop in place. The same as Circular with the stages' whole-signal functions.
+template <typename... Stages>
+Signal CircularInPlace(Signal loop, Stages... stages) {
+  for (int pass = 0; pass < 2; ++pass) {
+    for (float& x : loop.samples) {
+      float y = x;
+      ((y = stages(y)), ...);
+      if (pass == 1) x = y;
+    }
+  }
+  return loop;
+}
+
 // --- Notes and sequencing ----------------------------------------------------
 
 double MidiToHz(double note);
@@ -175,8 +233,9 @@ Signal HiHat(double seconds = 0.05, std::uint32_t seed = 11, int rate = kDefault
 
 // --- Output ----------------------------------------------------------------------
 
-// A mono float clip, samples clamped to -1..1.
+// A mono float clip, samples clamped to -1..1 (a moved-in signal gives its samples up).
 std::shared_ptr<AudioClip> ToClip(const Signal& s, std::string name);
+std::shared_ptr<AudioClip> ToClip(Signal&& s, std::string name);
 // A stereo float clip from two signals (the longer one sets the length).
 std::shared_ptr<AudioClip> ToStereoClip(const Signal& left, const Signal& right, std::string name);
 

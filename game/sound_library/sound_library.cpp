@@ -12,12 +12,28 @@
 #include <stdexcept>
 #include <thread>
 
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include "engine/audio/synth.h"
+#include "game/sound_library/scratch_budget.h"
 #include "engine/core/log.h"
+
+// glibc's allocator is tuned below (big blocks straight from the system, arenas trimmed);
+// not under a sanitizer, whose own allocator stands in for it (glibc's is then never set up).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define STUNT_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define STUNT_SANITIZED_ALLOCATOR 1
+#endif
+#if defined(__GLIBC__) && !defined(STUNT_SANITIZED_ALLOCATOR)
+#define STUNT_TUNE_GLIBC_MALLOC 1
+#endif
 
 namespace game {
 namespace {
@@ -151,9 +167,11 @@ Signal RenderSong(const Song& song) {
   auto lead = [&](double hz, double seconds, double velocity, int) {
     return song.brass ? Brass(hz, seconds, velocity) : Lead(hz, seconds, velocity, song.leadWave, song.leadDuty);
   };
-  Signal melody = sy::Sequence(sy::ParsePattern(song.melody, step), lead, length, kRate);
-  if (song.echo) melody = sy::Echo(std::move(melody), step * 3.0, 0.3, 0.3);
-  sy::MixInto(mix, melody, 0.0, song.leadGain);
+  {  // each voice is let go of once it is in the mix
+    Signal melody = sy::Sequence(sy::ParsePattern(song.melody, step), lead, length, kRate);
+    if (song.echo) melody = sy::Echo(std::move(melody), step * 3.0, 0.3, 0.3);
+    sy::MixInto(mix, melody, 0.0, song.leadGain);
+  }
   if (!song.harmony.empty()) {
     sy::MixInto(mix, sy::Sequence(sy::ParsePattern(song.harmony, step), lead, length, kRate), 0.0, song.harmonyGain);
   }
@@ -202,8 +220,9 @@ Signal RenderSong(const Song& song) {
 
   if (song.loop) {
     mix = sy::FoldLoop(std::move(mix), length);  // note tails and echoes wrap onto the start
-    const double wet = song.reverb;
-    mix = sy::Circular(mix, [wet](Signal s) { return sy::LowPass(sy::Reverb(std::move(s), 0.4, wet), 10000.0); });
+    // Reverb and low pass as if the loop had always been playing, in place.
+    mix = sy::CircularInPlace(std::move(mix), sy::ReverbStage(0.4, song.reverb, kRate),
+                              sy::FilterStage(sy::FilterType::LowPass, 10000.0, 0.7071, kRate));
   } else {
     mix = sy::LowPass(sy::Reverb(std::move(mix), 0.5, song.reverb), 10000.0);
     mix.samples.resize(static_cast<std::size_t>((length + song.tail) * kRate), 0.0f);
@@ -752,7 +771,7 @@ const Entry* FindEntry(std::string_view name) {
 engine::AudioClipPtr Finish(const Entry& e) {
   Signal s = e.build();
   if (!e.loop) s = sy::Fade(sy::TrimTail(std::move(s), 0.001), 0.001, 0.003);
-  return sy::ToClip(s, e.name);
+  return sy::ToClip(std::move(s), e.name);
 }
 
 // --- the clip cache ---------------------------------------------------------
@@ -809,7 +828,7 @@ bool IsMusic(const Entry& e) { return e.name.rfind("bgClips[", 0) == 0; }
 
 // The cached clip, or nullptr when there is none (first run) or it is not whole; what is
 // wrong with a damaged one goes to *note (the log is written from the calling thread).
-engine::AudioClipPtr LoadCached(const fs::path& dir, const Entry& e, std::string* note) {
+engine::AudioClipPtr LoadCached(const fs::path& dir, const Entry& e, bool keepSamples, std::string* note) {
   const fs::path flac = dir / (e.name + ".flac");
   std::vector<std::uint8_t> bytes, sum;
   if (!ReadWhole(flac, bytes)) return nullptr;
@@ -818,14 +837,20 @@ engine::AudioClipPtr LoadCached(const fs::path& dir, const Entry& e, std::string
     return nullptr;
   }
   std::string error;
-  auto clip = engine::AudioClip::FromEncoded(e.name, std::move(bytes), IsMusic(e), &error);
+  // Music is kept packed (its checksum vouches for it); a one-shot is decoded, which
+  // also catches one that decodes short, and kept as its length when no samples are kept.
+  using Keep = engine::AudioClip::Keep;
+  const Keep keep = IsMusic(e) ? Keep::Compressed : keepSamples ? Keep::Decoded : Keep::LengthOnly;
+  auto clip = engine::AudioClip::FromEncoded(e.name, std::move(bytes), keep, &error);
   if (!clip) *note = "sound cache: " + error + "; synthesising it again";
+  if (clip && !keepSamples && clip->HoldsSamples()) return engine::AudioClip::LengthOf(*clip);
   return clip;
 }
 
 // Packs a fresh clip (music already comes packed), writes it and returns the clip as a
-// later run reads it back.
-engine::AudioClipPtr StoreCached(const fs::path& dir, const Entry& e, engine::AudioClipPtr clip, std::string* note) {
+// later run reads it back (only its length, when the samples are not kept).
+engine::AudioClipPtr StoreCached(const fs::path& dir, const Entry& e, engine::AudioClipPtr clip, bool keepSamples,
+                                 std::string* note) {
   engine::AudioClipPtr packed = clip->Compressed() ? clip : engine::AudioClip::Compress(*clip);
   if (!packed) return clip;
   const std::vector<std::uint8_t>& bytes = packed->EncodedBytes();
@@ -834,9 +859,10 @@ engine::AudioClipPtr StoreCached(const fs::path& dir, const Entry& e, engine::Au
       !WriteWhole(dir / (e.name + ".sum"), sum.data(), sum.size())) {
     *note = "sound cache: cannot write '" + (dir / (e.name + ".flac")).string() + "'";
   }
+  if (!keepSamples) return engine::AudioClip::LengthOf(*packed);
   if (IsMusic(e)) return packed;
   std::string error;
-  auto decoded = engine::AudioClip::FromEncoded(e.name, bytes, false, &error);
+  auto decoded = engine::AudioClip::FromEncoded(e.name, bytes, engine::AudioClip::Keep::Decoded, &error);
   return decoded ? decoded : clip;
 }
 
@@ -845,11 +871,18 @@ fs::path& SharedCacheDir() {
   return dir;
 }
 
+bool& SharedKeepsSamples() {
+  static bool keep = true;
+  return keep;
+}
+
 }  // namespace
 
 fs::path SoundCacheDir(const fs::path& dataDir) { return dataDir / "sound-cache" / "v1"; }
 
 void SetSharedSoundCacheDir(fs::path dir) { SharedCacheDir() = std::move(dir); }
+
+void SetSharedSoundSamplesKept(bool keep) { SharedKeepsSamples() = keep; }
 
 const std::vector<std::string>& SoundClipNames() {
   static const std::vector<std::string> names = [] {
@@ -888,6 +921,18 @@ engine::AudioClipPtr SoundLibrary::Find(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+
+// Rough peaks of a recipe's working buffers (heaptrack, first run): a music track holds two
+// or three copies of itself (the mix, a voice being added, the echo's tail) and its packed
+// bytes; every other clip is a few seconds at most. The limit lets one track be made beside
+// two short clips, or about ten short clips at once.
+constexpr std::size_t kMiB = 1024 * 1024;
+constexpr std::size_t kScratchLimit = 10 * kMiB;
+std::size_t ScratchEstimate(const Entry& e) { return IsMusic(e) ? 8 * kMiB : 1 * kMiB; }
+
+}  // namespace
+
 // Makes the clips of a library on worker threads, most needed first, landing each in its
 // pending clip as it is done. Destroying it stops the workers after the clip each one is
 // on and joins them; clips not made by then are landed empty, so nothing waits for them.
@@ -898,8 +943,8 @@ class SoundLoader {
     engine::AudioClipPtr clip;  // pending until the job is done
   };
 
-  SoundLoader(std::vector<Job> jobs, fs::path cache, unsigned threads, bool background)
-      : jobs_(std::move(jobs)), cache_(std::move(cache)), background_(background) {
+  SoundLoader(std::vector<Job> jobs, fs::path cache, unsigned threads, bool background, bool keepSamples)
+      : jobs_(std::move(jobs)), cache_(std::move(cache)), background_(background), keepSamples_(keepSamples) {
     threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(std::max<std::size_t>(jobs_.size(), 1)));
     try {
       for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
@@ -910,6 +955,7 @@ class SoundLoader {
 
   ~SoundLoader() {
     cancel_.store(true, std::memory_order_relaxed);
+    budget_.Cancel();
     for (std::thread& t : workers_) t.join();
     for (const Job& job : jobs_) job.clip->Land(nullptr);  // no-op for the landed ones
   }
@@ -939,8 +985,9 @@ class SoundLoader {
       std::string note;
       std::exception_ptr failure;
       engine::AudioClipPtr made;
+      bool synthesised = false;
       try {
-        made = Make(e, &note);
+        made = Make(e, &note, &synthesised);
       } catch (const std::exception& ex) {
         failure = std::current_exception();
         engine::log::Error("sound library: cannot make '" + e.name + "': " + ex.what() + "; it stays silent");
@@ -950,6 +997,12 @@ class SoundLoader {
       }
       if (!note.empty()) engine::log::Warning(note);
       jobs_[i].clip->Land(std::move(made));
+#ifdef STUNT_TUNE_GLIBC_MALLOC
+      // A synthesised clip's working buffers are freed by now, but glibc keeps the smaller
+      // ones in the worker's arena: give them back, or every worker would hold the most
+      // any of its clips needed.
+      if (synthesised) malloc_trim(0);
+#endif
       {
         std::lock_guard<std::mutex> hold(lock_);
         ++done_;
@@ -959,32 +1012,40 @@ class SoundLoader {
     }
   }
 
-  engine::AudioClipPtr Make(const Entry& e, std::string* note) const {
+  engine::AudioClipPtr Make(const Entry& e, std::string* note, bool* synthesised) {
     if (!cache_.empty())
-      if (auto cached = LoadCached(cache_, e, note)) return cached;
+      if (auto cached = LoadCached(cache_, e, keepSamples_, note)) return cached;
+    *synthesised = true;
+    // Synthesised only while its working buffers fit beside those of the clips being made.
+    const std::size_t scratch = ScratchEstimate(e);
+    if (!budget_.Acquire(scratch)) return nullptr;  // stopping: it lands empty
+    struct GiveBack {
+      ScratchBudget& budget;
+      std::size_t bytes;
+      ~GiveBack() { budget.Release(bytes); }
+    } giveBack{budget_, scratch};
     engine::AudioClipPtr made;
     if (IsMusic(e)) {
-      // A music track's recipe holds 30 MB or so of working buffers (reverb, echo, mix):
-      // one track at a time keeps a first run's peak down; the short clips go on meanwhile.
-      std::lock_guard<std::mutex> oneTrack(musicLock_);
       made = Finish(e);
       // The music is kept compressed (FLAC in memory) and streamed when it plays; each
       // track is packed as soon as it is made, so the decoded tracks never pile up.
-      if (auto packed = engine::AudioClip::Compress(*made)) made = std::move(packed);
+      if (keepSamples_ || !cache_.empty())
+        if (auto packed = engine::AudioClip::Compress(*made)) made = std::move(packed);
     } else {
       made = Finish(e);
     }
-    if (!cache_.empty()) made = StoreCached(cache_, e, std::move(made), note);
-    return made;
+    if (!cache_.empty()) return StoreCached(cache_, e, std::move(made), keepSamples_, note);
+    return keepSamples_ ? made : engine::AudioClip::LengthOf(*made);
   }
 
   std::vector<Job> jobs_;
   const fs::path cache_;
   const bool background_;
+  const bool keepSamples_;  // false: each clip lands as its length only
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> cancel_{false};
   mutable std::mutex lock_;
-  mutable std::mutex musicLock_;
+  ScratchBudget budget_{kScratchLimit};
   std::condition_variable doneChanged_;
   std::size_t done_ = 0;
   std::exception_ptr firstFailure_;
@@ -1033,7 +1094,7 @@ void SoundLibrary::Wait() const {
   if (auto failure = loader_->Wait()) std::rethrow_exception(failure);
 }
 
-SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool background) {
+SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool background, bool keepSamples) {
   const auto& entries = Entries();
   fs::path cache = cacheDir;
   if (!cache.empty()) {
@@ -1046,6 +1107,13 @@ SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool 
     }
   }
   if (threads == 0) threads = std::clamp(UsableCores(), 1u, 8u);
+#ifdef STUNT_TUNE_GLIBC_MALLOC
+  // Blocks of 1 MiB and up (a music track's signals) come from the system and go back to
+  // it when freed. glibc's own threshold rises to a block's size once such a block is
+  // freed, after which the workers' arenas would keep every track's scratch resident.
+  static const bool pinned = mallopt(M_MMAP_THRESHOLD, 1024 * 1024) == 1;
+  (void)pinned;
+#endif
 
   SoundLibrary lib;
   std::vector<SoundLoader::Job> jobs;
@@ -1081,7 +1149,7 @@ SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool 
   lib.tyreSkid = take("tyreSkid");
   lib.streetRoll = take("streetRoll");
   lib.dirtRoll = take("dirtRoll");
-  lib.loader_ = std::make_unique<SoundLoader>(std::move(jobs), std::move(cache), threads, background);
+  lib.loader_ = std::make_unique<SoundLoader>(std::move(jobs), std::move(cache), threads, background, keepSamples);
   return lib;
 }
 
@@ -1094,7 +1162,7 @@ SoundLibrary BuildSoundLibrary(unsigned threads, const fs::path& cacheDir) {
 const SoundLibrary& SharedSoundLibrary() {
   // Made in the background: the first frame does not wait for it. Destroyed (its workers
   // stopped and joined) with the other statics when the program exits, however early.
-  static const SoundLibrary library = StartSoundLibrary(0, SharedCacheDir());
+  static const SoundLibrary library = StartSoundLibrary(0, SharedCacheDir(), true, SharedKeepsSamples());
   return library;
 }
 

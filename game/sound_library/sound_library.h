@@ -54,7 +54,7 @@ struct SoundLibrary {
   void Wait() const;
 
  private:
-  friend SoundLibrary StartSoundLibrary(unsigned, const std::filesystem::path&, bool);
+  friend SoundLibrary StartSoundLibrary(unsigned, const std::filesystem::path&, bool, bool);
   std::unique_ptr<SoundLoader> loader_;
 };
 
@@ -62,9 +62,11 @@ struct SoundLibrary {
 // use, at most 8) and returns at once with every clip pending; each lands when made,
 // those the first screens play first. background: the workers run below the calling
 // thread's priority. A clip whose builder fails is logged and lands empty. Otherwise as
-// BuildSoundLibrary.
+// BuildSoundLibrary. keepSamples false: every clip lands as its length only
+// (engine::AudioClip::LengthOf), for a run that plays nothing; the cache is still read
+// (and checked) or written as usual.
 SoundLibrary StartSoundLibrary(unsigned threads = 0, const std::filesystem::path& cacheDir = {},
-                               bool background = true);
+                               bool background = true, bool keepSamples = true);
 
 // Builds every clip, spread over `threads` worker threads (0 as above), and returns once
 // all are made (rethrowing a builder's failure).
@@ -81,6 +83,11 @@ std::filesystem::path SoundCacheDir(const std::filesystem::path& dataDir);
 // Where SharedSoundLibrary keeps its cache; empty (the default): no cache. Set it before
 // the first SharedSoundLibrary call, from the main thread.
 void SetSharedSoundCacheDir(std::filesystem::path dir);
+
+// Whether SharedSoundLibrary keeps the clips' samples (the default) or only their lengths,
+// for a run without a sound device (headless, not recording). Set it before the first
+// SharedSoundLibrary call, from the main thread.
+void SetSharedSoundSamplesKept(bool keep);
 
 // The library every scene shares: started (made, or read from the cache, in the
 // background) on first use, once per process.

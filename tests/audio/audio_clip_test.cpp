@@ -154,3 +154,89 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A clip kept as its length only: the shape and length stay, no sample is held, and
+// nothing that needs the samples (packing, saving) pretends to work.
+TEST(AudioClip, LengthOfKeepsTheShapeAndLengthButNoSamples) {
+  engine::log::SetQuiet(true);
+  const auto full = AudioClip::FromInt16("stereo", 2, 22050, std::vector<std::int16_t>(2 * 11025, 1000));
+  for (const auto& from : {full, AudioClip::Compress(*full)}) {
+    ASSERT_TRUE(from);
+    const auto bare = AudioClip::LengthOf(*from);
+    EXPECT_EQ(bare->Name(), "stereo");
+    EXPECT_EQ(bare->Channels(), 2);
+    EXPECT_EQ(bare->SampleRate(), 22050);
+    EXPECT_EQ(bare->Frames(), 11025u);
+    EXPECT_DOUBLE_EQ(bare->LengthSeconds(), 0.5);
+    EXPECT_TRUE(from->HoldsSamples());
+    EXPECT_FALSE(bare->HoldsSamples());
+    EXPECT_FALSE(bare->Compressed());
+    EXPECT_TRUE(bare->Int16Samples().empty() && bare->FloatSamples().empty());
+    EXPECT_EQ(bare->Sample(100, 1), 0.0f);
+    EXPECT_EQ(AudioClip::Compress(*bare), nullptr);
+    std::string error;
+    EXPECT_FALSE(bare->SaveWav(fs::temp_directory_path() / "audio_clip_test_bare.wav", &error));
+    EXPECT_NE(error.find("only its length"), std::string::npos) << error;
+    EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "audio_clip_test_bare.wav"));
+    if (from->Compressed()) {  // packed bytes are no samples to write either
+      error.clear();
+      EXPECT_FALSE(from->SaveWav(fs::temp_directory_path() / "audio_clip_test_bare.wav", &error));
+      EXPECT_NE(error.find("it is compressed"), std::string::npos) << error;
+    }
+    // Landed into a pending clip, it reads the same.
+    auto pending = AudioClip::Pending("stereo");
+    EXPECT_TRUE(pending->HoldsSamples()) << "not made yet: nothing to tell";
+    pending->Land(bare);
+    EXPECT_EQ(pending->Frames(), 11025u);
+    EXPECT_FALSE(pending->HoldsSamples());
+  }
+}
+
+struct KeepCase {
+  const char* name;
+  AudioClip::Keep keep;
+  bool compressed, holdsSamples, refusesCutBytes;
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+
+class FromEncodedKeep : public ::testing::TestWithParam<KeepCase> {};
+
+// The same packed bytes kept three ways; bytes cut short are refused whenever they are
+// decoded (the length-only form decodes them too, only to check them).
+TEST_P(FromEncodedKeep, KeepsWhatItIsAskedToAndChecksWhatItDecodes) {
+  const KeepCase& c = GetParam();
+  std::vector<std::int16_t> ramp(44100);
+  for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>((i * 37) % 20000 - 10000);
+  const auto packed = AudioClip::Compress(*AudioClip::FromInt16("ramp", 1, 44100, ramp));
+  ASSERT_TRUE(packed);
+  const std::vector<std::uint8_t>& bytes = packed->EncodedBytes();
+
+  std::string error;
+  const auto clip = AudioClip::FromEncoded("ramp", bytes, c.keep, &error);
+  ASSERT_TRUE(clip) << error;
+  EXPECT_EQ(clip->Frames(), 44100u);
+  EXPECT_EQ(clip->Compressed(), c.compressed);
+  EXPECT_EQ(clip->HoldsSamples(), c.holdsSamples);
+  if (c.keep == AudioClip::Keep::Decoded) {
+    EXPECT_TRUE(std::equal(ramp.begin(), ramp.end(), clip->Int16Samples().begin()));
+  }
+
+  const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+  error.clear();
+  const auto fromCut = AudioClip::FromEncoded("ramp", cut, c.keep, &error);
+  EXPECT_EQ(fromCut == nullptr, c.refusesCutBytes);
+  if (c.refusesCutBytes) {
+    EXPECT_NE(error.find("'ramp': decodes"), std::string::npos) << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keeps, FromEncodedKeep,
+                         ::testing::Values(KeepCase{"compressed", AudioClip::Keep::Compressed, true, true, false},
+                                           KeepCase{"decoded", AudioClip::Keep::Decoded, false, true, true},
+                                           KeepCase{"length_only", AudioClip::Keep::LengthOnly, false, false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

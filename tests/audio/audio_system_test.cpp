@@ -728,4 +728,74 @@ TEST(AudioNone, ACompressedClipKeepsItsLengthWithoutADevice) {
   EXPECT_FALSE(source->IsPlaying());
 }
 
+// Without a device a clip kept as its length only times like the whole clip: the own
+// clip ends or wraps at its length, a one-shot sounds to its end, and a pending clip
+// that lands as a length starts then, its time counting from there.
+struct LengthOnlyCase {
+  const char* name;
+  bool oneShot, loop, pending;
+  double after;          // seconds played
+  bool playing;          // still sounding then
+  double time;           // and its position (own clip)
+};
+
+void PrintTo(const LengthOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+class LengthOnlyClip : public ::testing::TestWithParam<LengthOnlyCase> {};
+
+TEST_P(LengthOnlyClip, PlaysAsIfHeard) {
+  const LengthOnlyCase& c = GetParam();
+  AudioSystem audio(AudioSettings{.mode = AudioMode::None});
+  auto source = audio.CreateSource("s");
+  const AudioClipPtr bare = AudioClip::LengthOf(*Sine("tone", 440.0, 1.0));
+  const AudioClipPtr clip = c.pending ? AudioClip::Pending("tone") : bare;
+  if (c.oneShot) {
+    source->PlayOneShot(clip);
+  } else {
+    source->SetClip(clip);
+    source->SetLoop(c.loop);
+    source->Play();
+  }
+  if (c.pending) {
+    audio.Update(0.5f);
+    EXPECT_TRUE(source->IsPlaying()) << "a request waiting for its clip counts as playing";
+    EXPECT_EQ(source->Time(), 0.0);
+    clip->Land(bare);
+    audio.Update(0.0f);  // starts it
+  }
+  const int steps = static_cast<int>(std::lround(c.after * 60.0));
+  for (int i = 0; i < steps; ++i) audio.Update(1.0f / 60.0f);
+  EXPECT_EQ(source->IsPlaying(), c.playing);
+  if (!c.oneShot) {
+    EXPECT_NEAR(source->Time(), c.time, 0.02);
+  } else if (c.playing) {
+    EXPECT_EQ(source->SoundingClips(), std::vector<std::string>{"tone"});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LengthOnlyClip,
+    ::testing::Values(LengthOnlyCase{"clip_midway", false, false, false, 0.9, true, 0.9},
+                      LengthOnlyCase{"clip_past_its_end", false, false, false, 1.1, false, 0.0},
+                      LengthOnlyCase{"loop_wraps", false, true, false, 2.5, true, 0.5},
+                      LengthOnlyCase{"one_shot_before_its_end", true, false, false, 0.95, true, 0.0},
+                      LengthOnlyCase{"one_shot_past_its_end", true, false, false, 1.05, false, 0.0},
+                      LengthOnlyCase{"pending_counts_from_landing", false, false, true, 0.9, true, 0.9},
+                      LengthOnlyCase{"pending_one_shot_ends", true, false, true, 1.05, false, 0.0}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// On a real mixer a clip without samples has nothing to sound: it is refused with a line
+// naming it, and the source goes on with what it holds.
+TEST_F(Loopback, AClipWithoutSamplesIsRefusedByName) {
+  const auto tone = Sine("tone", 440.0, 1.0);
+  auto source = audio->CreateSource("s");
+  source->SetClip(tone);
+  source->Play();
+  source->PlayOneShot(AudioClip::LengthOf(*Sine("bare", 440.0, 1.0)));
+  EXPECT_EQ(source->SoundingClips(), std::vector<std::string>{"tone"});
+  EXPECT_NE(engine::log::Tail(1).at(0).find("'bare' holds only its length"), std::string::npos)
+      << engine::log::Tail(1).at(0);
+  EXPECT_GT(audio_test::Peak(Render(0.1)), 0.2) << "the own clip is heard";
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,6 +123,79 @@ TEST(SoundLibrary, FillsEveryTableAndMatchesSingleBuilds) {
     EXPECT_TRUE(*field);
   }
   EXPECT_EQ(lib.Find("nothing"), nullptr);
+}
+
+// FNV-1a over the bits of every sample, and the length: what each builder makes, pinned.
+// A change here means the builders make other sounds: update the table and bump the cache
+// folder's version (SoundCacheDir) so old caches are made again.
+std::string SampleDigest(const engine::AudioClip& clip) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (float x : clip.FloatSamples()) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &x, sizeof bits);
+    for (int k = 0; k < 4; ++k) h = (h ^ ((bits >> (8 * k)) & 0xffu)) * 1099511628211ull;
+  }
+  std::ostringstream out;
+  out << clip.Frames() << ' ' << std::hex << h;
+  return out.str();
+}
+
+TEST(SoundLibrary, EveryBuilderMakesTheRecordedSamples) {
+  const std::pair<const char*, const char*> recorded[] = {
+      {"bgClips[0]", "756000 bdba5fabc2b6b584"},
+      {"bgClips[1]", "604800 c4864e1572ad8fde"},
+      {"bgClips[2]", "564480 7f39567ef18040cd"},
+      {"bgClips[3]", "846720 e44803339a4da706"},
+      {"bgClips[4]", "163607 924d955b9cb8c5a7"},
+      {"bgClips[5]", "182368 f3a4df1fcceb243b"},
+      {"sfxClips[0]", "9258 b00f5aeabcd79d46"},
+      {"sfxClips[1]", "3045 b8b6eca14917443f"},
+      {"sfxClips[2]", "29871 c95543c7569a4499"},
+      {"sfxClips[3]", "1754 6ca5dea628a29537"},
+      {"sfxClips[4]", "26058 2f5cee556b49f083"},
+      {"coinSound", "5725 601efb7d302bc6da"},
+      {"coinSpent", "27946 3b6d3fea33c2969c"},
+#ifdef __clang__
+      // clang rounds this recipe differently from GCC (it did before the recipes worked
+      // in place too); both are recorded.
+      {"dailyReward", "74323 271d70d1b824b192"},
+#else
+      {"dailyReward", "73987 f03dff21e1e9d4d1"},
+#endif
+      {"carRewardClip", "174349 d0b717c848b471ab"},
+      {"waterSound", "51122 ae8c279ac5ef90a4"},
+      {"boost", "35251 c2b3b93764001feb"},
+      {"boost2", "39367 7dd383e5374462ea"},
+      {"victory", "79025 4350995fa6610573"},
+      {"checkPoint", "22480 ca9023625e59ca26"},
+      {"IdleEngine", "44100 77cbc04fee9d7fd3"},
+      {"LowEngine", "44100 d4589bc42614d133"},
+      {"HighEngine", "44100 55def4a79f8bbd5b"},
+      {"lowCrash", "15287 1872c49a4980c65f"},
+      {"nitro", "44100 450eb964e0ae2972"},
+      {"switchGear", "4631 42fb4bf696adea25"},
+      {"tyreSkid", "44100 4e43ace637988214"},
+      {"streetRoll", "44100 8b05896e85894a8e"},
+      {"dirtRoll", "44100 c22c6bec1ed7e7a4"},
+      {"siren[0]", "88200 b1361c1ce11d5bd4"},
+      {"siren[1]", "52920 d98998f9366183b9"},
+      {"stuntVo[0]", "59325 b3dae5024e149892"},
+      {"stuntVo[1]", "47985 2caf0049106c6b32"},
+      {"stuntVo[2]", "52008 c7f6e62625ddd617"},
+      {"stuntVo[3]", "54985 79dec23538cf1771"},
+      {"deathClips[0]", "38759 941ccd82b4e6842f"},
+      {"deathClips[1]", "47346 e4fd3b59d917116e"},
+      {"deathClips[2]", "38789 1a343a320b3a89db"},
+  };
+  std::string now;
+  for (const std::string& name : SoundClipNames()) {
+    auto clip = BuildSoundClip(name);
+    ASSERT_TRUE(clip) << name;
+    now += "      {\"" + name + "\", \"" + SampleDigest(*clip) + "\"},\n";
+  }
+  std::string table;
+  for (const auto& [name, digest] : recorded) table += std::string("      {\"") + name + "\", \"" + digest + "\"},\n";
+  EXPECT_EQ(now, table) << "the builders' samples changed; the table for today's builders:\n" << now;
 }
 
 TEST(SoundLibrary, UnknownNameIsReportedAndGivesNothing) {
@@ -266,6 +340,53 @@ TEST(SoundLibrary, DestroyedWhileMakingIsCleanAndTheCacheStaysWhole) {
   EXPECT_EQ(cached, Contents(game::BuildSoundLibrary(0, game::SoundCacheDir(fresh))));
   fs::remove_all(dir);
   fs::remove_all(fresh);
+}
+
+// A run that plays nothing keeps every clip as its length only, yet reads, checks and
+// writes the cache exactly as a run that keeps the samples: the files it writes are the
+// ones a full run writes, and a damaged one is still reported and made again.
+TEST(SoundLibrary, WithoutSamplesItKeepsTheLengthsAndTheCacheAsUsual) {
+  namespace fs = std::filesystem;
+  engine::log::SetQuiet(true);
+  const fs::path dir = TempDir("lengths");
+  fs::remove_all(dir);
+  const fs::path cache = game::SoundCacheDir(dir);
+  auto bare = [&] {
+    game::SoundLibrary lib = game::StartSoundLibrary(0, cache, false, /*keepSamples=*/false);
+    lib.Wait();
+    return lib;
+  };
+  auto lengths = [](const game::SoundLibrary& lib) {
+    std::vector<std::string> out;
+    for (const std::string& name : SoundClipNames()) {
+      auto clip = lib.Find(name);
+      out.push_back(name + " " + std::to_string(clip->Frames()) + (clip->HoldsSamples() ? " samples" : ""));
+    }
+    return out;
+  };
+  const game::SoundLibrary full = game::BuildSoundLibrary();
+  std::vector<std::string> expected;
+  for (const std::string& name : SoundClipNames())
+    expected.push_back(name + " " + std::to_string(full.Find(name)->Frames()));
+
+  EXPECT_EQ(lengths(bare()), expected) << "first run, empty cache";
+  const auto written = Contents(game::BuildSoundLibrary(0, cache));
+  const fs::path other = TempDir("lengths_full");
+  fs::remove_all(other);
+  EXPECT_EQ(written, Contents(game::BuildSoundLibrary(0, game::SoundCacheDir(other))))
+      << "the files differ from those a run with samples writes";
+
+  EXPECT_EQ(lengths(bare()), expected) << "read from the cache";
+  {
+    std::fstream f(cache / "boost.flac", std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(100);
+    f.put('\x5a');
+  }
+  EXPECT_EQ(lengths(bare()), expected) << "with a damaged file";
+  EXPECT_NE(engine::log::Tail(1).at(0).find("boost.flac"), std::string::npos) << engine::log::Tail(1).at(0);
+  EXPECT_EQ(Contents(game::BuildSoundLibrary(0, cache)), written) << "the damaged file was not made again";
+  fs::remove_all(dir);
+  fs::remove_all(other);
 }
 
 // The shared library's workers are joined when the program exits, however soon after

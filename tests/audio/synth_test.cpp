@@ -198,6 +198,25 @@ TEST(Synth, CircularMatchesTheSteadyStateOfARepeatedLoop) {
   EXPECT_LT(SeamRatio(circular), 4.0);
 }
 
+// The per-sample stages give exactly what their whole-signal functions give, so a loop
+// run through them in place is the same loop, bit for bit, as Circular makes it.
+TEST(Synth, StagesInPlaceMatchTheirWholeSignalFunctionsExactly) {
+  const Signal loop = sy::Mix({sy::Noise(0.3, 17), sy::Tone({.wave = sy::Wave::Saw, .fromHz = 220.0}, 0.3)});
+  const Signal reverb = sy::Circular(loop, [](Signal x) { return sy::LowPass(sy::Reverb(std::move(x), 0.4, 0.3), 5000.0); });
+  const Signal inPlace = sy::CircularInPlace(loop, sy::ReverbStage(0.4, 0.3, kRate),
+                                             sy::FilterStage(sy::FilterType::LowPass, 5000.0, 0.7071, kRate));
+  EXPECT_EQ(inPlace.samples, reverb.samples);
+  const Signal high = sy::Circular(loop, [](Signal x) { return sy::HighPass(std::move(x), 300.0, 2.0); });
+  EXPECT_EQ(sy::CircularInPlace(loop, sy::FilterStage(sy::FilterType::HighPass, 300.0, 2.0, kRate)).samples, high.samples);
+
+  // A stage over a plain signal, with the tail the reverb adds.
+  Signal once = loop;
+  sy::ReverbStage room(0.7, 0.25, kRate);
+  once.samples.resize(loop.Size() + room.TailFrames(), 0.0f);
+  for (float& x : once.samples) x = room(x);
+  EXPECT_EQ(once.samples, sy::Reverb(loop, 0.7, 0.25).samples);
+}
+
 TEST(Synth, CrossfadeLoopRemovesTheSeam) {
   Signal tone = sy::Tone({.fromHz = 437.3}, 1.0);  // not a whole number of cycles
   EXPECT_GT(SeamRatio(tone), 10.0);

@@ -4,12 +4,13 @@
 //
 //   audio_wave_record --out run.wav [--gap 0.4] CLIP...   record and report
 //   audio_wave_record --dump DIR                         write every clip as DIR/<name>.wav
+//   audio_wave_record --check FILE.wav                   report a recording made elsewhere
 //
 // --out writes a temporary OpenAL config ("[general] drivers=wave", "[wave]
 // file=...") and points ALSOFT_CONF at it; ALSOFT_DRIVERS is cleared because it
 // overrides the config's driver list. The wave driver mixes in real time.
 // Exit status 1 when the recording is missing, silent, or its stretches do not
-// match the clips.
+// match the clips (--check: when it is missing or silent).
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -33,7 +34,8 @@ namespace fs = std::filesystem;
 
 int Usage() {
   std::fprintf(stderr, "usage: audio_wave_record --out FILE.wav [--gap SECONDS] CLIP...\n"
-                       "       audio_wave_record --dump DIR\n");
+                       "       audio_wave_record --dump DIR\n"
+                       "       audio_wave_record --check FILE.wav\n");
   return 2;
 }
 
@@ -85,6 +87,36 @@ std::vector<Stretch> FindStretches(const std::vector<float>& samples, int channe
   return out;
 }
 
+// Reads a recording whole; false (and a line) when there is none.
+bool ReadRecording(const fs::path& path, SF_INFO& info, std::vector<float>& samples) {
+  info = SF_INFO{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) {
+    std::fprintf(stderr, "no recording at %s: %s\n", path.c_str(), sf_strerror(nullptr));
+    return false;
+  }
+  samples.assign(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels), 0.0f);
+  sf_readf_float(file, samples.data(), info.frames);
+  sf_close(file);
+  return true;
+}
+
+int Check(const fs::path& path) {
+  SF_INFO info{};
+  std::vector<float> samples;
+  if (!ReadRecording(path, info, samples)) return 1;
+  const auto stretches = FindStretches(samples, info.channels, info.samplerate);
+  std::printf("%s: %.2f s, peak %.1f dBFS, %zu sounding stretches\n", path.c_str(),
+              static_cast<double>(info.frames) / info.samplerate, Db(audio_test::Peak(samples)), stretches.size());
+  for (const auto& s : stretches)
+    std::printf("  at %.2f s for %.2f s, peak %.1f dBFS, rms %.1f dBFS\n", s.start, s.length, Db(s.peak), Db(s.rms));
+  if (stretches.empty()) {
+    std::fprintf(stderr, "the recording is silent\n");
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +126,7 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--dump" && i + 1 < argc) return Dump(argv[++i]);
+    if (arg == "--check" && i + 1 < argc) return Check(argv[++i]);
     if (arg == "--out" && i + 1 < argc) {
       out = fs::absolute(argv[++i]);
     } else if (arg == "--gap" && i + 1 < argc) {
@@ -151,14 +184,8 @@ int main(int argc, char** argv) {
   }  // closing the device finishes the file
 
   SF_INFO info{};
-  SNDFILE* file = sf_open(out.c_str(), SFM_READ, &info);
-  if (!file) {
-    std::fprintf(stderr, "no recording at %s: %s\n", out.c_str(), sf_strerror(nullptr));
-    return 1;
-  }
-  std::vector<float> samples(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
-  sf_readf_float(file, samples.data(), info.frames);
-  sf_close(file);
+  std::vector<float> samples;
+  if (!ReadRecording(out, info, samples)) return 1;
 
   const auto stretches = FindStretches(samples, info.channels, info.samplerate);
   std::printf("%s: %d Hz, %d channels, %.2f s, peak %.1f dBFS\n", out.c_str(), info.samplerate, info.channels,
