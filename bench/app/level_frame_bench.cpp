@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/runtime.h"
+#include "bench/support/headless_runtime.h"
 #include "engine/core/log.h"
 #include "engine/render/canvas_2d.h"
 #include "engine/render/render_scene.h"
@@ -59,13 +60,7 @@ int main(int argc, char** argv) {
   std::printf("level %d (%s): %zu pieces, %d frames a step, 1280x720\n", busiest + 1,
               levels.empty() ? "built-in" : levels[static_cast<std::size_t>(busiest)].name.c_str(), most, frames);
   for (int step : {2, 1, 0}) {
-    app::RuntimeOptions o;
-    o.inMemoryStore = true;
-    o.audio = app::AudioOutput::None;
-    o.writeLogFile = false;
-    o.seed = 7;
-    o.renderDevice = renderer.get();
-    app::Runtime rt(o);
+    app::Runtime rt(bench::HeadlessOptions(7, renderer.get()));
     rt.store->SetInt("Quality", step);
     game::content::SetRideChoice(busiest, 0);
     rt.world.LoadScene(11);

@@ -3,22 +3,14 @@
 #include <benchmark/benchmark.h>
 
 #include "app/runtime.h"
+#include "bench/support/headless_runtime.h"
 #include "engine/core/log.h"
 
 namespace {
 
-app::RuntimeOptions Headless() {
-  app::RuntimeOptions o;
-  o.inMemoryStore = true;
-  o.audio = app::AudioOutput::None;
-  o.writeLogFile = false;
-  o.seed = 1;
-  return o;
-}
-
 void BM_HeadlessEmptySceneFrame(benchmark::State& state) {
   engine::log::SetQuiet(true);
-  app::Runtime rt(Headless());
+  app::Runtime rt(bench::HeadlessOptions());
   rt.world.LoadScene(1);
   for (auto _ : state) rt.world.Frame(1.0 / 60.0);
 }
@@ -26,7 +18,7 @@ BENCHMARK(BM_HeadlessEmptySceneFrame);
 
 void BM_HeadlessTestTrackFrame(benchmark::State& state) {
   engine::log::SetQuiet(true);
-  app::Runtime rt(Headless());
+  app::Runtime rt(bench::HeadlessOptions());
   rt.world.LoadScene(10);
   for (auto _ : state) rt.world.Frame(1.0 / 60.0);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/runtime.h"
+#include "bench/support/headless_runtime.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/content/autopilot.h"
@@ -37,12 +38,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   engine::log::SetQuiet(true);
-  app::RuntimeOptions options;
-  options.inMemoryStore = true;
-  options.audio = app::AudioOutput::None;
-  options.writeLogFile = false;
-  options.seed = 1;
-  app::Runtime rt(options);
+  app::Runtime rt(bench::HeadlessOptions());
   const auto& content = game::content::GameContent();
   const bool levels = !content.levels.empty() && !content.vehicles.empty() && content.vehicles[0];
   std::printf("soak: %d runs on %s\n", runs, levels ? "the shipped levels" : "the test track");

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/runtime.h"
+#include "bench/support/headless_runtime.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui_system.h"
 #include "game/scenes/scenes.h"
@@ -13,12 +14,7 @@
 namespace {
 
 std::unique_ptr<app::Runtime> MakeRuntime() {
-  app::RuntimeOptions o;
-  o.inMemoryStore = true;
-  o.audio = app::AudioOutput::None;
-  o.seed = 1234;
-  o.writeLogFile = false;
-  auto rt = std::make_unique<app::Runtime>(o);
+  auto rt = std::make_unique<app::Runtime>(bench::HeadlessOptions(1234));
   rt->store->SetInt("FirstTimePrivacy", 1);
   rt->store->SetInt("FirstLoad", 1);
   return rt;

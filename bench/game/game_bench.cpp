@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/runtime.h"
+#include "bench/support/headless_runtime.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -22,12 +23,7 @@ constexpr int kLapSeconds = 7;  // start, hump, ramp jump, landing; before the w
 // A fresh track and bike at the start, full throttle, steered back onto the line x = 0.
 struct Lap {
   Lap() {
-    app::RuntimeOptions o;
-    o.inMemoryStore = true;
-    o.audio = app::AudioOutput::None;
-    o.seed = 1234;
-    o.writeLogFile = false;
-    runtime = std::make_unique<app::Runtime>(o);
+    runtime = std::make_unique<app::Runtime>(bench::HeadlessOptions(1234));
     game::BuildTestTrackCourse(runtime->world);
     bike = game::SpawnTestBike(runtime->world).GetComponent<game::BikeControl>();
     bike->controlMode = game::ControlMode::touch;

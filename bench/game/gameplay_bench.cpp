@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/runtime.h"
+#include "bench/support/headless_runtime.h"
 #include "engine/core/log.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/renderer.h"
@@ -21,12 +22,7 @@ void BM_GameplaySceneLoad(benchmark::State& state) {
   engine::log::SetQuiet(true);
   for (auto _ : state) {
     state.PauseTiming();
-    app::RuntimeOptions o;
-    o.inMemoryStore = true;
-    o.audio = app::AudioOutput::None;
-    o.seed = 1234;
-    o.writeLogFile = false;
-    auto runtime = std::make_unique<app::Runtime>(o);
+    auto runtime = std::make_unique<app::Runtime>(bench::HeadlessOptions(1234));
     state.ResumeTiming();
     runtime->world.LoadScene(game::kGameplayScene);
     runtime->world.Frame(1.0 / 60.0);  // the load, at the frame's end
@@ -57,13 +53,7 @@ void BM_GameplaySceneLoadDrawn(benchmark::State& state) {
   }
   for (auto _ : state) {
     state.PauseTiming();
-    app::RuntimeOptions o;
-    o.inMemoryStore = true;
-    o.audio = app::AudioOutput::None;
-    o.seed = 1234;
-    o.writeLogFile = false;
-    o.renderDevice = renderer.get();
-    auto runtime = std::make_unique<app::Runtime>(o);
+    auto runtime = std::make_unique<app::Runtime>(bench::HeadlessOptions(1234, renderer.get()));
     state.ResumeTiming();
     runtime->world.LoadScene(game::kGameplayScene);
     runtime->world.Frame(1.0 / 60.0);

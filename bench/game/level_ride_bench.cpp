@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/runtime.h"
+#include "bench/support/headless_runtime.h"
 #include "engine/core/log.h"
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
@@ -19,12 +20,7 @@ const game::content::ContentSet& Shipped() {
 }
 
 std::unique_ptr<app::Runtime> FreshRuntime() {
-  app::RuntimeOptions o;
-  o.inMemoryStore = true;
-  o.audio = app::AudioOutput::None;
-  o.seed = 1234;
-  o.writeLogFile = false;
-  return std::make_unique<app::Runtime>(o);
+  return std::make_unique<app::Runtime>(bench::HeadlessOptions(1234));
 }
 
 void BM_WholeLevelHeadless(benchmark::State& state) {

@@ -93,6 +93,7 @@ bool Animator::HasParameter(std::string_view n) const { return params_.find(n) !
 void Animator::EnsureReady() {
   if (controller == bound_) return;
   bound_ = controller;
+  bindings_.clear();  // the old controller's clips may go with it
   params_.clear();
   state_.clear();
   prevState_.clear();
@@ -235,7 +236,24 @@ void Animator::Update(float dt) {
 // --- pose --------------------------------------------------------------------------
 
 void Animator::KeepRest(Node* node) {
-  if (node && !rest_.count(node)) rest_[node] = Rest{node->localPosition(), node->localRotation()};
+  if (node && !rest_.count(node)) {
+    Rest& r = rest_[node];
+    r.position = node->localPosition();
+    r.rotation = node->localRotation();
+  }
+}
+
+const std::vector<Animator::Rest*>& Animator::Bindings(const AnimClip& clip) {
+  auto [it, fresh] = bindings_.try_emplace(&clip);
+  std::vector<Rest*>& bound = it->second;
+  if (fresh || bound.size() != clip.tracks.size()) {
+    bound.clear();
+    for (const AnimTrack& tr : clip.tracks) {
+      Node* n = Bind(tr.path);
+      bound.push_back(n ? &rest_.at(n) : nullptr);
+    }
+  }
+  return bound;
 }
 
 Node* Animator::Bind(const std::string& path) {
@@ -253,7 +271,8 @@ void Animator::SampleState(const AnimState& s, float time, float weight) {
   float len = s.length();
   float phase = len > 0.0f ? time / len : 0.0f;  // passes of the first motion
   // 1D blend weights: the two entries around the parameter's value.
-  std::vector<float> w(s.motions.size(), 0.0f);
+  std::vector<float>& w = weights_;
+  w.assign(s.motions.size(), 0.0f);
   if (s.motions.size() == 1 || s.blendParameter.empty()) {
     w[0] = 1.0f;
   } else {
@@ -278,10 +297,16 @@ void Animator::SampleState(const AnimState& s, float time, float weight) {
     if (clip.loop && clip.length > 0.0f) t = t - std::floor(t / clip.length) * clip.length;
     t = std::clamp(t, 0.0f, clip.length);
     float ww = weight * w[i];
-    for (const AnimTrack& tr : clip.tracks) {
-      Node* n = Bind(tr.path);
-      if (!n) continue;
-      Accum& a = accum_[n];
+    const std::vector<Rest*>& bound = Bindings(clip);
+    for (std::size_t k = 0; k < clip.tracks.size(); ++k) {
+      const AnimTrack& tr = clip.tracks[k];
+      Rest* r = bound[k];
+      if (!r) continue;
+      if (r->sampled != update_) {
+        r->acc = Accum{};
+        r->sampled = update_;
+      }
+      Accum& a = r->acc;
       if (!tr.position.empty()) {
         a.pos += SampleKeys(tr.position, t) * ww;
         a.posW += ww;
@@ -297,28 +322,31 @@ void Animator::SampleState(const AnimState& s, float time, float weight) {
 }
 
 void Animator::ApplyPose() {
-  accum_.clear();
+  ++update_;
   const AnimState* cur = bound_->Find(state_);
   float w = fadeLength_ > 0.0f && fade_ < fadeLength_ ? fade_ / fadeLength_ : 1.0f;
   if (w < 1.0f)
     if (const AnimState* p = bound_->Find(prevState_)) SampleState(*p, prevTime_, 1.0f - w);
   if (cur) SampleState(*cur, time_, w);
+  // Each node gets its rest pose blended with what the clips put on it, in one write.
   for (auto& [node, rest] : rest_) {
-    node->SetLocalPosition(rest.position);
-    node->SetLocalRotation(rest.rotation);
-    auto it = accum_.find(node);
-    if (it == accum_.end()) continue;
-    const Accum& a = it->second;
-    if (a.posW > 0.0f) node->SetLocalPosition(a.pos + rest.position * std::max(0.0f, 1.0f - a.posW));
-    if (a.rotW > 0.0f) {
-      glm::quat q = a.rot;
-      if (a.rotW < 1.0f) {
-        glm::quat r = rest.rotation;
-        if (glm::dot(q, r) < 0.0f) r = -r;
-        q += r * (1.0f - a.rotW);
+    glm::vec3 position = rest.position;
+    glm::quat rotation = rest.rotation;
+    if (rest.sampled == update_) {
+      const Accum& a = rest.acc;
+      if (a.posW > 0.0f) position = a.pos + rest.position * std::max(0.0f, 1.0f - a.posW);
+      if (a.rotW > 0.0f) {
+        glm::quat q = a.rot;
+        if (a.rotW < 1.0f) {
+          glm::quat r = rest.rotation;
+          if (glm::dot(q, r) < 0.0f) r = -r;
+          q += r * (1.0f - a.rotW);
+        }
+        rotation = glm::normalize(q);
       }
-      node->SetLocalRotation(glm::normalize(q));
     }
+    node->SetLocalPosition(position);
+    node->SetLocalRotation(rotation);
   }
 }
 
@@ -338,7 +366,7 @@ void Animator::RunIK() {
     const IKChain& ch = chains_[i];
     const Goal& g = goals_[i];
     if (!ch.upper || !ch.lower || !ch.end) continue;
-    if (applyPose) {
+    if (applyPose && !chainsKept_) {
       KeepRest(ch.upper);
       KeepRest(ch.lower);
       KeepRest(ch.end);
@@ -350,6 +378,7 @@ void Animator::RunIK() {
     if (g.rotationWeight > 0.0f)
       ch.end->SetRotation(glm::normalize(glm::slerp(ch.end->rotation(), g.rotation, std::min(1.0f, g.rotationWeight))));
   }
+  if (applyPose) chainsKept_ = true;
 }
 
 void Animator::Describe(nlohmann::json& out) const {

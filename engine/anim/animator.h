@@ -6,6 +6,7 @@
 // below its object every frame, calls the operations named by clip events, tells state
 // behaviours when a state is entered and left, and then runs the IK pass.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -144,7 +145,10 @@ public:
 
   // IK goals, world space; weights in [0, 1]. Before each IK pass every goal goes back to
   // weight 0 at the animated end of its limb.
-  void SetIKChain(IKGoal goal, IKChain chain) { chains_[static_cast<int>(goal)] = chain; }
+  void SetIKChain(IKGoal goal, IKChain chain) {
+    chains_[static_cast<int>(goal)] = chain;
+    chainsKept_ = false;
+  }
   void SetIKPosition(IKGoal goal, const glm::vec3& p) { goals_[static_cast<int>(goal)].position = p; }
   void SetIKRotation(IKGoal goal, const glm::quat& r) { goals_[static_cast<int>(goal)].rotation = r; }
   void SetIKPositionWeight(IKGoal goal, float w) { goals_[static_cast<int>(goal)].positionWeight = w; }
@@ -172,9 +176,19 @@ private:
     float positionWeight = 0.0f;
     float rotationWeight = 0.0f;
   };
+  // Pose accumulation for one update.
+  struct Accum {
+    glm::vec3 pos{0.0f};
+    glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
+    float posW = 0.0f, rotW = 0.0f;
+  };
+  // A node the animator moves: its rest pose and what this update's clips put on it
+  // (`acc` holds only when `sampled` is the current update's number).
   struct Rest {
     glm::vec3 position{0.0f};
     glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Accum acc;
+    std::uint64_t sampled = 0;
   };
   void EnsureReady();
   AnimParam* Param(std::string_view name, AnimParamType type, bool warn) const;
@@ -187,6 +201,7 @@ private:
   void RunIK();
   Node* Bind(const std::string& path);
   void KeepRest(Node* node);
+  const std::vector<Rest*>& Bindings(const AnimClip& clip);
 
   std::shared_ptr<const AnimatorController> bound_;  // controller the state below is for
   mutable std::map<std::string, AnimParam, std::less<>> params_;
@@ -196,18 +211,17 @@ private:
   float prevTime_ = 0.0f;
   float fade_ = 0.0f, fadeLength_ = 0.0f;
   std::map<std::string, Node*> paths_;
-  std::map<Node*, Rest> rest_;
+  std::map<Node*, Rest> rest_;  // entries stay where they are: bindings point at them
+  // Per clip of the bound controller, the entry each of its tracks moves (null: no such
+  // node), in track order.
+  std::map<const AnimClip*, std::vector<Rest*>> bindings_;
+  std::uint64_t update_ = 0;   // numbers the pose updates
+  std::vector<float> weights_;  // a state's blend weights (storage kept between updates)
+  bool chainsKept_ = false;     // the IK chains' nodes have rest entries
   mutable std::vector<std::string> warned_;
   bool freshEnter_ = true;
   std::array<IKChain, 4> chains_{};
   std::array<Goal, 4> goals_{};
-  // Pose accumulation for the current update.
-  struct Accum {
-    glm::vec3 pos{0.0f};
-    glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
-    float posW = 0.0f, rotW = 0.0f;
-  };
-  std::map<Node*, Accum> accum_;
 };
 
 }  // namespace engine

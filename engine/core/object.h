@@ -1,6 +1,7 @@
 #pragma once
 // A game object: a name, a tag, a layer, an active flag, a node and its components.
 // Objects are owned by the world; hold them through WeakRef.
+#include <array>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -86,11 +87,23 @@ public:
   // (they are skipped). Engine systems use it to call into game code.
   template <class T, class F>
   void ForEachActive(F&& f) const {
-    std::vector<std::pair<WeakRef<Component>, T*>> snapshot;
+    // The first few on the stack (one receiver is the common case), the rest on the heap.
+    using Entry = std::pair<WeakRef<Component>, T*>;
+    constexpr std::size_t kInline = 4;
+    std::array<Entry, kInline> first;
+    std::vector<Entry> more;
+    std::size_t n = 0;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) snapshot.emplace_back(c.get(), t);
-    for (auto& [ref, t] : snapshot)
-      if (Component* c = ref.get(); c && c->isActiveAndEnabled()) f(*t);
+      if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (n < kInline) first[n] = Entry(c.get(), t);
+        else more.emplace_back(c.get(), t);
+        ++n;
+      }
+    auto visit = [&f](const Entry& e) {
+      if (Component* c = e.first.get(); c && c->isActiveAndEnabled()) f(*e.second);
+    };
+    for (std::size_t i = 0; i < n && i < kInline; ++i) visit(first[i]);
+    for (const Entry& e : more) visit(e);
   }
 
 private:

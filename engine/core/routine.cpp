@@ -110,6 +110,7 @@ void RoutineScheduler::Tick() {
       e.stopped = true;
       continue;
     }
+    WorkScope scope(observer_, Work::Component);
     if (!Ready(e)) continue;
     Entry copy = e;  // entries_ does not grow during the loop, but keep it simple
     Resume(copy);

@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/work_observer.h"
+
 namespace engine {
 
 class RoutineScheduler;
@@ -110,6 +112,8 @@ public:
   void StopStartedBy(const void* starter);
   std::size_t count() const;
   const Clock& clock() const { return clock_; }
+  // Told around each step and wait condition Tick runs (see WorkObserver).
+  void SetWorkObserver(WorkObserver* observer) { observer_ = observer; }
 
 private:
   struct Entry {
@@ -128,6 +132,7 @@ private:
   std::vector<Entry> entries_;
   std::vector<Entry> incoming_;  // started while Tick runs
   bool ticking_ = false;
+  WorkObserver* observer_ = nullptr;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 
 #include "engine/core/log.h"
@@ -72,15 +73,20 @@ World::BusyScope::~BusyScope() {
   }
 }
 
-ServiceHandle World::Register(std::type_index type, void* service) {
+std::size_t World::NewSlot() {
+  static std::atomic<std::size_t> next{0};
+  return next++;
+}
+
+ServiceHandle World::Register(std::size_t index, void* service) {
   auto slot = std::make_shared<ServiceSlot>();
   slot->service = service;
-  services_[type] = slot;
+  if (services_.size() <= index) services_.resize(index + 1);
+  services_[index] = slot;
   std::weak_ptr<ServiceSlot> weak = slot;
   return ServiceHandle(
-      [this, type, weak] {
-        auto it = services_.find(type);
-        if (it != services_.end() && it->second == weak.lock()) services_.erase(it);
+      [this, index, weak] {
+        if (index < services_.size() && services_[index] && services_[index] == weak.lock()) services_[index].reset();
       },
       slot);
 }
@@ -99,6 +105,10 @@ HookHandle World::AddHook(Phase phase, std::function<void(double)> hook) {
         auto e = weak.lock();
         if (!e) return;
         e->active = false;
+        if (hookRuns_ > 0) {
+          hooksWithdrawn_ = true;  // the running phases hold it: erased after them
+          return;
+        }
         auto& v = hooks_[phase];
         v.erase(std::remove(v.begin(), v.end(), e), v.end());
       },
@@ -108,9 +118,40 @@ HookHandle World::AddHook(Phase phase, std::function<void(double)> hook) {
 void World::RunHooks(Phase phase, double arg) {
   auto it = hooks_.find(phase);
   if (it == hooks_.end()) return;
-  auto snapshot = it->second;  // hooks may add or remove hooks
-  for (auto& h : snapshot)
-    if (h->active) h->fn(arg);
+  // Over a snapshot: hooks may add or remove hooks. A hook withdrawn meanwhile stays in
+  // the list, inactive, until no phase runs, so the snapshot's pointers stay good. The
+  // snapshot reuses the last one's storage (a nested run finds it taken and makes its own).
+  std::vector<HookEntry*> snapshot;
+  snapshot.swap(hookScratch_);
+  snapshot.clear();
+  for (const auto& h : it->second) snapshot.push_back(h.get());
+  struct Running {
+    World& w;
+    explicit Running(World& world) : w(world) { ++w.hookRuns_; }
+    ~Running() {
+      if (--w.hookRuns_ > 0 || !w.hooksWithdrawn_) return;
+      w.hooksWithdrawn_ = false;
+      for (auto& [p, v] : w.hooks_) std::erase_if(v, [](const auto& e) { return !e->active; });
+    }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+  };
+  {
+    Running running(*this);
+    const Work work = phase == Phase::PhysicsStep ? Work::PhysicsStepHook : Work::Hook;
+    for (HookEntry* h : snapshot)
+      if (h->active) {
+        WorkScope scope(observer_, work);
+        h->fn(arg);
+      }
+  }
+  snapshot.clear();
+  hookScratch_.swap(snapshot);
+}
+
+void World::SetWorkObserver(WorkObserver* observer) {
+  observer_ = observer;
+  routines_->SetWorkObserver(observer);
 }
 
 Component* World::InstanceOf(const void* key) const {
@@ -127,16 +168,22 @@ template <class F>
 void World::ForEachInPass(std::vector<Component*>& list, unsigned char pass, F&& f) {
   // Nothing is freed while a frame runs (destruction is deferred), so raw pointers in
   // the snapshot stay valid; components added during the pass wait for the next one.
-  std::vector<Component*> snapshot = list;
+  // The snapshot reuses the last pass's storage (a nested pass makes its own).
+  std::vector<Component*> snapshot;
+  snapshot.swap(passScratch_);
+  snapshot.assign(list.begin(), list.end());
   bool left = false;
   for (Component* c : snapshot) {
     if (!(c->passes_ & pass)) continue;
     if (c->enabledCalled_ && c->started_ && !c->object_->destroying_) {
+      WorkScope scope(observer_, Work::Component);
       f(*c);
       left = left || !(c->passes_ & pass);
     }
   }
   if (left) std::erase_if(list, [pass](Component* c) { return !(c->passes_ & pass); });
+  snapshot.clear();
+  passScratch_.swap(snapshot);
 }
 
 void World::Frame(double realElapsed) {
@@ -155,6 +202,7 @@ void World::Frame(double realElapsed) {
     for (Component* c : batch)
       if (c->enabledCalled_ && !c->started_ && !c->object_->destroying_) {
         c->started_ = true;
+        WorkScope scope(observer_, Work::Component);
         c->OnStart();
       }
   }

@@ -31,7 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <typeindex>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/check.h"
@@ -40,6 +40,7 @@
 #include "engine/core/object.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
+#include "engine/core/work_observer.h"
 
 namespace engine {
 
@@ -125,6 +126,11 @@ public:
   };
   bool busy() const { return Busy(); }
 
+  // Told around every call into a component's per-frame code and into every hook
+  // (see WorkObserver); benchmarks split a frame's time with it. nullptr removes it.
+  void SetWorkObserver(WorkObserver* observer);
+  WorkObserver* workObserver() const { return observer_; }
+
   // --- routines, random, services ----------------------------------------------
   RoutineScheduler& routines() { return *routines_; }
   Random& random() { return random_; }
@@ -142,22 +148,23 @@ public:
     ENGINE_CHECK(service != nullptr, "a null service was installed");
     T& ref = *service;
     owned_.push_back(std::make_unique<Owned<T>>(std::move(service)));
-    ownedRegistrations_.push_back(Register(std::type_index(typeid(T)), &ref));
+    ownedRegistrations_.push_back(Register(SlotOf<T>(), &ref));
     return ref;
   }
   template <class As, class T>
   void Alias(T& installed) {
     ENGINE_CHECK(Owns(&installed), "an alias names a service the world does not own");
-    ownedRegistrations_.push_back(Register(std::type_index(typeid(As)), static_cast<As*>(&installed)));
+    ownedRegistrations_.push_back(Register(SlotOf<As>(), static_cast<As*>(&installed)));
   }
   template <class T>
   [[nodiscard]] ServiceHandle Provide(T* service) {
-    return Register(std::type_index(typeid(T)), service);
+    return Register(SlotOf<T>(), service);
   }
   template <class T>
   T* service() const {
-    auto it = services_.find(std::type_index(typeid(T)));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second->service);
+    // Components ask every frame: an index, not a search by type name.
+    const std::size_t slot = SlotOf<T>();
+    return slot < services_.size() && services_[slot] ? static_cast<T*>(services_[slot]->service) : nullptr;
   }
 
   // Hooks for engine systems (physics, input, audio, drawing). Called in add order;
@@ -206,6 +213,7 @@ private:
   // Per pass (physics step, frame, late frame): the live components that may have work
   // in it, in creation order. One that turns out not to implement the pass leaves it.
   std::vector<Component*> physicsPass_, framePass_, latePass_;
+  std::vector<Component*> passScratch_;  // storage of the running pass's snapshot
   bool destroyPending_ = false;  // an object was marked for destruction since the last flush
   std::vector<Component*> pendingStart_;
   int buildDepth_ = 0;
@@ -232,14 +240,29 @@ private:
     std::function<void(double)> fn;
     bool active = true;
   };
-  ServiceHandle Register(std::type_index type, void* service);
+  // Each service type's index into services_, numbered on first use (the same in every world).
+  template <class T>
+  static std::size_t SlotOf() {
+    if constexpr (!std::is_same_v<T, std::remove_cv_t<T>>) {
+      return SlotOf<std::remove_cv_t<T>>();
+    } else {
+      static const std::size_t slot = NewSlot();
+      return slot;
+    }
+  }
+  static std::size_t NewSlot();
+  ServiceHandle Register(std::size_t slot, void* service);
   bool Owns(const void* service) const;
   void RunHooks(Phase phase, double arg);
   void EndServices();
 
   int busyScopes_ = 0;
-  std::map<std::type_index, std::shared_ptr<ServiceSlot>> services_;
+  WorkObserver* observer_ = nullptr;
+  std::vector<std::shared_ptr<ServiceSlot>> services_;  // by SlotOf<T>()
   std::map<Phase, std::vector<std::shared_ptr<HookEntry>>> hooks_;
+  std::vector<HookEntry*> hookScratch_;  // storage of the running phase's snapshot
+  int hookRuns_ = 0;             // phases running (nested: a hook that runs a frame)
+  bool hooksWithdrawn_ = false;  // hooks withdrawn while one ran, still to erase
   std::map<const void*, WeakRef<Component>> instances_;
   std::vector<std::unique_ptr<OwnedBase>> owned_;  // install order
   std::vector<ServiceHandle> ownedRegistrations_;

@@ -21,6 +21,7 @@ bool SamePose(const glm::vec3& p, const glm::quat& q, const glm::vec3& p2, const
 // meanwhile (busy scope).
 template <class F>
 void ForEachReceiver(ColliderComponent& self, F&& f) {
+  WorkScope scope(self.world().workObserver(), Work::Component);
   self.object().ForEachActive<Component>(f);
   if (Rigidbody* rb = self.attachedRigidbody(); rb && &rb->object() != &self.object())
     rb->object().ForEachActive<Component>(f);

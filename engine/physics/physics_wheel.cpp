@@ -308,6 +308,7 @@ void PhysicsWheel::Drive(float dt) {
   holdLimitForward_ = forwardFriction_.Peak() * gripF * dt;
   holdLimitSideways_ = sidewaysFriction_.Peak() * gripS * dt;
   heldForward_ = heldSideways_ = 0.0f;
+  holdReady_ = false;
 
   float forwardForce = 0.0f;
   float forwardSlip = 0.0f;
@@ -355,13 +356,25 @@ void PhysicsWheel::Hold() {
   BodyState& b = Access::Of(*body_);
   BodyState* ground = Access::Of(*hit_.collider).body;
   const bool pushGround = ground != nullptr && ground != &b && !ground->kinematic;
-  const glm::vec3 at = hit_.point + b.Rotation() * glm::vec3(0.0f, forceAppPointDistance_, 0.0f);
-  auto hold = [&](bool active, glm::vec3 dir, float limit, float& held) {
+  // The passes of one step change velocities only, never a pose: the contact point and
+  // the effective masses along both directions are worked out in the first.
+  if (!holdReady_) {
+    holdAt_ = hit_.point + b.Rotation() * glm::vec3(0.0f, forceAppPointDistance_, 0.0f);
+    auto invMass = [&](bool active, glm::vec3 dir) {
+      if (!active) return 0.0f;
+      float inv = b.InvEffectiveMass(holdAt_, dir);
+      if (pushGround) inv += ground->InvEffectiveMass(holdAt_, dir);
+      return inv;
+    };
+    holdInvForward_ = invMass(holdForward_, hit_.forwardDir);
+    holdInvSideways_ = invMass(holdSideways_, hit_.sidewaysDir);
+    holdReady_ = true;
+  }
+  const glm::vec3 at = holdAt_;
+  auto hold = [&](bool active, glm::vec3 dir, float inv, float limit, float& held) {
     if (!active) return;
     glm::vec3 rel = b.PointVelocity(at);
-    float inv = b.InvEffectiveMass(at, dir);
     if (ground != nullptr) rel -= ground->PointVelocity(at);
-    if (pushGround) inv += ground->InvEffectiveMass(at, dir);
     // Accumulated impulse, clamped to what the tyre can give: beyond that it slides.
     const float total = std::clamp(held - glm::dot(rel, dir) / inv, -limit, limit);
     const glm::vec3 impulse = dir * (total - held);
@@ -369,8 +382,8 @@ void PhysicsWheel::Hold() {
     b.ApplyImpulse(impulse, at);
     if (pushGround) ground->ApplyImpulse(-impulse, at);
   };
-  hold(holdForward_, hit_.forwardDir, holdLimitForward_, heldForward_);
-  hold(holdSideways_, hit_.sidewaysDir, holdLimitSideways_, heldSideways_);
+  hold(holdForward_, hit_.forwardDir, holdInvForward_, holdLimitForward_, heldForward_);
+  hold(holdSideways_, hit_.sidewaysDir, holdInvSideways_, holdLimitSideways_, heldSideways_);
 }
 
 }  // namespace engine

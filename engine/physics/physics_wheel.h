@@ -161,6 +161,10 @@ class PhysicsWheel {
   float holdLimitSideways_ = 0.0f;
   float heldForward_ = 0.0f;       // N·s applied so far this step
   float heldSideways_ = 0.0f;
+  bool holdReady_ = false;         // the three below are this step's
+  glm::vec3 holdAt_{0.0f};         // where the grip passes push
+  float holdInvForward_ = 0.0f;    // inverse effective masses along the two directions
+  float holdInvSideways_ = 0.0f;
   WheelHit hit_{};
 };
 

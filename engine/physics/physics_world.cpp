@@ -221,14 +221,16 @@ void PhysicsWorld::Step(float dt) {
 
   // 2. Wheels, body by body (sprung masses need all wheels of a body).
   const float g = glm::length(w.gravity);
-  std::vector<PhysicsWheel*> active;
+  std::vector<PhysicsWheel*>& active = w.activeWheels;
+  std::vector<float>& sprung = w.sprungMasses;
   for (BodyState* b : w.bodies) {
     if (b->wheels.empty()) continue;
+    WorkScope scope(w.observer, Work::Wheels);
     active.clear();
     for (PhysicsWheel* wheel : b->wheels) {
       if (wheel->Enabled()) active.push_back(wheel);
     }
-    const std::vector<float> sprung = detail::SprungMasses(*b, active, b->useGravity ? g : 0.0f);
+    detail::SprungMasses(*b, active, b->useGravity ? g : 0.0f, sprung);
     for (PhysicsWheel* wheel : b->wheels) {
       const auto it = std::find(active.begin(), active.end(), wheel);
       const float ms = it == active.end() ? 0.0f : sprung[static_cast<std::size_t>(it - active.begin())];
@@ -260,9 +262,10 @@ void PhysicsWorld::Step(float dt) {
       if (c->Standalone()) detail::SyncStandalone(*c);
     }
   }
-  if (w.observer) w.observer->BulletBegin(BulletWork::Step);
-  w.world.stepSimulation(dt, 0, dt);
-  if (w.observer) w.observer->BulletEnd(BulletWork::Step);
+  {
+    WorkScope scope(w.observer, Work::BulletStep);
+    w.world.stepSimulation(dt, 0, dt);
+  }
   for (BodyState* b : w.bodies) {
     if (!b->inWorld || b->kinematic) continue;
     for (ColliderState* c : b->colliders) {
@@ -274,7 +277,7 @@ void PhysicsWorld::Step(float dt) {
   detail::ScanContacts(w);
 }
 
-void PhysicsWorld::SetBulletObserver(BulletObserver* observer) { state_->observer = observer; }
+void PhysicsWorld::SetWorkObserver(WorkObserver* observer) { state_->observer = observer; }
 
 std::vector<TriggerEvent> PhysicsWorld::TakeTriggerEvents() { return std::exchange(state_->triggerEvents, {}); }
 

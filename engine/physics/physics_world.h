@@ -17,6 +17,7 @@
 
 #include <glm/vec3.hpp>
 
+#include "engine/core/work_observer.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_events.h"
 #include "engine/physics/raycast_hit.h"
@@ -68,18 +69,10 @@ class PhysicsWorld {
                                        bool includeTriggers = false,
                                        const PhysicsBody* ignoreBody = nullptr) const;
 
-  // Told just before and just after the world hands work to Bullet: each Bullet step,
-  // each batch of static colliders added and each cast (the wheels' included; the
-  // filtering callbacks run inside). Benchmarks time Bullet's own share with it.
-  // nullptr removes it.
-  enum class BulletWork { Step, AddStatics, Cast };
-  class BulletObserver {
-  public:
-    virtual ~BulletObserver() = default;
-    virtual void BulletBegin(BulletWork work) = 0;
-    virtual void BulletEnd(BulletWork work) = 0;
-  };
-  void SetBulletObserver(BulletObserver* observer);
+  // Told just before and just after the world hands work to Bullet (each step, each
+  // batch of static colliders added, each cast, the wheels' included) and to the wheel
+  // model. Benchmarks split a frame's time with it. nullptr removes it.
+  void SetWorkObserver(WorkObserver* observer);
 
   std::vector<TriggerEvent> TakeTriggerEvents();
   std::vector<CollisionEvent> TakeCollisionEvents();

@@ -177,4 +177,31 @@ TEST(Animator, CrossFadeBlendsTheTwoStates) {
   EXPECT_TRUE(r.anim->inTransition());
 }
 
+// The pose follows the clips of the controller now set: a new controller's tracks find
+// their own nodes, and a node only the old one moved goes back to its rest pose.
+TEST(Animator, ANewControllersClipsMoveTheirOwnNodes) {
+  Rig r;
+  Node* leg = &r.world.CreateObject("Leg", r.root).node();
+  r.anim->Update(0.5f);
+  Node* arm = r.root->node().Find("Arm");
+  EXPECT_NEAR(arm->localPosition().y, 0.5f, 1e-4f);
+  auto kick = std::make_shared<AnimClip>();
+  kick->length = 1.0f;
+  kick->loop = true;
+  kick->PosKey("Leg", 0.0f, {0, 0, 0});
+  kick->PosKey("Leg", 1.0f, {2, 0, 0});
+  kick->PosKey("Arm/Missing", 0.0f, {9, 9, 9});  // no such node: left alone
+  auto other = std::make_shared<AnimatorController>();
+  other->AddState("Kick", kick);
+  r.anim->controller = other;
+  r.anim->Update(0.25f);
+  EXPECT_EQ(r.anim->currentState(), "Kick");
+  EXPECT_NEAR(leg->localPosition().x, 0.5f, 1e-4f);
+  EXPECT_NEAR(arm->localPosition().y, 0.0f, 1e-4f);
+  r.anim->controller = r.ctrl;  // back: the first controller's clip binds again
+  r.anim->Update(0.5f);
+  EXPECT_NEAR(arm->localPosition().y, 0.5f, 1e-4f);
+  EXPECT_NEAR(leg->localPosition().x, 0.0f, 1e-4f);
+}
+
 }  // namespace

@@ -177,6 +177,31 @@ TEST(WorldRules, HooksLastAsLongAsTheirHandlesAndSurviveChangesWhileRunning) {
   EXPECT_EQ(calls, (std::vector<std::string>{"late"}));
 }
 
+// A hook withdrawn while its phase runs (by itself, or before its turn) is skipped and
+// goes once the phase is over; the hooks of the next phase still run.
+TEST(WorldRules, HooksWithdrawnWhileTheirPhaseRunsAreSkippedAndGo) {
+  World w;
+  std::vector<std::string> calls;
+  HookHandle self, later;
+  self = w.AddHook(Phase::LateFrame, [&](double) {
+    calls.push_back("self");
+    self.reset();  // its own entry: it is still running
+  });
+  HookHandle remover = w.AddHook(Phase::LateFrame, [&](double) {
+    calls.push_back("remover");
+    later.reset();
+  });
+  later = w.AddHook(Phase::LateFrame, [&](double) { calls.push_back("later"); });
+  HookHandle end = w.AddHook(Phase::FrameEnd, [&](double) { calls.push_back("end"); });
+  w.Frame(0.02);
+  EXPECT_EQ(calls, (std::vector<std::string>{"self", "remover", "end"}));
+  EXPECT_FALSE(self);
+  EXPECT_FALSE(later);
+  calls.clear();
+  w.Frame(0.02);
+  EXPECT_EQ(calls, (std::vector<std::string>{"remover", "end"}));
+}
+
 TEST(WorldRules, InstalledServicesEndAfterTheObjectsNewestFirst) {
   std::vector<std::string> ends;
   struct Service {

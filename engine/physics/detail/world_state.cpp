@@ -97,10 +97,13 @@ void BodyState::SetPose(glm::vec3 position, glm::quat rotation, bool teleport) {
   const btTransform t(ToBt(rotation), ToBt(position + rotation * com));
   rb->setWorldTransform(t);
   if (teleport || !kinematic) rb->setInterpolationWorldTransform(t);
-  rb->updateInertiaTensor();
-  if (inWorld) {
-    world->world.updateSingleAabb(rb.get());
-    rb->activate(true);
+  {
+    WorkScope scope(world ? world->observer : nullptr, Work::BulletPose);
+    rb->updateInertiaTensor();
+    if (inWorld) {
+      world->world.updateSingleAabb(rb.get());
+      rb->activate(true);
+    }
   }
   for (ColliderState* c : colliders) {
     if (c->Standalone()) SyncStandalone(*c);
@@ -211,7 +214,10 @@ void SyncStandalone(ColliderState& c) {
   if (!c.object) return;
   c.object->setWorldTransform(c.WorldTransform());
   c.object->setInterpolationWorldTransform(c.object->getWorldTransform());
-  if (c.objectInWorld) c.world->world.updateSingleAabb(c.object.get());
+  if (c.objectInWorld) {
+    WorkScope scope(c.world->observer, Work::BulletPose);
+    c.world->world.updateSingleAabb(c.object.get());
+  }
 }
 
 namespace {
@@ -280,22 +286,31 @@ void AddPendingStatics(WorldState& w) {
   std::vector<ColliderState*> batch;
   batch.swap(w.pendingStatics);
   if (batch.empty()) return;
-  if (w.observer) w.observer->BulletBegin(PhysicsWorld::BulletWork::AddStatics);
+  WorkScope scope(w.observer, Work::BulletStatics);
   // Bit-reversed order: each prefix of the batch is spread evenly over it, and so is
   // each suffix (Bullet moves resting objects to its static tree later, newest first,
   // and casts walk that tree every step, so both trees come out balanced).
+  // The order jumps across the batch, so each collider would be a cache miss: the walk
+  // fetches the colliders some places ahead, and their Bullet objects a little later.
   unsigned bits = 0;
   while ((std::size_t{1} << bits) < batch.size()) ++bits;
+  std::vector<ColliderState*>& order = w.staticOrder;
+  order.clear();
   for (std::size_t r = 0; r < (std::size_t{1} << bits); ++r) {
     std::size_t i = 0;
     for (unsigned b = 0; b < bits; ++b)
       if (r & (std::size_t{1} << b)) i |= std::size_t{1} << (bits - 1 - b);
-    if (i >= batch.size()) continue;
-    ColliderState& c = *batch[i];
+    if (i < batch.size()) order.push_back(batch[i]);
+  }
+  constexpr std::size_t kAhead = 16, kObjectAhead = 8;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    if (k + kAhead < order.size()) __builtin_prefetch(order[k + kAhead]);
+    if (k + kObjectAhead < order.size())
+      if (btCollisionObject* o = order[k + kObjectAhead]->object.get()) __builtin_prefetch(o);
+    ColliderState& c = *order[k];
     c.pending = false;
     if (c.world == &w && !c.objectInWorld) AddToWorld(c);
   }
-  if (w.observer) w.observer->BulletEnd(PhysicsWorld::BulletWork::AddStatics);
 }
 
 void DestroyStandaloneObject(ColliderState& c) {
@@ -393,7 +408,17 @@ MovingOnlyWorld::MovingOnlyWorld(WorldState& state, btDispatcher* dispatcher, bt
   m_islandManager = new (mem) MovingOnlyIslands(*this);
 }
 
+int MovingOnlyWorld::stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) {
+  inStep_ = true;
+  moversFresh_ = false;
+  const int steps = btDiscreteDynamicsWorld::stepSimulation(timeStep, maxSubSteps, fixedTimeStep);
+  inStep_ = moversFresh_ = false;
+  return steps;
+}
+
 const btAlignedObjectArray<btCollisionObject*>& MovingOnlyWorld::Movers() {
+  if (moversFresh_) return movers_;
+  moversFresh_ = inStep_;
   movers_.resize(0);
   for (BodyState* b : state_.bodies) {
     if (b->inWorld) movers_.push_back(b->rb.get());
@@ -457,15 +482,8 @@ WorldState::~WorldState() {
 // --- Events ---
 
 void ForgetCollider(WorldState& w, ColliderState& c) {
-  for (auto* pairs : {&w.triggerPairs, &w.contactPairs}) {
-    for (auto it = pairs->begin(); it != pairs->end();) {
-      if (it->second.first == &c || it->second.second == &c) {
-        it = pairs->erase(it);
-      } else {
-        ++it;
-      }
-    }
-  }
+  for (PairTable* pairs : {&w.triggerPairs, &w.contactPairs})
+    std::erase_if(*pairs, [&](const auto& e) { return e.second.first == &c || e.second.second == &c; });
   for (PhysicsWheel* wheel : w.wheels) Access::ForgetGround(*wheel, c.self);
   std::erase_if(w.triggerEvents,
                 [&](const TriggerEvent& e) { return e.trigger == c.self || e.other == c.self; });
@@ -475,8 +493,21 @@ void ForgetCollider(WorldState& w, ColliderState& c) {
 
 namespace {
 
-void EmitDifferences(const std::map<PairKey, TrackedPair>& before,
-                     const std::map<PairKey, TrackedPair>& after, bool triggers, WorldState& w) {
+bool Contains(const PairTable& table, const PairKey& key) {
+  auto it = std::lower_bound(table.begin(), table.end(), key,
+                             [](const auto& e, const PairKey& k) { return e.first < k; });
+  return it != table.end() && it->first == key;
+}
+
+// The pair under `key`, added (in key order) if new.
+TrackedPair& At(PairTable& table, const PairKey& key) {
+  auto it = std::lower_bound(table.begin(), table.end(), key,
+                             [](const auto& e, const PairKey& k) { return e.first < k; });
+  if (it == table.end() || it->first != key) it = table.insert(it, {key, TrackedPair{}});
+  return it->second;
+}
+
+void EmitDifferences(const PairTable& before, const PairTable& after, bool triggers, WorldState& w) {
   auto emit = [&](const TrackedPair& p, ContactPhase phase) {
     if (triggers) {
       w.triggerEvents.push_back({p.first->self, p.second->self, phase});
@@ -495,18 +526,20 @@ void EmitDifferences(const std::map<PairKey, TrackedPair>& before,
     }
   };
   for (const auto& [key, pair] : before) {
-    if (!after.contains(key)) emit(pair, ContactPhase::Exit);
+    if (!Contains(after, key)) emit(pair, ContactPhase::Exit);
   }
   for (const auto& [key, pair] : after) {
-    if (!before.contains(key)) emit(pair, ContactPhase::Enter);
+    if (!Contains(before, key)) emit(pair, ContactPhase::Enter);
   }
 }
 
 }  // namespace
 
 void ScanContacts(WorldState& w) {
-  std::map<PairKey, TrackedPair> triggers;
-  std::map<PairKey, TrackedPair> contacts;
+  PairTable& triggers = w.scannedTriggers;
+  PairTable& contacts = w.scannedContacts;
+  triggers.clear();
+  contacts.clear();
   const int manifolds = w.dispatcher.getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = w.dispatcher.getManifoldByIndexInternal(i);
@@ -526,7 +559,7 @@ void ScanContacts(WorldState& w) {
         if (distance > 0.0f) continue;
         ColliderState* trigger = c0->trigger ? c0 : c1;
         ColliderState* other = c0->trigger ? c1 : c0;
-        TrackedPair& p = triggers[{trigger->serial, other->serial}];
+        TrackedPair& p = At(triggers, {trigger->serial, other->serial});
         p.first = trigger;
         p.second = other;
         continue;
@@ -535,7 +568,7 @@ void ScanContacts(WorldState& w) {
       const bool flip = c0->serial > c1->serial;
       ColliderState* a = flip ? c1 : c0;
       ColliderState* b = flip ? c0 : c1;
-      TrackedPair& p = contacts[{a->serial, b->serial}];
+      TrackedPair& p = At(contacts, {a->serial, b->serial});
       p.first = a;
       p.second = b;
       p.impulse += pt.getAppliedImpulse();
@@ -554,20 +587,20 @@ void ScanContacts(WorldState& w) {
   }
   EmitDifferences(w.triggerPairs, triggers, true, w);
   EmitDifferences(w.contactPairs, contacts, false, w);
-  w.triggerPairs = std::move(triggers);
-  w.contactPairs = std::move(contacts);
+  w.triggerPairs.swap(triggers);
+  w.contactPairs.swap(contacts);
 }
 
 // --- Wheels ---
 
-std::vector<float> SprungMasses(const BodyState& b, const std::vector<PhysicsWheel*>& wheels,
-                                float gravity) {
-  std::vector<float> out(wheels.size(), 0.0f);
-  if (wheels.empty() || gravity <= 0.0f) return out;
+void SprungMasses(const BodyState& b, const std::vector<PhysicsWheel*>& wheels, float gravity,
+                  std::vector<float>& out) {
+  out.assign(wheels.size(), 0.0f);
+  if (wheels.empty() || gravity <= 0.0f) return;
   const float m = b.mass;
   if (wheels.size() == 1) {
     out[0] = m;
-    return out;
+    return;
   }
   if (wheels.size() == 2) {
     // Lever rule along the line through both hard points.
@@ -577,7 +610,7 @@ std::vector<float> SprungMasses(const BodyState& b, const std::vector<PhysicsWhe
     const float t = len2 > 1e-8f ? std::clamp(glm::dot(b.com - p0, d) / len2, 0.0f, 1.0f) : 0.5f;
     out[0] = m * (1.0f - t);
     out[1] = m * t;
-    return out;
+    return;
   }
   // Least-norm split meeting total mass and both horizontal moments:
   // minimise |ms|² subject to A·ms = M·(1, x_c, z_c), A rows (1, x_i, z_i).
@@ -596,7 +629,6 @@ std::vector<float> SprungMasses(const BodyState& b, const std::vector<PhysicsWhe
     sum += out[i];
   }
   for (float& v : out) v = sum > 0.0f ? v * m / sum : m / static_cast<float>(wheels.size());
-  return out;
 }
 
 // --- Queries ---
@@ -726,6 +758,9 @@ void CastClippedBoxes(const WorldState& w, glm::vec3 lo, glm::vec3 hi, const Que
       return true;
     }
   } collect;
+  WorldState& state = const_cast<WorldState&>(w);
+  collect.found.swap(state.castBoxes);  // the last cast's storage (a nested cast makes its own)
+  collect.found.clear();
   collect.filter = &filter;
   const btVector3 margin(0.01f, 0.01f, 0.01f);
   const_cast<btDbvtBroadphase&>(w.broadphase).aabbTest(ToBt(lo) - margin, ToBt(hi) + margin, collect);
@@ -750,6 +785,8 @@ void CastClippedBoxes(const WorldState& w, glm::vec3 lo, glm::vec3 hi, const Que
     const btTransform piecePose = pose * btTransform(btQuaternion::getIdentity(), ToBt(0.5f * (a + b)));
     cast(*c->object, piece, piecePose);
   }
+  collect.found.clear();
+  state.castBoxes.swap(collect.found);
 }
 
 }  // namespace
@@ -757,16 +794,8 @@ void CastClippedBoxes(const WorldState& w, glm::vec3 lo, glm::vec3 hi, const Que
 namespace {
 
 // Tells the world's observer of a cast for as long as it lives.
-struct CastScope {
-  explicit CastScope(const WorldState& w) : observer(w.observer) {
-    if (observer) observer->BulletBegin(PhysicsWorld::BulletWork::Cast);
-  }
-  ~CastScope() {
-    if (observer) observer->BulletEnd(PhysicsWorld::BulletWork::Cast);
-  }
-  CastScope(const CastScope&) = delete;
-  CastScope& operator=(const CastScope&) = delete;
-  PhysicsWorld::BulletObserver* observer;
+struct CastScope : WorkScope {
+  explicit CastScope(const WorldState& w) : WorkScope(w.observer, Work::BulletCast) {}
 };
 
 }  // namespace

@@ -150,6 +150,8 @@ struct TrackedPair {
   float impulse = 0.0f;
   float depth = 1e30f;
 };
+// Tracked pairs sorted by key, in a vector whose storage is kept from step to step.
+using PairTable = std::vector<std::pair<PairKey, TrackedPair>>;
 
 // Drops pairs of the same body's colliders before the narrow phase.
 struct PairFilter : btOverlapFilterCallback {
@@ -165,14 +167,18 @@ class MovingOnlyWorld : public btDiscreteDynamicsWorld {
 public:
   MovingOnlyWorld(WorldState& state, btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
                   btConstraintSolver* solver, btCollisionConfiguration* config);
+  int stepSimulation(btScalar timeStep, int maxSubSteps, btScalar fixedTimeStep) override;
   void updateAabbs() override;
   void saveKinematicState(btScalar timeStep) override;
-  // Every body and every collision object carried by one, by place in the world's array.
+  // Every body and every collision object carried by one, by place in the world's array
+  // (gathered once inside a step: no object joins or leaves the world during one).
   const btAlignedObjectArray<btCollisionObject*>& Movers();
 
 private:
   WorldState& state_;
   btAlignedObjectArray<btCollisionObject*> movers_;
+  bool inStep_ = false;
+  bool moversFresh_ = false;  // movers_ is this step's
 };
 
 struct WorldState {
@@ -186,15 +192,21 @@ struct WorldState {
   MovingOnlyWorld world{*this, &dispatcher, &broadphase, &solver, &config};
   PairFilter filter;
   std::vector<ColliderState*> pendingStatics;  // switched on, not yet in Bullet's world
-  PhysicsWorld::BulletObserver* observer = nullptr;
+  WorkObserver* observer = nullptr;
 
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   std::uint64_t nextSerial = 1;
   std::vector<BodyState*> bodies;
   std::vector<ColliderState*> colliders;
   std::vector<PhysicsWheel*> wheels;
-  std::map<PairKey, TrackedPair> triggerPairs;
-  std::map<PairKey, TrackedPair> contactPairs;
+  PairTable triggerPairs;
+  PairTable contactPairs;
+  PairTable scannedTriggers, scannedContacts;  // a step's scan, before it replaces the above
+  // Storage the step and the casts reuse.
+  std::vector<PhysicsWheel*> activeWheels;
+  std::vector<float> sprungMasses;
+  std::vector<const ColliderState*> castBoxes;
+  std::vector<ColliderState*> staticOrder;  // a batch of statics in the order they go in
   std::vector<TriggerEvent> triggerEvents;
   std::vector<CollisionEvent> collisionEvents;
 };
@@ -262,8 +274,9 @@ BodyState* OwnerBody(const btCollisionObject* object);
 // Drops tracked pairs and queued events naming the collider.
 void ForgetCollider(WorldState& world, ColliderState& collider);
 void ScanContacts(WorldState& world);
-std::vector<float> SprungMasses(const BodyState& body, const std::vector<PhysicsWheel*>& wheels,
-                                float gravity);
+// Fills `out` (one per wheel).
+void SprungMasses(const BodyState& body, const std::vector<PhysicsWheel*>& wheels, float gravity,
+                  std::vector<float>& out);
 
 // --- Queries ---
 std::optional<RaycastHit> RayQuery(const WorldState& world, glm::vec3 from, glm::vec3 to,
