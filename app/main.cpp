@@ -138,7 +138,8 @@ int main(int argc, char** argv) {
     std::cout << (scriptPtr ? "No display found: running the script headless instead.\n"
                             : "No display found: running the headless demo instead.\n");
     cl.headless = true;
-    timer.frames.clear();
+    timer = app::FrameTimer{};  // whatever the window timed is dropped: frames, parts, scales
+    timer.launch = launch;
     return finish(RunHeadless(cl, scriptPtr, timerPtr));
   }
   return finish(rc);

@@ -268,25 +268,25 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
   }
 
   for (int v = 1; v >= 0; --v) {
-  const GLuint sp = v == 0 ? m.sceneProgram : m.variants[1].program;
-  if (sp == 0) continue;
-  m.variants[v].program = sp;
-  m.variants[v].scene = SceneUniforms{
-      glGetUniformLocation(sp, "uModel"),         glGetUniformLocation(sp, "uNormalMatrix"),
-      glGetUniformLocation(sp, "uViewProjection"), glGetUniformLocation(sp, "uUvTransform"),
-      glGetUniformLocation(sp, "uTexture"),        glGetUniformLocation(sp, "uBaseColor"),
-      glGetUniformLocation(sp, "uEmissive"),       glGetUniformLocation(sp, "uUnlit"),
-      glGetUniformLocation(sp, "uSpecular"),       glGetUniformLocation(sp, "uShininess"),
-      glGetUniformLocation(sp, "uCameraPos"),      glGetUniformLocation(sp, "uSunDirection"),
-      glGetUniformLocation(sp, "uSunColor"),       glGetUniformLocation(sp, "uAmbientSky"),
-      glGetUniformLocation(sp, "uAmbientGround"),  glGetUniformLocation(sp, "uPointCount"),
-      glGetUniformLocation(sp, "uPointPosRange"),  glGetUniformLocation(sp, "uPointColor"),
-      glGetUniformLocation(sp, "uFogMode"),        glGetUniformLocation(sp, "uFogColor"),
-      glGetUniformLocation(sp, "uFogParams")};
-  m.variants[v].shadow = ShadowUniforms{glGetUniformLocation(sp, "uShadowMap"), glGetUniformLocation(sp, "uShadowMatrix"),
-                                        glGetUniformLocation(sp, "uShadows"), glGetUniformLocation(sp, "uShadowParams")};
-  glUseProgram(sp);
-  glUniform1i(m.variants[v].shadow.map, 1);  // texture unit 1 holds the shadow map
+    const GLuint sp = v == 0 ? m.sceneProgram : m.variants[1].program;
+    if (sp == 0) continue;
+    m.variants[v].program = sp;
+    m.variants[v].scene = SceneUniforms{
+        glGetUniformLocation(sp, "uModel"),         glGetUniformLocation(sp, "uNormalMatrix"),
+        glGetUniformLocation(sp, "uViewProjection"), glGetUniformLocation(sp, "uUvTransform"),
+        glGetUniformLocation(sp, "uTexture"),        glGetUniformLocation(sp, "uBaseColor"),
+        glGetUniformLocation(sp, "uEmissive"),       glGetUniformLocation(sp, "uUnlit"),
+        glGetUniformLocation(sp, "uSpecular"),       glGetUniformLocation(sp, "uShininess"),
+        glGetUniformLocation(sp, "uCameraPos"),      glGetUniformLocation(sp, "uSunDirection"),
+        glGetUniformLocation(sp, "uSunColor"),       glGetUniformLocation(sp, "uAmbientSky"),
+        glGetUniformLocation(sp, "uAmbientGround"),  glGetUniformLocation(sp, "uPointCount"),
+        glGetUniformLocation(sp, "uPointPosRange"),  glGetUniformLocation(sp, "uPointColor"),
+        glGetUniformLocation(sp, "uFogMode"),        glGetUniformLocation(sp, "uFogColor"),
+        glGetUniformLocation(sp, "uFogParams")};
+    m.variants[v].shadow = ShadowUniforms{glGetUniformLocation(sp, "uShadowMap"), glGetUniformLocation(sp, "uShadowMatrix"),
+                                          glGetUniformLocation(sp, "uShadows"), glGetUniformLocation(sp, "uShadowParams")};
+    glUseProgram(sp);
+    glUniform1i(m.variants[v].shadow.map, 1);  // texture unit 1 holds the shadow map
   }
   glUseProgram(0);
   m.UseVariant(4);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -188,7 +189,8 @@ void UiSystem::BuildDrawList(UiDrawList& out) {
 }
 
 std::vector<UiTextureId> UiSystem::BakeFonts() {
-  std::vector<Canvas*> canvases;
+  std::vector<Canvas*>& canvases = fontsScratch_;  // asked every frame: kept storage
+  canvases.clear();
   CollectCanvases(canvases);
   std::vector<UiTextureId> baked;
   // New canvases (a scene's first frame, which may be the launch's first picture) wait a
@@ -211,8 +213,9 @@ std::vector<UiTextureId> UiSystem::BakeFonts() {
         if (px > 0) fontsPending_.emplace_back(t->style, Font::BucketSize(px));
       }
     }
+    // By size, the largest last; by style within a size, so that repeats sit together.
     std::sort(fontsPending_.begin(), fontsPending_.end(),
-              [](const auto& x, const auto& y) { return x.second < y.second; });  // the largest last
+              [](const auto& x, const auto& y) { return std::tie(x.second, x.first) < std::tie(y.second, y.first); });
     fontsPending_.erase(std::unique(fontsPending_.begin(), fontsPending_.end()), fontsPending_.end());
   }
   // One atlas a frame at most, the largest first: the first of them costs most, and the

@@ -152,6 +152,7 @@ private:
   TouchList touches_;
   std::vector<Element> elements_;
   std::vector<const Canvas*> fontsCanvases_;
+  std::vector<Canvas*> fontsScratch_;  // this frame's canvases, compared with fontsCanvases_
   bool fontsGathered_ = false;
   std::vector<std::pair<FontStyle, float>> fontsPending_;  // style and atlas size, largest last
   std::vector<Graphic*> graphics_;

@@ -1024,16 +1024,11 @@ class SoundLoader {
       std::size_t bytes;
       ~GiveBack() { budget.Release(bytes); }
     } giveBack{budget_, scratch};
-    engine::AudioClipPtr made;
-    if (IsMusic(e)) {
-      made = Finish(e);
-      // The music is kept compressed (FLAC in memory) and streamed when it plays; each
-      // track is packed as soon as it is made, so the decoded tracks never pile up.
-      if (keepSamples_ || !cache_.empty())
-        if (auto packed = engine::AudioClip::Compress(*made)) made = std::move(packed);
-    } else {
-      made = Finish(e);
-    }
+    engine::AudioClipPtr made = Finish(e);
+    // The music is kept compressed (FLAC in memory) and streamed when it plays; each
+    // track is packed as soon as it is made, so the decoded tracks never pile up.
+    if (IsMusic(e) && (keepSamples_ || !cache_.empty()))
+      if (auto packed = engine::AudioClip::Compress(*made)) made = std::move(packed);
     if (!cache_.empty()) return StoreCached(cache_, e, std::move(made), keepSamples_, note);
     return keepSamples_ ? made : engine::AudioClip::LengthOf(*made);
   }

@@ -493,16 +493,21 @@ void ForgetCollider(WorldState& w, ColliderState& c) {
 
 namespace {
 
+// The first entry whose key is not below `key` (the tables are kept in key order).
+template <class Table>
+auto LowerBound(Table& table, const PairKey& key) {
+  return std::lower_bound(table.begin(), table.end(), key,
+                          [](const auto& e, const PairKey& k) { return e.first < k; });
+}
+
 bool Contains(const PairTable& table, const PairKey& key) {
-  auto it = std::lower_bound(table.begin(), table.end(), key,
-                             [](const auto& e, const PairKey& k) { return e.first < k; });
+  auto it = LowerBound(table, key);
   return it != table.end() && it->first == key;
 }
 
 // The pair under `key`, added (in key order) if new.
 TrackedPair& At(PairTable& table, const PairKey& key) {
-  auto it = std::lower_bound(table.begin(), table.end(), key,
-                             [](const auto& e, const PairKey& k) { return e.first < k; });
+  auto it = LowerBound(table, key);
   if (it == table.end() || it->first != key) it = table.insert(it, {key, TrackedPair{}});
   return it->second;
 }
