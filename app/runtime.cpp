@@ -60,7 +60,7 @@ Runtime::Runtime(const RuntimeOptions& options)
   } else {
     std::filesystem::path dir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
     if (options.writeLogFile) engine::log::OpenFile(dir / "stuntbike.log");
-    game::SetSharedSoundCacheDir(game::SoundCacheDir(dir));  // the clips, synthesised once
+    if (options.soundCache) game::SetSharedSoundCacheDir(game::SoundCacheDir(dir));  // the clips, synthesised once
     auto result = engine::SettingsStore::Open(dir / "settings.db");
     opened = std::move(result.store);
     if (!result.message.empty()) storeMessage = result.message;
