@@ -273,9 +273,17 @@ void LevelContent::Inspect(nlohmann::json& out) const {
   // The level objects as they stand: what the level's scripts watch.
   nlohmann::json generated = nlohmann::json::object();
   for (const auto& [name, g] : generators) {
+    // A copy is its template's root with the piece as its child; the piece's own
+    // components (a self-hiding delay, the blink) act on the piece.
     std::size_t shown = 0;
-    for (std::size_t i = 0; i < g->childCount(); ++i) shown += g->child(i)->activeSelf() ? 1 : 0;
-    generated[name] = {{"copies", g->childCount()}, {"shown", shown}};
+    nlohmann::json blinks = nlohmann::json::array();
+    for (std::size_t i = 0; i < g->childCount(); ++i) {
+      engine::Object* copy = g->child(i);
+      engine::Object* piece = copy->childCount() > 0 ? copy->child(0) : copy;
+      shown += copy->activeSelf() && piece->activeSelf() ? 1 : 0;
+      if (auto* b = piece->GetComponent<game::BlinkMeshes>()) blinks.push_back(b->id);
+    }
+    generated[name] = {{"copies", g->childCount()}, {"shown", shown}, {"blinks", blinks}};
   }
   out["generators"] = generated;
   nlohmann::json cams = nlohmann::json::object();
@@ -302,7 +310,7 @@ void LevelContent::Inspect(nlohmann::json& out) const {
   nlohmann::json figures = nlohmann::json::array();
   for (engine::Object* o : characters) {
     const glm::vec3 at = o->node().position();
-    figures.push_back({{"name", o->name()}, {"position", {at.x, at.y, at.z}}});
+    figures.push_back({{"name", o->name}, {"position", {at.x, at.y, at.z}}});
   }
   out["characters"] = figures;
 }
