@@ -29,7 +29,7 @@
 #include "game/sound_library/sound_library.h"
 #include "game/state/sound_mixers.h"
 #include "game/vehicle/light_bar.h"
-#include "game/world/performing_stunt.h"
+#include "game/vehicle/performing_stunt.h"
 #include "game/world/player_camera_masking.h"
 #include "game/ads/show_ads_on_pannels.h"
 #include "game/ads/watch_video.h"
@@ -49,7 +49,7 @@
 #include "game/world/total_distance.h"
 #include "game/vehicle/driving_controls.h"
 #include "game/vehicle/hud_icons.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 
 namespace game {
 
