@@ -34,7 +34,11 @@ StuntEndListener* PerformingStunt::Rules() {
 void PerformingStunt::Done(int coins) {
   if (StuntEndListener* rules = Rules()) rules->StuntDoneNow();
   if (auto* anim = object().GetComponent<engine::Animator>()) anim->SetInteger("Stunt", 0);
-  if (GameManager* gm = GameManager::instance.in(world())) gm->stuntReward += coins;
+  if (GameManager* gm = GameManager::instance.in(world())) {
+    gm->stuntReward += coins;
+    // The booster's glow ends with the stunt, whichever handler the clip calls.
+    if (engine::Object* glow = gm->playerBikeData.boostParticle1.get()) glow->SetActive(false);
+  }
   paid_ += coins;
   ++count_;
   world().SetTimeScale(1.0);
