@@ -12,7 +12,7 @@
 #include "game/content/content_library.h"
 #include "game/play/game_manager.h"
 #include "game/play/gameplay_scene.h"
-#include "game/world/performing_stunt.h"
+#include "game/vehicle/performing_stunt.h"
 #include "tests/game/game_fixture.h"
 
 using testing_support::GameTest;
