@@ -37,6 +37,30 @@ namespace m = engine::math;
 
 namespace {
 
+// The opening fly-by hands over to the driving interface: once the cutscene has played
+// and gone (its end or the skip button) and the bike stands at the start, the controls
+// and the HUD come up, as the countdown brings them up on levels without one.
+class CutsceneHandsOver : public engine::Component {
+public:
+  engine::WeakRef<engine::Object> cutscene;
+  void OnFrame() override {
+    engine::Object* cut = cutscene.get();
+    if (!cut) return;
+    if (cut->activeSelf()) {
+      seen_ = true;
+      return;
+    }
+    GameManager* gm = GameManager::instance.in(world());
+    if (!seen_ || !gm || !gm->activePlayer || gm->gameOver) return;
+    gm->ActiveBikeControls(true);
+    if (engine::Object* hud = gm->ui.game_Ui.get()) hud->SetActive(true);
+    SetEnabled(false);  // once
+  }
+
+private:
+  bool seen_ = false;
+};
+
 engine::Material MaterialNamed(engine::World& w, const content::LevelData& level, const std::string& name) {
   auto it = level.materials.find(name);
   if (it == level.materials.end()) {
@@ -168,6 +192,7 @@ void AddLevelRecord(engine::Object& root, content::LevelContent& content) {
   for (engine::Object* track : content.animatedTracks) stat.animatedTracks.push_back(track);
   if (engine::Object* cut = content.cutscene) {
     stat.initialCutscene = cut;
+    root.AddComponent<CutsceneHandsOver>().cutscene = cut;
     if (level.cutscene) AddCutsceneTimeline(*cut, *level.cutscene);
   }
   if (engine::Object* triggers = root.Find("Triggers"))

@@ -34,7 +34,11 @@ StuntEndListener* PerformingStunt::Rules() {
 void PerformingStunt::Done(int coins) {
   if (StuntEndListener* rules = Rules()) rules->StuntDoneNow();
   if (auto* anim = object().GetComponent<engine::Animator>()) anim->SetInteger("Stunt", 0);
-  if (CourseHost* host = FindCourseHost(world())) host->PayStunt(coins);
+  if (CourseHost* host = FindCourseHost(world())) {
+    host->PayStunt(coins);
+    // The booster's glow ends with the stunt, whichever handler the clip calls.
+    host->ShowBoostParticle(false);
+  }
   paid_ += coins;
   ++count_;
   world().SetTimeScale(1.0);
