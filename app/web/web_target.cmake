@@ -9,7 +9,8 @@ target_link_options(stuntbike PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=128MB -sTOTAL_STACK=1MB
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=131072
   -sFETCH=1 -lidbfs.js -lopenal
-  -sEXPORTED_RUNTIME_METHODS=FS,callMain,ccall,UTF8ToString -sEXIT_RUNTIME=0
+  -sEXPORTED_RUNTIME_METHODS=FS,UTF8ToString,allocateUTF8
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free -sEXIT_RUNTIME=0
   -sENVIRONMENT=web
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
   "SHELL:--preload-file ${web_fonts}/DejaVuSans.ttf@${web_fonts}/DejaVuSans.ttf"

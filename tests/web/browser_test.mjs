@@ -52,13 +52,11 @@ function check(ok, what) {
 const kLong = 180000;
 
 async function dump(page) {
-  const text = await page.evaluate(() =>
-    window.Module && Module.ccall ? Module.ccall("stunt_web_dump", "string", [], []) : "");
+  const text = await page.evaluate(() => (window.stunt && window.stunt.dump) ? window.stunt.dump() : "");
   return text ? JSON.parse(text) : null;
 }
 async function point(page, widget) {
-  const p = await page.evaluate((w) =>
-    window.Module && Module.ccall ? Module.ccall("stunt_web_point", "string", ["string"], [w]) : "", widget);
+  const p = await page.evaluate((w) => (window.stunt && window.stunt.point) ? window.stunt.point(w) : "", widget);
   if (!p) return null;
   const [x, y] = p.split(" ").map(Number);
   return { x, y };
@@ -150,23 +148,21 @@ for (const vp of viewports) {
     await page.waitForTimeout(500);
     await shot(page, `${vp.name}-garage`);
     await tap(page, "Canvas/Safe/Area/Garage/Card/Select");
-    // An interstitial may come up after the garage: closed as a player would.
+    // An interstitial may come up after the garage (closed as a player would), and a
+    // loading panel covers the list for a while: level 1 is tapped until the ride loads.
     const level1 = "Canvas/Safe/Area/Levels/Strip/List/Content/Level1";
-    const end = Date.now() + kLong;
-    let listShown = false;
-    while (Date.now() < end) {
-      if (await point(page, "AdOverlay/FullScreen/Close")) await tap(page, "AdOverlay/FullScreen/Close");
-      if (await point(page, level1)) {
-        d = await dump(page);
-        if (!d.state.Consent || !d.state.Consent.loadingPanel) { listShown = true; break; }
-      }
-      await page.waitForTimeout(250);
-    }
-    check(listShown, "the level list opens");
+    check(await waitWidget(page, level1) !== null, "the level list opens");
     await page.waitForTimeout(500);
     await shot(page, `${vp.name}-levels`);
-    await tap(page, level1);
-    d = await waitFor(page, "the gameplay scene", (s) => s.sceneName === "gameplay" || s.scene === 2);
+    const end = Date.now() + kLong;
+    d = null;
+    while (Date.now() < end) {
+      if (await point(page, "AdOverlay/FullScreen/Close")) await tap(page, "AdOverlay/FullScreen/Close");
+      else if (await point(page, level1)) await tap(page, level1);
+      await page.waitForTimeout(1500);
+      const s = await dump(page);
+      if (s && s.sceneName === "gameplay") { d = s; break; }
+    }
     check(d !== null, "level 1 starts");
     const throttle = await waitWidget(page, "Canvas/DrivingControls/Accelerate");
     const steer = await waitWidget(page, "Canvas/DrivingControls/SteerRight");
