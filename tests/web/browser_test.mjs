@@ -166,6 +166,7 @@ for (const vp of viewports) {
     check(d !== null, "level 1 starts");
     const throttle = await waitWidget(page, "Canvas/DrivingControls/Accelerate");
     const steer = await waitWidget(page, "Canvas/DrivingControls/SteerRight");
+    const steerLeft = await waitWidget(page, "Canvas/DrivingControls/SteerLeft");
     // The countdown: the gameplay state says when the ride is on.
     await page.waitForTimeout(1000);
     await shot(page, `${vp.name}-countdown`);
@@ -176,12 +177,40 @@ for (const vp of viewports) {
       // One finger holds the throttle from the countdown on; a second one touches the
       // steering now and then, while the first stays down.
       const f1 = { x: throttle.x, y: throttle.y, id: 1 }, f2 = { x: steer.x, y: steer.y, id: 2 };
-      await touch("touchStart", [f1]);
-      let passed = null, n = 0, steering = false;
+      // The finger goes down once the countdown is over and the controls are up.
+      await waitFor(page, "the countdown to end", (s) => !s.activeObjects.includes("Canvas/Countdown") &&
+        s.activeObjects.includes("Canvas/DrivingControls/Accelerate"));
+      // A press held from before the start does not count (as on a phone): until the bike
+      // moves, the finger is lifted and put down again.
+      const z = (st) => st.state.GameManager.vehicle.position[2];
+      const startZ = z(await dump(page));
+      for (let attempt = 0; attempt < 20; ++attempt) {
+        await touch("touchStart", [f1]);
+        await page.waitForTimeout(1500);
+        if (z(await dump(page)) > startZ + 1) break;
+        await touch("touchEnd", []);
+      }
+      // Early in the ride a second finger steers right and then left (short presses: the
+      // road is narrow), sliding off the arrows in between; the first finger stays down.
+      const away = { x: vp.width / 2, y: vp.height / 2, id: 2 };
+      const f3 = { x: steerLeft.x, y: steerLeft.y, id: 2 };
+      let steered = 0;
+      const steerValue = async () => {
+        const s = await dump(page);
+        return s && s.state.BikeAnimation ? Math.abs(s.state.BikeAnimation.steer || 0) : 0;
+      };
+      await touch("touchStart", [f1, f2]);
+      steered = Math.max(steered, await steerValue());
+      await touch("touchMove", [f1, away]);
+      await page.waitForTimeout(300);
+      await touch("touchMove", [f1, f3]);
+      steered = Math.max(steered, await steerValue());
+      await touch("touchMove", [f1, away]);
+      check(steered > 0, `the second finger steered while the first held the throttle (steer ${steered.toFixed(2)})`);
+      let passed = null;
       const rideEnd = Date.now() + kLong;
       while (Date.now() < rideEnd) {
-        steering = !steering && n++ % 6 === 5;
-        await touch("touchMove", steering ? [f1, f2] : [f1]);
+        await touch("touchMove", [f1, away]);
         const s = await dump(page);
         if (s && s.state.GameManager && s.state.GameManager.lastCheckPoint.name !== "StartPos") { passed = s; break; }
         await page.waitForTimeout(250);
