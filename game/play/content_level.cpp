@@ -16,7 +16,7 @@
 #include "game/play/level_stat.h"
 #include "engine/ui/ui_image.h"
 #include "game/world/ambiance_general_script.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 #include "game/world/finish_obj_script.h"
 #include "game/world/player_general_script.h"
 #include "game/world/water_script.h"
