@@ -49,7 +49,7 @@ int InitSchema(sqlite3* db) {
                      "; PRAGMA user_version = " + IntText(kSchemaVersion) + "; " + kCreateTable + "; " +
                      kCreateMeta + "; " + kInsertMeta + "; COMMIT";
   int rc = Exec(db, init.c_str());
-  if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
+  if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
   return rc;
 }
 
@@ -78,7 +78,7 @@ int Configure(sqlite3* db, bool fresh, bool inMemory) {
                               "; PRAGMA user_version = " + IntText(kSchemaVersion) + "; COMMIT";
   rc = Exec(db, upgrade.c_str());
   if (rc != SQLITE_OK) {
-    Exec(db, "ROLLBACK");
+    if (sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
     return rc;
   }
   sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
@@ -95,8 +95,11 @@ std::string ReadIdentity(sqlite3* db) {
 }
 
 std::string SqliteError(sqlite3* db, int rc) {
-  std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  int sysErr = db != nullptr ? sqlite3_system_errno(db) : 0;
+  // The connection's message and OS error belong to rc only while no later call (a
+  // rollback after the failure) has replaced them.
+  const bool current = db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff);
+  std::string text = current ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  int sysErr = current ? sqlite3_system_errno(db) : 0;
   if (sysErr != 0 && (rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOTADB) {
     text += ": ";
     text += std::strerror(sysErr);
@@ -191,7 +194,7 @@ int WriteRows(sqlite3* db, const std::vector<RawRow>& rows, bool touchMeta) {
   }
   stmt.reset();
   if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
-  if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
+  if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
   return rc;
 }
 
