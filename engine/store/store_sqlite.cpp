@@ -166,9 +166,10 @@ int ReadRowsAround(sqlite3* db, std::vector<RawRow>& rows) {
     Scan(db, "SELECT key, type, value FROM settings ORDER BY key DESC", backward);
     // The backward scan stops at the same bad page from the other side; past the last key
     // read forwards it adds only what the forward scan could not reach.
-    const std::string* last = forward.empty() ? nullptr : &forward.back().key;
+    const bool any = !forward.empty();
+    const std::string last = any ? forward.back().key : std::string();
     for (auto it = backward.rbegin(); it != backward.rend(); ++it)
-      if (last == nullptr || it->key > *last) forward.push_back(std::move(*it));
+      if (!any || it->key > last) forward.push_back(std::move(*it));
   }
   for (RawRow& row : forward)
     if (Plausible(row)) rows.push_back(std::move(row));
