@@ -5,7 +5,7 @@
 set -euo pipefail
 PACKAGES=(g++ cmake ninja-build pkg-config ccache
   libsdl2-dev libepoxy-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libglx-mesa0
-  xvfb xauth libstb-dev libopenal-dev libopenal1 libsndfile1-dev
+  xvfb xauth libstb-dev libfreetype-dev libopenal-dev libopenal1 libsndfile1-dev
   libbullet-dev libsqlite3-dev fonts-dejavu-core nlohmann-json3-dev libglm-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libhowardhinnant-date-dev libcurl4-openssl-dev)
