@@ -20,7 +20,7 @@
 #include "engine/render/camera_component.h"
 #include "game/content/course_geometry.h"
 #include "game/content/cutscene_player.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 
 namespace game::content {
 

@@ -16,7 +16,7 @@
 #include "game/play/level_stat.h"
 #include "engine/ui/ui_image.h"
 #include "game/world/ambiance_general_script.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 #include "game/world/finish_obj_script.h"
 #include "game/world/player_general_script.h"
 #include "game/world/water_script.h"
@@ -26,6 +26,30 @@ namespace game {
 namespace m = engine::math;
 
 namespace {
+
+// The opening fly-by hands over to the driving interface: once the cutscene has played
+// and gone (its end or the skip button) and the bike stands at the start, the controls
+// and the HUD come up, as the countdown brings them up on levels without one.
+class CutsceneHandsOver : public engine::Component {
+public:
+  engine::WeakRef<engine::Object> cutscene;
+  void OnFrame() override {
+    engine::Object* cut = cutscene.get();
+    if (!cut) return;
+    if (cut->activeSelf()) {
+      seen_ = true;
+      return;
+    }
+    GameManager* gm = GameManager::instance.in(world());
+    if (!seen_ || !gm || !gm->activePlayer || gm->gameOver) return;
+    gm->ActiveBikeControls(true);
+    if (engine::Object* hud = gm->ui.game_Ui.get()) hud->SetActive(true);
+    SetEnabled(false);  // once
+  }
+
+private:
+  bool seen_ = false;
+};
 
 class FlyBy : public engine::Component {
 public:
@@ -144,6 +168,7 @@ void AddLevelRecord(engine::Object& root, content::LevelContent& content) {
   for (engine::Object* track : content.animatedTracks) stat.animatedTracks.push_back(track);
   if (engine::Object* cut = content.cutscene) {
     stat.initialCutscene = cut;
+    root.AddComponent<CutsceneHandsOver>().cutscene = cut;
     if (auto* player = cut->GetComponent<content::CutscenePlayer>()) {
       engine::World* w = &root.world();
       player->onEnd.AddListener([w] {

@@ -35,7 +35,7 @@
 #include "game/world/total_distance.h"
 #include "game/vehicle/driving_controls.h"
 #include "game/vehicle/hud_icons.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 
 namespace game {
 
