@@ -151,6 +151,7 @@ TEST(FontFile, FuzzerFindsStayFixed) {
     EXPECT_TRUE(std::isfinite(m.ascent) && std::isfinite(m.lineHeight)) << entry.path();
     font->Kerning(U'A', U'V', 20);
     for (char32_t ch : {U'A', U'g', U' ', U'\u00e9', U'\u20ac', U'\uffff'}) font->Glyph(ch, 14);
+    font->Glyph(U'\u2026', 30);
     font->Glyph(U'W', 72);
     ++count;
   }
