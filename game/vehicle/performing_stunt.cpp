@@ -76,6 +76,11 @@ namespace {
 glm::vec3 Flat(const glm::vec3& f) { return {f.x, 0.0f, f.z}; }
 }  // namespace
 
+void CountRotation::Inspect(nlohmann::json& out) const {
+  out["totalRotation"] = totalRotation;
+  out["nrOfRotations"] = nrOfRotations();
+}
+
 void CountRotation::OnCreate() { lastPoint = Flat(node().forward()); }
 
 void CountRotation::OnFrame() { Step(node().forward()); }
@@ -95,7 +100,8 @@ void CountRotation::Step(const glm::vec3& forward) {
   lastPoint = h;
   if (totalRotation != lastTotalRotations) {
     lastTotalRotations = totalRotation;
-    engine::log::Info("No of rotations : " + std::to_string(nrOfRotations()));
+    // Every frame the vehicle turns: into the log file only (under its cap).
+    engine::log::ToFile("No of rotations : " + std::to_string(nrOfRotations()));
   }
 }
 
