@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -44,6 +45,30 @@ const char* Prefix(Level level) {
 
 constexpr std::size_t kTailSize = 200;
 
+// Control bytes as \xNN, so a message cannot start a line of its own or move the cursor.
+void AppendEscaped(std::string& out, std::string_view raw) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char c : raw) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+}
+
+// Cuts a line to at most `max` bytes (never inside a UTF-8 sequence) for a small file cap.
+std::string Cut(std::string text, std::size_t max) {
+  if (text.size() <= max) return text;
+  std::size_t keep = max;
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  text.resize(keep);
+  return text;
+}
+
 // The user's home folder as a prefix to hide: logs are shared in bug reports, and the
 // home path carries the user's name. Paths below it are written "~/...".
 std::string HideHome(std::string line) {
@@ -73,9 +98,21 @@ void Rotate(LogState& s) {
 
 }  // namespace
 
+std::string Value(std::string_view raw, std::size_t maxBytes) {
+  std::string escaped;
+  escaped.reserve(std::min(raw.size(), maxBytes) + 16);
+  // Escaping at most four times what is kept is enough to fill the kept part.
+  AppendEscaped(escaped, raw.substr(0, maxBytes + 1));
+  if (raw.size() <= maxBytes && escaped.size() <= maxBytes) return escaped;
+  std::size_t keep = std::min(escaped.size(), maxBytes);
+  while (keep > 0 && (static_cast<unsigned char>(escaped[keep]) & 0xC0) == 0x80) --keep;
+  escaped.resize(keep);
+  return escaped + "... (" + std::to_string(raw.size()) + " bytes)";
+}
+
 void Write(Level level, std::string_view raw) {
   LogState& s = State();
-  const std::string message = HideHome(std::string(raw));
+  const std::string message = Value(HideHome(std::string(raw)), kMaxLineBytes);
   std::string line = std::string(Prefix(level)) + message;
   std::unique_lock<std::recursive_mutex> calling(s.calling);  // lines reach listeners in order
   std::unique_lock<std::mutex> hold(s.lock);
@@ -84,9 +121,12 @@ void Write(Level level, std::string_view raw) {
   }
   if (s.file.is_open()) {
     if (s.fileBytes > 0 && s.fileBytes + line.size() + 1 > s.maxFileBytes) Rotate(s);
-    s.file << line << '\n';
+    // A cap smaller than one line still holds: the line is cut to what fits.
+    const std::string& written =
+        line.size() + 1 > s.maxFileBytes ? Cut(line, s.maxFileBytes > 1 ? s.maxFileBytes - 1 : 0) : line;
+    s.file << written << '\n';
     s.file.flush();
-    s.fileBytes += line.size() + 1;
+    s.fileBytes += written.size() + 1;
   }
   s.tail.emplace_back(message);
   if (s.tail.size() > kTailSize) s.tail.pop_front();
