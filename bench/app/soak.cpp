@@ -5,6 +5,8 @@
 // verdict, and exits 1 when memory at the end is more than kFlatMiB above the first run's.
 //   soak [RUNS [MINUTES]]   (default 100 runs; with MINUTES it stops at whichever comes
 //                            first; past 200 runs every 100th run is printed)
+#include <malloc.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "game/content/autopilot.h"
 #include "game/content/content_library.h"
 #include "game/scenes/scenes.h"
+#include "game/state/sound_mixers.h"
 
 namespace {
 
@@ -31,6 +34,10 @@ std::pair<double, double> Memory() {
   }
   return {rss, peak};
 }
+
+// Bytes the program holds from the allocator now, in MiB: what RSS shows less the
+// allocator's own free lists, so a real leak and fragmentation can be told apart.
+double HeapInUse() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 }  // namespace
 
@@ -50,6 +57,9 @@ int main(int argc, char** argv) {
   };
   engine::log::SetQuiet(true);
   app::Runtime rt(bench::HeadlessOptions());
+  // The clips are made on a worker once per process; waiting for them first keeps their
+  // memory out of the run-to-run figures.
+  game::SharedSoundLibrary().Wait();
   const auto& content = game::content::GameContent();
   const bool levels = !content.levels.empty() && !content.vehicles.empty() && content.vehicles[0];
   std::printf("soak: %d runs%s on %s\n", runs, minutes > 0 ? (" or " + std::to_string(minutes) + " minutes").c_str() : "",
@@ -79,8 +89,8 @@ int main(int argc, char** argv) {
     else if (rss > highAfterFirst) highAfterFirst = rss;
     ++done;
     if (run < 200 || (run + 1) % 100 == 0) {
-      std::printf("run %3d  rss %7.1f MiB  peak %7.1f MiB  %4.1f min  %s\n", run + 1, rss, peak, elapsedMinutes(),
-                  what.c_str());
+      std::printf("run %3d  rss %7.1f MiB  heap %7.2f MiB  peak %7.1f MiB  %4.1f min  %s\n", run + 1, rss, HeapInUse(),
+                  peak, elapsedMinutes(), what.c_str());
       std::fflush(stdout);
     }
   }
@@ -93,5 +103,9 @@ int main(int argc, char** argv) {
   const bool flat = growth <= kFlatMiB;
   std::printf("memory after the first run: %s (%+.1f MiB, %+.3f KiB per run)\n", flat ? "flat" : "GROWING", growth,
               done > 1 ? growth * 1024.0 / (done - 1) : 0.0);
+  std::fflush(stdout);
+  // For a heap profiler: leave without tearing the world down, so what the runs left
+  // behind shows as not freed.
+  if (std::getenv("SOAK_QUICK_EXIT")) std::_Exit(flat ? 0 : 1);
   return flat ? 0 : 1;
 }

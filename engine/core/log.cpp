@@ -21,6 +21,8 @@ struct LogState {
   std::uintmax_t maxFileBytes = kDefaultMaxFileBytes;
   bool quiet = false;
   std::deque<std::string> tail;
+  std::deque<std::string> beforeFile;  // lines written while no file was ever open
+  bool fileOpened = false;
   std::map<int, Listener> listeners;
   int nextId = 1;
   // Held while listeners run: they are called on the writing thread, one line at a
@@ -96,6 +98,16 @@ void Rotate(LogState& s) {
   s.fileBytes = 0;
 }
 
+void WriteToFile(LogState& s, const std::string& line) {
+  if (s.fileBytes > 0 && s.fileBytes + line.size() + 1 > s.maxFileBytes) Rotate(s);
+  // A cap smaller than one line still holds: the line is cut to what fits.
+  const std::string& written =
+      line.size() + 1 > s.maxFileBytes ? Cut(line, s.maxFileBytes > 1 ? s.maxFileBytes - 1 : 0) : line;
+  s.file << written << '\n';
+  s.file.flush();
+  s.fileBytes += written.size() + 1;
+}
+
 }  // namespace
 
 std::string Value(std::string_view raw, std::size_t maxBytes) {
@@ -120,13 +132,10 @@ void Write(Level level, std::string_view raw) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   if (s.file.is_open()) {
-    if (s.fileBytes > 0 && s.fileBytes + line.size() + 1 > s.maxFileBytes) Rotate(s);
-    // A cap smaller than one line still holds: the line is cut to what fits.
-    const std::string& written =
-        line.size() + 1 > s.maxFileBytes ? Cut(line, s.maxFileBytes > 1 ? s.maxFileBytes - 1 : 0) : line;
-    s.file << written << '\n';
-    s.file.flush();
-    s.fileBytes += written.size() + 1;
+    WriteToFile(s, line);
+  } else if (!s.fileOpened) {
+    s.beforeFile.push_back(line);
+    if (s.beforeFile.size() > kTailSize) s.beforeFile.pop_front();
   }
   s.tail.emplace_back(message);
   if (s.tail.size() > kTailSize) s.tail.pop_front();
@@ -140,7 +149,7 @@ void Info(std::string_view message) { Write(Level::Info, message); }
 void Warning(std::string_view message) { Write(Level::Warning, message); }
 void Error(std::string_view message) { Write(Level::Error, message); }
 
-bool OpenFile(const std::filesystem::path& path) {
+bool OpenFile(const std::filesystem::path& path, bool earlierLines) {
   LogState& s = State();
   std::unique_lock<std::mutex> hold(s.lock);
   s.file.close();
@@ -156,6 +165,10 @@ bool OpenFile(const std::filesystem::path& path) {
     Warning("cannot open log file " + path.string());
     return false;
   }
+  s.fileOpened = true;
+  if (earlierLines)
+    for (const std::string& line : s.beforeFile) WriteToFile(s, line);
+  s.beforeFile.clear();
   return true;
 }
 

@@ -32,7 +32,9 @@ constexpr std::size_t kMaxValueBytes = 160;
 std::string Value(std::string_view raw, std::size_t maxBytes = kMaxValueBytes);
 
 // Also appends every later line to this file. Returns false (and logs why) on failure.
-bool OpenFile(const std::filesystem::path& path);
+// With `earlierLines`, the lines written before any file was opened (the last 200: the
+// command line and the content are read before the game knows its folder) go in first.
+bool OpenFile(const std::filesystem::path& path, bool earlierLines = false);
 void CloseFile();
 // The log file's size cap (default 1 MiB).
 constexpr std::uintmax_t kDefaultMaxFileBytes = 1 << 20;

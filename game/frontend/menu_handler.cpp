@@ -198,7 +198,7 @@ void MenuHandler::DeductFromCoins(int cointStart, int rewards) { StartRoutine(Co
 engine::Routine MenuHandler::CountUp(int shown, int target) {
   for (;;) {
     if (shown < target) {
-      shown += 10;
+      shown = AddCoins(shown, 10);  // a purse near the int maximum must not wrap the label
       if (engine::Text* t = totalCoinText.get()) t->text = std::to_string(shown);
       if (SoundHandler* s = SoundHandler::instance.get()) s->PlayCoinSFX();
     }

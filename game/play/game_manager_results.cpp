@@ -158,7 +158,7 @@ engine::Routine GameManager::TotalRewardUpdater(int cointStart, TextRef countTex
   int count = cointStart;
   for (;;) {
     if (count < rewards) {
-      count += step;
+      count = AddCoins(count, step);  // the coin label may count up to the int maximum
       SetLabel(countText, std::to_string(count));
       CoinSound();
     }
