@@ -98,13 +98,15 @@ void Rotate(LogState& s) {
   s.fileBytes = 0;
 }
 
-void WriteToFile(LogState& s, const std::string& line) {
+// `flush` off for lines written every frame: the stream's buffer takes them.
+void WriteToFile(LogState& s, const std::string& line, bool flush = true) {
   if (s.fileBytes > 0 && s.fileBytes + line.size() + 1 > s.maxFileBytes) Rotate(s);
+  if (!s.file.is_open()) return;
   // A cap smaller than one line still holds: the line is cut to what fits.
   const std::string& written =
       line.size() + 1 > s.maxFileBytes ? Cut(line, s.maxFileBytes > 1 ? s.maxFileBytes - 1 : 0) : line;
   s.file << written << '\n';
-  s.file.flush();
+  if (flush) s.file.flush();
   s.fileBytes += written.size() + 1;
 }
 
@@ -143,6 +145,14 @@ void Write(Level level, std::string_view raw) {
   auto listeners = s.listeners;
   hold.unlock();
   for (auto& [id, fn] : listeners) fn(level, message);
+}
+
+void ToFile(std::string_view raw) {
+  LogState& s = State();
+  std::unique_lock<std::mutex> hold(s.lock);
+  if (!s.file.is_open()) return;
+  const std::string line = std::string(Prefix(Level::Info)) + Value(HideHome(std::string(raw)), kMaxLineBytes);
+  WriteToFile(s, line, false);
 }
 
 void Info(std::string_view message) { Write(Level::Info, message); }

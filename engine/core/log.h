@@ -31,6 +31,11 @@ constexpr std::size_t kMaxValueBytes = 160;
 // with "... (N bytes)" giving its whole length.
 std::string Value(std::string_view raw, std::size_t maxBytes = kMaxValueBytes);
 
+// An info line for the log file only (diagnostics written every frame): not to stderr,
+// the tail or the listeners, so it cannot flood the console or a script's trace; it
+// counts against the file's cap like any line. Without an open file it goes nowhere.
+void ToFile(std::string_view message);
+
 // Also appends every later line to this file. Returns false (and logs why) on failure.
 // With `earlierLines`, the lines written before any file was opened (the last 200: the
 // command line and the content are read before the game knows its folder) go in first.
