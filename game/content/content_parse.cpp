@@ -665,10 +665,22 @@ ContentFile LoadContentFile(const std::filesystem::path& file, ErrorList& errors
     errors.Add("", "a readable file", "none could be opened");
     return {};
   }
-  // Read no more than the cap and one byte: a larger file is refused, not loaded.
-  std::string text(kMaxFileBytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  // A file over the cap is refused unread; the read stops one byte past the cap besides
+  // (a file that grew meanwhile).
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kMaxFileBytes) {
+    errors.Add("", "a file of at most " + std::to_string(kMaxFileBytes >> 20) + " MB", std::to_string(size) + " bytes");
+    return {};
+  }
+  std::string text(ec ? 4096 : static_cast<std::size_t>(size) + 1, '\0');
+  std::size_t got = 0;
+  while (in && got <= kMaxFileBytes) {
+    if (got == text.size()) text.resize(std::min(text.size() * 2, kMaxFileBytes + 1));
+    in.read(text.data() + got, static_cast<std::streamsize>(text.size() - got));
+    got += static_cast<std::size_t>(in.gcount());
+  }
+  text.resize(got);
   return ParseContent(text, errors);
 }
 

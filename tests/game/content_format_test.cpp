@@ -241,6 +241,16 @@ TEST_F(ContentFolder, ValidatorPrintsEachErrorAndCountsBadFiles) {
   EXPECT_EQ(Validate(dir / "missing", none), 1);
 }
 
+TEST_F(ContentFolder, AFileOverTheCapIsRefusedUnreadAndNamed) {
+  const auto huge = dir / "huge.json";
+  std::ofstream(huge) << "{";
+  std::filesystem::resize_file(huge, kMaxFileBytes + 1);  // sparse: costs no disk
+  std::ostringstream out;
+  EXPECT_EQ(Validate(huge, out), 1);
+  EXPECT_NE(out.str().find("huge.json: expected a file of at most 16 MB, found 16777217 bytes"), std::string::npos)
+      << out.str();
+}
+
 TEST_F(ContentFolder, OwnLevelsJoinTheShippedOnesAndBadOnesAreDropped) {
   const ContentSet shipped = LoadContent({});
   Json mine = GoodLevel();
