@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/log.h"
+
 namespace game::content {
 
 namespace {
@@ -90,6 +92,7 @@ public:
     f.key = name;
     const std::string shown = Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
     if (HasControlBytes(name)) {
+      f.key = engine::log::Value(name);  // the path is printed: no raw control bytes in it
       errors_.Add(Path(), "a field name without control characters", shown);
       return false;
     }

@@ -142,7 +142,7 @@ TEST(ContentFormat, StructureIsCheckedBeforeTheValuesAreRead) {
        "\"timeLimit\" again"},
       {"a field twice, deeper", R"({"kind": "level", "pieces": [{"type": "box"}, {"type": "box", "type": "ramp"}]})",
        "pieces[1].type", "each field once", "\"type\" again"},
-      {"a control byte in a field name", std::string("{\"kind\": \"level\", \"na\\u0000me\": 1}"), "na",
+      {"a control byte in a field name", std::string("{\"kind\": \"level\", \"na\\u0000me\": 1}"), "na\\x00me",
        "without control characters", "\\u0000"},
       {"a file over 16 MB", std::string(kMaxFileBytes + 1, ' '), "", "at most 16 MB", "bytes"},
       {"10 003 pieces", manyPieces, "pieces", "at most 10000 entries", "10003 entries"},
