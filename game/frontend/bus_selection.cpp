@@ -138,11 +138,15 @@ engine::Routine BusSelection::BuyCar() {
     PlaySFX(0);
     co_return;
   }
-  store.SetInt(prefs[vehicleID], 1);
-  SetShown(celebrations, true);
-  UIDetails(vehicleID);
-  if (menu) menu->DeductFromCoins(c, AddCoins(c, -static_cast<long long>(p)));
-  PayCoins(store, -static_cast<long long>(p));
+  {
+    // The vehicle and its price are stored together: a kill between them gives neither.
+    engine::SettingsStore::Batch purchase(store);
+    store.SetInt(prefs[vehicleID], 1);
+    SetShown(celebrations, true);
+    UIDetails(vehicleID);
+    if (menu) menu->DeductFromCoins(c, AddCoins(c, -static_cast<long long>(p)));
+    PayCoins(store, -static_cast<long long>(p));
+  }
   if (SoundHandler* s = SoundHandler::instance.get()) s->DailyReeward();
   if (menu) menu->NotEnougCoins("NEW CAR PURCHASED");
   Vibrate();

@@ -111,12 +111,17 @@ void DailyRewards::ClaimPrize() {
     return;
   }
   int day = availableReward;
-  auto subscribers = claimSubscribers_;
-  for (auto& [id, fn] : subscribers)
-    if (fn) fn(day);
   engine::SettingsStore& store = Store(world());
-  store.SetInt(kDayKey, day);
-  store.SetString(kTimeKey, engine::FormatRoundTripTime(now));
+  {
+    // The payment (made by the subscribers) and the claim are stored together: a kill
+    // between them neither pays nor claims the day.
+    engine::SettingsStore::Batch claim(store);
+    auto subscribers = claimSubscribers_;
+    for (auto& [id, fn] : subscribers)
+      if (fn) fn(day);
+    store.SetInt(kDayKey, day);
+    store.SetString(kTimeKey, engine::FormatRoundTripTime(now));
+  }
   CheckRewards();
 }
 
