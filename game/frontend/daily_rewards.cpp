@@ -147,6 +147,7 @@ void DailyRewards::UnsubscribeClaim(int id) {
 void DailyRewards::Inspect(nlohmann::json& out) const {
   out["availableReward"] = availableReward;
   out["lastReward"] = lastReward;
+  out["resetPrize"] = resetPrize;
   out["now"] = engine::FormatRoundTripTime(now);
   out["clock"] = timeServers.empty() ? "device" : "network";
   out["time"] = timeState_ == TimeState::Ready ? "ready" : timeState_ == TimeState::Failed ? "failed" : "waiting";
