@@ -1,9 +1,9 @@
 # The libraries of a browser build (emcmake): the same target names the desktop build
 # gets from find_package, made from what tools/web.sh built with the toolchain
-# (STUNT_WEB_SDL2, _BULLET, _SQLITE, _SNDFILE: install folders) and from Debian's
+# (STUNT_WEB_SDL2, _BULLET, _SQLITE, _SNDFILE, _FREETYPE: install folders) and from Debian's
 # header-only packages (glm, nlohmann-json, stb, date), staged one folder each so the
 # host's other headers stay out of sight. GL and OpenAL are the toolchain's own.
-foreach(v STUNT_WEB_SDL2 STUNT_WEB_BULLET STUNT_WEB_SQLITE STUNT_WEB_SNDFILE)
+foreach(v STUNT_WEB_SDL2 STUNT_WEB_BULLET STUNT_WEB_SQLITE STUNT_WEB_SNDFILE STUNT_WEB_FREETYPE)
   if(NOT ${v})
     message(FATAL_ERROR "${v} is not set: build for the browser with tools/web.sh")
   endif()
@@ -62,6 +62,8 @@ stunt_web_library(PkgConfig::BULLET INCLUDES ${STUNT_WEB_BULLET}/include/bullet
        ${STUNT_WEB_BULLET}/lib/libLinearMath.a)
 stunt_web_library(SQLite::SQLite3 INCLUDES ${STUNT_WEB_SQLITE}/include LIBS ${STUNT_WEB_SQLITE}/lib/libsqlite3.a)
 stunt_web_library(PkgConfig::SNDFILE INCLUDES ${STUNT_WEB_SNDFILE}/include LIBS ${STUNT_WEB_SNDFILE}/lib/libsndfile.a)
+stunt_web_library(PkgConfig::FREETYPE INCLUDES ${STUNT_WEB_FREETYPE}/include/freetype2
+  LIBS ${STUNT_WEB_FREETYPE}/lib/libfreetype.a)
 stunt_web_library(OpenAL::OpenAL INCLUDES ${STUNT_WEB_HEADERS} OPTIONS -lopenal
   DEFINES AL_APIENTRY= ALC_APIENTRY= AL_API=extern ALC_API=extern)
 stunt_web_library(PkgConfig::EPOXY)

@@ -5,8 +5,8 @@
 #   ./tools/web.sh --build-only  build only
 #   PORT=8080 ./tools/web.sh     serve on another port
 # Installs what is missing: Debian's emscripten, node-acorn (the toolchain's optimiser),
-# chromium (the browser test) and dpkg-dev (apt-get source). SDL2, Bullet, SQLite and
-# libsndfile come from Debian's source packages, built once with the same toolchain into
+# chromium (the browser test) and dpkg-dev (apt-get source). SDL2, Bullet, SQLite,
+# libsndfile and FreeType come from Debian's source packages, built once with the same toolchain into
 # build-web-deps/<name>-<version>/ (kept across builds; remove it to rebuild them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -150,12 +150,26 @@ if [ ! -f "$sndfile/install/lib/libsndfile.a" ]; then
   [ -f "$sndfile/build/include/sndfile.h" ] && cp "$sndfile/build/include/sndfile.h" "$sndfile/install/include/"
 fi
 
+# FreeType: the font rasteriser, without its optional compression and image libraries.
+freetype=$(fetch freetype)
+if [ ! -f "$freetype/install/lib/libfreetype.a" ]; then
+  echo "Building FreeType ($(basename "$freetype")) for the browser..."
+  emcmake cmake -S "$freetype/src" -B "$freetype/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON \
+    -DCMAKE_INSTALL_PREFIX="$freetype/install" >"$freetype/configure.log" 2>&1 || {
+      tail -30 "$freetype/configure.log"; exit 1; }
+  cmake --build "$freetype/build" -j"$JOBS" >"$freetype/build.log" 2>&1 || { tail -30 "$freetype/build.log"; exit 1; }
+  cmake --install "$freetype/build" >/dev/null
+fi
+
 # --- the game -------------------------------------------------------------------------
 echo "Building the game for the browser..."
 emcmake cmake -S . -B build-web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSTUNT_BUILD_TESTS=OFF -DSTUNT_BUILD_BENCH=OFF \
   -DSTUNT_WEB_SDL2="$sdl/install" -DSTUNT_WEB_BULLET="$bullet/install" \
   -DSTUNT_WEB_SQLITE="$sqlite/install" -DSTUNT_WEB_SNDFILE="$sndfile/install" \
+  -DSTUNT_WEB_FREETYPE="$freetype/install" \
   -DSTUNT_WEB_OUT="$ROOT/build-web" >build-web-cmake.log 2>&1 || { tail -40 build-web-cmake.log; exit 1; }
 rm -f build-web-cmake.log
 cmake --build build-web-cmake -j"$JOBS" --target stuntbike_web
