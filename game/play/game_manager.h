@@ -185,6 +185,7 @@ public:
   void Inspect(nlohmann::json& out) const override;
 
 private:
+  bool runEnded_ = false;  // GameOver has begun
   engine::Routine HandleButtonAction(std::string name);
   // One routine per command that waits; the others run inline in HandleButtonAction.
   engine::Routine FinishSequence();

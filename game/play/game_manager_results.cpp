@@ -80,6 +80,10 @@ engine::Routine GameManager::FinishSequence() {
 }
 
 engine::Routine GameManager::GameOver(bool temp, float duraiton) {
+  // A run ends once: the revive offer's two countdowns (the controller's and the panel's
+  // own) must not pay a failed run twice.
+  if (runEnded_) co_return;
+  runEnded_ = true;
   if (SoundHandler* sound = SoundHandler::instance.get()) {
     if (sound->bgSource) {
       sound->bgSource->Stop();

@@ -59,7 +59,7 @@ engine::AudioClipPtr SoundLibrary::Find(std::string_view name) const {
   }
   for (const auto* clip : {&coinSpent, &dailyReward, &coinSound, &carRewardClip, &waterSound, &boost, &boost2, &victory,
                            &checkPoint, &IdleEngine, &LowEngine, &HighEngine, &lowCrash, &nitro, &switchGear,
-                           &tyreSkid, &streetRoll, &dirtRoll}) {
+                           &tyreSkid, &streetRoll, &dirtRoll, &celebrationVO}) {
     if (*clip && (*clip)->Name() == name) return *clip;
   }
   return nullptr;
@@ -295,6 +295,7 @@ SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool 
   lib.tyreSkid = take("tyreSkid");
   lib.streetRoll = take("streetRoll");
   lib.dirtRoll = take("dirtRoll");
+  lib.celebrationVO = take("celebrationVO");
   lib.loader_ = std::make_unique<SoundLoader>(std::move(jobs), std::move(cache), threads, background, keepSamples);
   return lib;
 }

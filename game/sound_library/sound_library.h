@@ -32,6 +32,7 @@ struct SoundLibrary {
   engine::AudioClipPtr boost, boost2, victory, checkPoint;
   engine::AudioClipPtr IdleEngine, LowEngine, HighEngine, lowCrash, nitro, switchGear;
   engine::AudioClipPtr tyreSkid, streetRoll, dirtRoll;  // tyre loops: sliding, tarmac, loose ground
+  engine::AudioClipPtr celebrationVO;  // the finish's voice line
 
   // By clip name; nullptr when absent.
   engine::AudioClipPtr Find(std::string_view name) const;

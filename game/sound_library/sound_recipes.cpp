@@ -495,6 +495,16 @@ Signal StuntVoice(int which) {
 }
 constexpr int kStuntVoices = kStuntVoiceClips;
 
+// The finish's voice: "we-did-it!", three rising syllables.
+Signal CelebrationVoice() {
+  using sy::kVowelA, sy::kVowelE, sy::kVowelI, sy::kVowelO, sy::kVowelU;
+  Signal s = sy::Concat({Syllable(0.22, {{0, 240}, {1, 270}}, {{0, kVowelU}, {1, kVowelE}}, 0.0, 93), sy::Silence(0.03),
+                         Syllable(0.22, {{0, 280}, {1, 320}}, {{0, kVowelI}, {1, kVowelI}}, 0.3, 95), sy::Silence(0.03),
+                         Syllable(0.6, {{0, 340}, {0.3, 460}, {1, 380}}, {{0, kVowelI}, {0.4, kVowelA}, {1, kVowelO}},
+                                  0.6, 97)});
+  return sy::Normalize(sy::Reverb(std::move(s), 0.35, 0.14), 0.8);
+}
+
 // ---------------------------------------------------------------------------
 // Crashes
 
@@ -712,6 +722,7 @@ const std::vector<ClipRecipe>& ClipRecipes() {
         {"dirtRoll", true, DirtRoll},
         {"siren[0]", true, [] { return Siren(0); }},
         {"siren[1]", true, [] { return Siren(1); }},
+        {"celebrationVO", false, CelebrationVoice},
     };
     for (int i = 0; i < kStuntVoices; ++i) {
       e.push_back({"stuntVo[" + std::to_string(i) + "]", false, [i] { return StuntVoice(i); }});

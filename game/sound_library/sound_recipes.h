@@ -10,7 +10,7 @@
 // chime, 3 button tap, 4 back-to-menu whoosh), "deathClips[i]", "stuntVo[i]", "siren[i]",
 // and coinSound, coinSpent, dailyReward, carRewardClip, waterSound, boost,
 // boost2, victory, checkPoint, IdleEngine, LowEngine, HighEngine, lowCrash,
-// nitro, switchGear, tyreSkid, streetRoll, dirtRoll.
+// nitro, switchGear, tyreSkid, streetRoll, dirtRoll, celebrationVO.
 #include <functional>
 #include <memory>
 #include <string>

@@ -52,7 +52,7 @@ void BikeCamera::BikeAccelForward(float amount) {
 }
 
 void BikeCamera::BikeAccelBack(float amount) {
-  if (BikeControl* b = bikeScript.get()) b->accelBack = -amount;
+  if (BikeControl* b = bikeScript.get()) b->accelBack = amount;
 }
 
 void BikeCamera::BikeSteer(float amount) {

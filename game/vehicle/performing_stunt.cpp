@@ -34,7 +34,11 @@ StuntEndListener* PerformingStunt::Rules() {
 void PerformingStunt::Done(int coins) {
   if (StuntEndListener* rules = Rules()) rules->StuntDoneNow();
   if (auto* anim = object().GetComponent<engine::Animator>()) anim->SetInteger("Stunt", 0);
-  if (CourseHost* host = FindCourseHost(world())) host->PayStunt(coins);
+  if (CourseHost* host = FindCourseHost(world())) {
+    host->PayStunt(coins);
+    // The booster's glow ends with the stunt, whichever handler the clip calls.
+    host->ShowBoostParticle(false);
+  }
   paid_ += coins;
   ++count_;
   world().SetTimeScale(1.0);
@@ -72,6 +76,11 @@ namespace {
 glm::vec3 Flat(const glm::vec3& f) { return {f.x, 0.0f, f.z}; }
 }  // namespace
 
+void CountRotation::Inspect(nlohmann::json& out) const {
+  out["totalRotation"] = totalRotation;
+  out["nrOfRotations"] = nrOfRotations();
+}
+
 void CountRotation::OnCreate() { lastPoint = Flat(node().forward()); }
 
 void CountRotation::OnFrame() { Step(node().forward()); }
@@ -91,7 +100,8 @@ void CountRotation::Step(const glm::vec3& forward) {
   lastPoint = h;
   if (totalRotation != lastTotalRotations) {
     lastTotalRotations = totalRotation;
-    engine::log::Info("No of rotations : " + std::to_string(nrOfRotations()));
+    // Every frame the vehicle turns: into the log file only (under its cap).
+    engine::log::ToFile("No of rotations : " + std::to_string(nrOfRotations()));
   }
 }
 

@@ -67,7 +67,8 @@ void TotalDistanceTravelled::OnFrame() {
   glm::vec3 p = node().position();
   totalDistance += glm::length(p - lastPosition);
   lastPosition = p;
-  if (auto* sp = splineProjector.get()) engine::log::Info(std::to_string(sp->result()));
+  // Every frame: into the log file only (under its cap).
+  if (auto* sp = splineProjector.get()) engine::log::ToFile(std::to_string(sp->result()));
 }
 
 void TotalDistanceTravelled::OnDestroy() {
