@@ -44,6 +44,7 @@ Runtime::Runtime(const RuntimeOptions& options)
       recordedDevices(world.Install<engine::RecordingDeviceServices>()),
       lifecycle(world.Install<engine::AppLifecycle>()),
       mixers(world.Install<game::SoundMixers>()) {
+  world.Install<game::content::ContentLibrary>(options.content, options.loadedContent);
   devices = &recordedDevices;
   if (options.devices) {
     devices = options.devices;

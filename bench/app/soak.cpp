@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   }
   engine::log::SetQuiet(true);
   app::Runtime rt(bench::HeadlessOptions());
-  const auto& content = game::content::GameContent();
+  const auto& content = game::content::GameContent(rt.world);
   const bool levels = !content.levels.empty() && !content.vehicles.empty() && content.vehicles[0];
   std::printf("soak: %d runs on %s\n", runs, levels ? "the shipped levels" : "the test track");
   double firstRss = 0;
