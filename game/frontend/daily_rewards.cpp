@@ -41,7 +41,7 @@ void DailyRewards::OnFrame() {
   if (!result) return;
   network_.reset();
   for (const auto& f : result->failures)
-    engine::log::Error("Error Loading Cloud Clock: " + f.server + " Error:" + f.error);
+    engine::log::Error("Error Loading Cloud Clock: " + engine::log::Value(f.server) + " Error:" + f.error);
   if (!result->time) {
     Report(false);
     return;
@@ -75,14 +75,16 @@ void DailyRewards::CheckRewards() {
   if (auto parsed = engine::ParseRoundTripTime(text)) {
     unreadableTime_.clear();
     lastRewardTime = *parsed;
+    // A time before the last claim (the device clock set back) opens nothing: counting
+    // it as days passed would pay a reward for every turn of the clock.
     double hours = std::chrono::duration<double, std::ratio<3600>>(now - lastRewardTime).count();
-    days = static_cast<long long>(std::floor(std::fabs(hours) / 24.0));
+    days = hours < 0 ? 0 : static_cast<long long>(std::floor(hours / 24.0));
   } else {
     // An unreadable claim time must neither stop the rewards for good nor hand out the
     // whole cycle again: it counts as a claim one day ago, so the next day of the cycle
     // opens and its claim writes a good time. The text stays in the store until then.
     if (unreadableTime_ != text)
-      engine::log::Error(std::string(kTimeKey) + " holds '" + text +
+      engine::log::Error(std::string(kTimeKey) + " holds '" + engine::log::Value(text) +
                          "', which is not a time; the last claim counts as one day ago");
     unreadableTime_ = text;
     lastRewardTime = now - std::chrono::hours(24);
@@ -109,12 +111,17 @@ void DailyRewards::ClaimPrize() {
     return;
   }
   int day = availableReward;
-  auto subscribers = claimSubscribers_;
-  for (auto& [id, fn] : subscribers)
-    if (fn) fn(day);
   engine::SettingsStore& store = Store(world());
-  store.SetInt(kDayKey, day);
-  store.SetString(kTimeKey, engine::FormatRoundTripTime(now));
+  {
+    // The payment (made by the subscribers) and the claim are stored together: a kill
+    // between them neither pays nor claims the day.
+    engine::SettingsStore::Batch claim(store);
+    auto subscribers = claimSubscribers_;
+    for (auto& [id, fn] : subscribers)
+      if (fn) fn(day);
+    store.SetInt(kDayKey, day);
+    store.SetString(kTimeKey, engine::FormatRoundTripTime(now));
+  }
   CheckRewards();
 }
 
@@ -140,6 +147,7 @@ void DailyRewards::UnsubscribeClaim(int id) {
 void DailyRewards::Inspect(nlohmann::json& out) const {
   out["availableReward"] = availableReward;
   out["lastReward"] = lastReward;
+  out["resetPrize"] = resetPrize;
   out["now"] = engine::FormatRoundTripTime(now);
   out["clock"] = timeServers.empty() ? "device" : "network";
   out["time"] = timeState_ == TimeState::Ready ? "ready" : timeState_ == TimeState::Failed ? "failed" : "waiting";
