@@ -187,30 +187,30 @@ for (const vp of viewports) {
       for (let attempt = 0; attempt < 20; ++attempt) {
         await touch("touchStart", [f1]);
         await page.waitForTimeout(1500);
-        if (z(await dump(page)) > startZ + 1) break;
+        const zNow = z(await dump(page));
+        if (zNow > startZ + 1) break;
+        console.log(`     the bike has not moved (z ${zNow.toFixed(1)}): the finger goes down again`);
         await touch("touchEnd", []);
       }
-      // Early in the ride a second finger steers right and then left (short presses: the
-      // road is narrow), sliding off the arrows in between; the first finger stays down.
-      const away = { x: vp.width / 2, y: vp.height / 2, id: 2 };
+      // Early in the ride a second finger touches the right arrow, then the left one, while
+      // the first holds the throttle (short touches: the road is narrow). The browser's
+      // test input can lift only all fingers at once: the throttle finger goes down again.
       const f3 = { x: steerLeft.x, y: steerLeft.y, id: 2 };
       let steered = 0;
-      const steerValue = async () => {
+      for (const second of [f2, f3]) {
+        await touch("touchStart", [f1, second]);
+        await page.waitForTimeout(200);  // the next frames take the touch
         const s = await dump(page);
-        return s && s.state.BikeAnimation ? Math.abs(s.state.BikeAnimation.steer || 0) : 0;
-      };
-      await touch("touchStart", [f1, f2]);
-      steered = Math.max(steered, await steerValue());
-      await touch("touchMove", [f1, away]);
-      await page.waitForTimeout(300);
-      await touch("touchMove", [f1, f3]);
-      steered = Math.max(steered, await steerValue());
-      await touch("touchMove", [f1, away]);
+        if (s && s.state.BikeAnimation) steered = Math.max(steered, Math.abs(s.state.BikeAnimation.steer || 0));
+        await touch("touchEnd", []);
+        await touch("touchStart", [f1]);
+        await page.waitForTimeout(300);
+      }
       check(steered > 0, `the second finger steered while the first held the throttle (steer ${steered.toFixed(2)})`);
       let passed = null;
       const rideEnd = Date.now() + kLong;
       while (Date.now() < rideEnd) {
-        await touch("touchMove", [f1, away]);
+        await touch("touchMove", [f1]);
         const s = await dump(page);
         if (s && s.state.GameManager && s.state.GameManager.lastCheckPoint.name !== "StartPos") { passed = s; break; }
         await page.waitForTimeout(250);
