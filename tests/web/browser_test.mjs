@@ -199,9 +199,14 @@ for (const vp of viewports) {
       let steered = 0;
       for (const second of [f2, f3]) {
         await touch("touchStart", [f1, second]);
-        await page.waitForTimeout(200);  // the next frames take the touch
-        const s = await dump(page);
-        if (s && s.state.BikeAnimation) steered = Math.max(steered, Math.abs(s.state.BikeAnimation.steer || 0));
+        // Held until a frame has taken it (a few frames a second on a busy machine).
+        for (const until = Date.now() + 5000; Date.now() < until;) {
+          const s = await dump(page);
+          const v = s && s.state.BikeAnimation ? Math.abs(s.state.BikeAnimation.steer || 0) : 0;
+          steered = Math.max(steered, v);
+          if (v > 0) break;
+          await page.waitForTimeout(50);
+        }
         await touch("touchEnd", []);
         await touch("touchStart", [f1]);
         await page.waitForTimeout(300);
