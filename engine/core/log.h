@@ -29,6 +29,8 @@ void ToFile(std::string_view message);
 
 // Also appends every later line to this file. Returns false (and logs why) on failure.
 bool OpenFile(const std::filesystem::path& path);
+// The open log file's path; empty when none is open.
+std::filesystem::path FilePath();
 void CloseFile();
 // The log file's size cap (default 1 MiB).
 constexpr std::uintmax_t kDefaultMaxFileBytes = 1 << 20;
