@@ -3,6 +3,8 @@
 // interface driver.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -108,7 +110,7 @@ protected:
   float Listener() const { return rt->audio ? rt->audio->ListenerVolume() : -1; }
 
   // The index of the last level (totalLevels), as the game state takes it from the content.
-  static int LastLevel() { return std::max(2, content::GameContent().totalLevels()); }
+  int LastLevel() { return std::max(2, content::GameContent(world()).totalLevels()); }
   static GameplaySceneOptions BuiltIn() {
     GameplaySceneOptions o;
     o.builtInCourse = true;
@@ -220,7 +222,7 @@ TEST_F(GameplayTest, OutOfRangeLevelIsReportedAndBuildsNothing) {
 }
 
 TEST_F(GameplayTest, ContentLevelsStartWhereTheChosenLevelStarts) {
-  const auto& levels = content::GameContent().levels;
+  const auto& levels = content::GameContent(world()).levels;
   ASSERT_GE(levels.size(), 2u);
   auto startsAt = [&](std::size_t id) {
     SCOPED_TRACE(id);
@@ -510,6 +512,23 @@ TEST_F(GameplayTest, ReplayingAnEarlierLevelOpensNothingAndTheLastLevelStaysLast
     EXPECT_EQ(store().GetInt("Mode1Pref"), c.after);
     EXPECT_EQ(store().GetInt("TotalCoins"), 350 * (c.level + 1));
   }
+}
+
+// A purse near the int maximum: the payout and the doubled reward fill it, never wrap it.
+TEST_F(GameplayTest, PayoutsOnAFullPurseStopAtTheIntMaximum) {
+  Start([](GameManager& g) { g.levels.assign(2, BuiltInLevel()); GameStat::instance->levelId = 1; });
+  store().SetInt("TotalCoins", 2147483600);
+  gm->ButtonActions("Finish");
+  Run(5.1);
+  EXPECT_EQ(store().GetInt("TotalCoins"), std::numeric_limits<int>::max());
+  Run(9.5);
+  if (rt->adOverlay->fullScreenOpen()) rt->adOverlay->CloseFullScreen();
+  Frames(1);
+  ASSERT_EQ(driver.Tap("Canvas/LevelComplete/Card/DoubleReward"), "");
+  ASSERT_TRUE(RewardRelay::instance->Fire());
+  EXPECT_EQ(store().GetInt("TotalCoins"), std::numeric_limits<int>::max());
+  Run(6);
+  EXPECT_EQ(gm->ui.totalCoinText->text, std::to_string(std::numeric_limits<int>::max()));
 }
 
 TEST_F(GameplayTest, DoubleRewardCreditsTwiceTheTotalMoreThroughTheBoundRewardAction) {

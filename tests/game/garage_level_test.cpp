@@ -92,6 +92,16 @@ TEST_F(GarageTest, BuyingWithExactlyThePriceOwnsTheVehicleAndEmptiesTheCoins) {
   EXPECT_TRUE(Active(std::string(kGarage) + "/Celebration"));
 }
 
+TEST_F(GarageTest, ANegativeTotalLeftByAnOverflowBuysNothing) {
+  OpenGarage();
+  Browse(1);
+  store().SetInt("TotalCoins", -2147483346);
+  Tap(std::string(kGarage) + "/Card/Buy");
+  EXPECT_EQ(store().GetInt("Car002"), 0);
+  EXPECT_EQ(Message(), "NOT ENOUGH COINS");
+  EXPECT_EQ(store().GetInt("TotalCoins"), -2147483346);  // left for a payment to mend
+}
+
 TEST_F(GarageTest, OneCoinTooFewRefusesAndOpensTheShopAfterAFifthOfASecond) {
   OpenGarage();
   Browse(5);
@@ -190,7 +200,7 @@ protected:
   void Menu(const char* command) { MenuHandler::instance->ButtonActions(command); }
   LevelSelection& Levels() { return Get<LevelSelection>(kLevels); }
   // The last level's index: one button per level.
-  static int Last() { return std::max(0, content::GameContent().totalLevels()); }
+  int Last() { return std::max(0, content::GameContent(world()).totalLevels()); }
   std::string Tile(int i, const char* part) {
     return Label(std::string(kLevels) + "/Strip/List/Content/Level" + std::to_string(i + 1) + "/" + part);
   }
