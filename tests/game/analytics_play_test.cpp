@@ -145,7 +145,7 @@ TEST_F(AnalyticsPlay, EveryEventThePlayerCausesIsInTheCatalogue) {
   EXPECT_EQ(out.str().find("note: tap"), std::string::npos) << out.str();
 
   const std::set<std::string> catalogue =
-      CatalogueFor(static_cast<int>(game::content::GameContent().levels.size()));
+      CatalogueFor(static_cast<int>(game::content::GameContent(world()).levels.size()));
   const std::regex line(R"re(^t=[0-9.]+ event "([^"]*)")re");
   const std::regex sceneSet(R"(MoreGames_[0-9]+)");
   std::set<std::string> seen;
