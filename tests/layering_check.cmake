@@ -2,13 +2,28 @@
 #   engine/ includes nothing from game/ or app/; game/ includes nothing from app/;
 #   a folder's detail/ headers are its own: only engine/<module>/ and the tests and
 #   benchmarks of that module (tests/<module>/, bench/<module>/) include
-#   engine/<module>/detail/.
+#   engine/<module>/detail/;
+#   the game's folders stand in the order of GAME_MODULES in game/CMakeLists.txt: a
+#   folder includes only folders before it, names only folders before it as link
+#   dependencies, and each folder is named by at most one other (the links are a tree).
 # Run: cmake -DSOURCE_DIR=<repo> -P tests/layering_check.cmake
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
 
 set(problems "")
+
+# The game's folder order, lowest first.
+file(STRINGS ${SOURCE_DIR}/game/CMakeLists.txt order_line REGEX "^set\\(GAME_MODULES ")
+if(NOT order_line)
+  message(FATAL_ERROR "game/CMakeLists.txt has no set(GAME_MODULES ...) line")
+endif()
+string(REGEX REPLACE "^set\\(GAME_MODULES ([^)]*)\\).*" "\\1" order "${order_line}")
+string(REPLACE " " ";" order "${order}")
+function(game_rank folder out)
+  list(FIND order "${folder}" r)
+  set(${out} ${r} PARENT_SCOPE)
+endfunction()
 file(GLOB_RECURSE files RELATIVE ${SOURCE_DIR}
   ${SOURCE_DIR}/engine/*.h ${SOURCE_DIR}/engine/*.cpp
   ${SOURCE_DIR}/game/*.h ${SOURCE_DIR}/game/*.cpp
@@ -36,11 +51,57 @@ foreach(f ${files})
       endif()
     elseif(inc MATCHES "(^|/)detail/" AND NOT inc MATCHES "^engine/")
       set(why "reaches into internals")
+    elseif(layer STREQUAL "game" AND inc MATCHES "^game/([^/]+)/")
+      set(to "${CMAKE_MATCH_1}")
+      game_rank("${module}" from_rank)
+      game_rank("${to}" to_rank)
+      if(to_rank LESS 0)
+        set(why "game/${to}/ is not in the folder order (GAME_MODULES)")
+      elseif(from_rank LESS 0)
+        set(why "game/${module}/ is not in the folder order (GAME_MODULES)")
+      elseif(to_rank GREATER from_rank)
+        set(why "game/${module}/ stands below game/${to}/")
+      endif()
     endif()
     if(why)
       string(APPEND problems "  ${f}: #include \"${inc}\": ${why}\n")
     endif()
   endforeach()
+endforeach()
+
+# Link dependencies between the game's folders: only downward, and a tree.
+foreach(folder ${order})
+  set(parents_${folder} "")
+endforeach()
+foreach(folder ${order})
+  set(lists ${SOURCE_DIR}/game/${folder}/CMakeLists.txt)
+  if(NOT EXISTS ${lists})
+    string(APPEND problems "  game/${folder}/: in GAME_MODULES but has no CMakeLists.txt\n")
+    continue()
+  endif()
+  file(READ ${lists} text)
+  string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "game_[a-z_]+" named "${text}")
+  list(REMOVE_DUPLICATES named)
+  game_rank(${folder} from_rank)
+  foreach(n ${named})
+    string(REGEX REPLACE "^game_" "" to "${n}")
+    game_rank("${to}" to_rank)
+    if(to_rank LESS 0 OR to STREQUAL folder)
+      continue()
+    endif()
+    if(to_rank GREATER from_rank)
+      string(APPEND problems "  game/${folder}/CMakeLists.txt: links ${n}: game/${folder}/ stands below game/${to}/\n")
+    endif()
+    list(APPEND parents_${to} ${folder})
+  endforeach()
+endforeach()
+foreach(folder ${order})
+  list(LENGTH parents_${folder} n)
+  if(n GREATER 1)
+    string(JOIN ", " who ${parents_${folder}})
+    string(APPEND problems "  game/${folder}/: linked by ${who}; name it from one folder only (the links form a tree)\n")
+  endif()
 endforeach()
 
 if(problems)

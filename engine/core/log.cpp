@@ -96,6 +96,17 @@ void Write(Level level, std::string_view raw) {
   for (auto& [id, fn] : listeners) fn(level, message);
 }
 
+void ToFile(std::string_view raw) {
+  LogState& s = State();
+  std::unique_lock<std::mutex> hold(s.lock);
+  if (!s.file.is_open()) return;
+  const std::string line = std::string(Prefix(Level::Info)) + HideHome(std::string(raw));
+  if (s.fileBytes > 0 && s.fileBytes + line.size() + 1 > s.maxFileBytes) Rotate(s);
+  if (!s.file.is_open()) return;
+  s.file << line << '\n';
+  s.fileBytes += line.size() + 1;
+}
+
 void Info(std::string_view message) { Write(Level::Info, message); }
 void Warning(std::string_view message) { Write(Level::Warning, message); }
 void Error(std::string_view message) { Write(Level::Error, message); }

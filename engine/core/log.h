@@ -22,6 +22,11 @@ void Warning(std::string_view message);
 void Error(std::string_view message);
 void Write(Level level, std::string_view message);
 
+// An info line for the log file only (diagnostics written every frame): not to stderr,
+// the tail or the listeners, so it cannot flood the console or a script's trace; it
+// counts against the file's cap like any line. Without an open file it goes nowhere.
+void ToFile(std::string_view message);
+
 // Also appends every later line to this file. Returns false (and logs why) on failure.
 bool OpenFile(const std::filesystem::path& path);
 void CloseFile();

@@ -197,6 +197,7 @@ void AdsController::Inspect(nlohmann::json& out) const {
   out["PulseIntersialHandler"] = PulseIntersialHandler;
   out["PulseRewardedHandler"] = PulseRewardedHandler;
   out["rewardActions"] = OnUserEarnedRewardEvent.size();
+  out["rewardedUnpaid"] = rewardedUnpaid;
   out["shown"] = {{"_CPBannerAd", shown(_CPBannerAd)},         {"_CPNativeAd", shown(_CPNativeAd)},
                   {"_LoadingScreen", shown(_LoadingScreen)},   {"_BannerSpaceTop", shown(_BannerSpaceTop)},
                   {"_BannerSpaceLeft", shown(_BannerSpaceLeft)}, {"_NativeSpace", shown(_NativeSpace)},

@@ -141,6 +141,11 @@ public:
   void OnPulseAdsShowClick(const std::string& placementId);
   void OnPulseAdsShowComplete(const std::string& placementId, engine::pulse::ShowCompletionState state);
 
+  // A rewarded show is under way (its loading panel up or its video on screen) and has
+  // not paid yet: set when a watch-video sequence starts; cleared by the payout, a close,
+  // a failure or a dropped show. Only such a show may be paid by a shortcut.
+  bool rewardedUnpaid = false;
+
   // Shows or hides a screen object of the controller if it is there.
   static void SetShown(const engine::WeakRef<engine::Object>& object, bool shown);
 

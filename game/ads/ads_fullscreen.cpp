@@ -119,18 +119,27 @@ void AdsController::RequestRewardBasedVideo() {
     QueueEvent(&AdsController::OnAdOpeningEvent);
   };
   rewardedAd->OnAdFailedToShow = [this](const AdError& error) {
-    OnFrameLoop([this] { SetShown(_RewardedLoading, false); });
+    OnFrameLoop([this] {
+      SetShown(_RewardedLoading, false);
+      rewardedUnpaid = false;
+    });
     PrintStatus("Reward ad failed to show with error: " + error.ToString());
     QueueEvent(&AdsController::OnAdFailedToShowEvent);
   };
   rewardedAd->OnAdClosed = [this] {
-    OnFrameLoop([this] { SetShown(_RewardedLoading, false); });
+    OnFrameLoop([this] {
+      SetShown(_RewardedLoading, false);
+      rewardedUnpaid = false;
+    });
     PrintStatus("Reward ad closed.");
     QueueEvent(&AdsController::OnAdClosedEvent);
     OnFrameLoop([this] { RequestRewardBasedVideo(); });
   };
   rewardedAd->OnUserEarnedReward = [this](const Reward& reward) {
-    OnFrameLoop([this] { SetShown(_RewardedLoading, false); });
+    OnFrameLoop([this] {
+      SetShown(_RewardedLoading, false);
+      rewardedUnpaid = false;
+    });
     PrintStatus("User earned Reward ad reward: " + NumberText(reward.amount));
     QueueEvent(&AdsController::OnUserEarnedRewardEvent);
   };
@@ -174,6 +183,7 @@ void AdsController::ShowWatchVideoAD(std::string network) { StartRoutine(WatchVi
 
 engine::Routine AdsController::WatchVideo(std::string network) {
   SetShown(_RewardedLoading, true);
+  rewardedUnpaid = true;
   co_await engine::WaitRealSeconds{3};
   ShowRewardedBy(network);
 }
@@ -190,7 +200,10 @@ void AdsController::ShowRewardedBy(const std::string& network) {
     onScreen = TryShowRewaredVideo();
   }
   // No video is coming: the panel must not stay up for good.
-  if (!onScreen) SetShown(_RewardedLoading, false);
+  if (!onScreen) {
+    SetShown(_RewardedLoading, false);
+    rewardedUnpaid = false;
+  }
 }
 
 // --- Pulse Ads callbacks (frame loop) ------------------------------------------------
@@ -207,7 +220,10 @@ void AdsController::OnPulseAdsFailedToLoad(const std::string& placementId, pulse
 }
 
 void AdsController::OnPulseAdsShowFailure(const std::string& placementId, pulse::ShowError, const std::string&) {
-  if (placementId == PulseRewardedID) SetShown(_RewardedLoading, false);
+  if (placementId == PulseRewardedID) {
+    SetShown(_RewardedLoading, false);
+    rewardedUnpaid = false;
+  }
   engine::log::Info("OnPulseAdsShowFailure");
 }
 
@@ -222,12 +238,14 @@ void AdsController::OnPulseAdsShowComplete(const std::string& placementId, pulse
   engine::log::Info(std::string("OnPulseAdsShowComplete ") + pulse::Name(state));
   if (placementId == PulseRewardedID && state == pulse::ShowCompletionState::Completed) {
     engine::log::Info("rewared Player");
+    rewardedUnpaid = false;
     OnUserEarnedRewardEvent.Invoke();
     SetShown(_RewardedLoading, false);
   } else if (placementId == PulseRewardedID) {
     // Skipped pays nothing; an undetermined end pays nothing either, and the panel
     // comes down all the same.
     SetShown(_RewardedLoading, false);
+    rewardedUnpaid = false;
   }
   world().SetTimeScale(1);
 }

@@ -13,7 +13,10 @@ namespace game {
 
 engine::WorldInstance<FirebaseHandler> FirebaseHandler::instance;
 
-void FirebaseHandler::OnCreate() { claimed_ = engine::ClaimInstance(instance, this); }
+void FirebaseHandler::OnCreate() {
+  claimed_ = engine::ClaimInstance(instance, this);
+  if (claimed_) sink_ = world().Provide<EventSink>(this);
+}
 
 void FirebaseHandler::OnStart() {
   if (claimed_) InitFB();

@@ -11,10 +11,11 @@
 #include "engine/core/inspectable.h"
 #include "engine/core/weak_ref.h"
 #include "engine/core/world_instance.h"
+#include "game/state/event_sink.h"
 
 namespace game {
 
-class FirebaseHandler : public engine::Component, public engine::Inspectable {
+class FirebaseHandler : public engine::Component, public engine::Inspectable, public EventSink {
 public:
   static engine::WorldInstance<FirebaseHandler> instance;  // one per world
 
@@ -28,12 +29,14 @@ public:
   void InitFB();
   // Logs the event to the SDK while enabled; otherwise the event is lost for this sink.
   void _SendEvents(std::string_view name);
+  void SendEvent(std::string_view name) override { _SendEvents(name); }
 
   std::string InspectName() const override { return "FirebaseHandler"; }
   void Inspect(nlohmann::json& out) const override;
 
 private:
   bool claimed_ = false;
+  engine::ServiceHandle sink_;  // this handler as the world's EventSink while it holds the place
 };
 
 }  // namespace game

@@ -20,6 +20,7 @@ void DropRewardedShow(engine::World& world) {
   if (AdsController* ads = AdsController::Existing()) {
     ads->OnUserEarnedRewardEvent.RemoveAllListeners();
     AdsController::SetShown(ads->_RewardedLoading, false);
+    ads->rewardedUnpaid = false;
   }
 }
 
@@ -49,6 +50,7 @@ engine::Routine WatchVideo::DelayAd(std::string network) {
   AdsController* ads = AdsController::Instance(world());
   ads->OnUserEarnedRewardEvent = RewadFunction;  // replaced, not added to
   AdsController::SetShown(ads->_RewardedLoading, true);
+  ads->rewardedUnpaid = true;
   ++pending_;
   co_await engine::WaitRealSeconds{3};
   --pending_;
@@ -57,8 +59,10 @@ engine::Routine WatchVideo::DelayAd(std::string network) {
 
 void WatchVideo::OnDisable() {
   // A sequence cut short before its video would leave the controller's panel up.
-  if (AdsController* ads = AdsController::Existing(); ads && pending_ > 0)
+  if (AdsController* ads = AdsController::Existing(); ads && pending_ > 0) {
     AdsController::SetShown(ads->_RewardedLoading, false);
+    ads->rewardedUnpaid = false;
+  }
   pending_ = 0;
 }
 

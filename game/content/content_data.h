@@ -39,6 +39,12 @@ struct PieceData {
   float bank = 0.0f;
   float rise = 0.0f;
   float thickness = 0.5f;
+  // Level objects a course piece may carry (docs/content-format.md, "Piece extras").
+  std::optional<float> moveChain;     // scrollSpeed: the texture scrolls scrollSpeed / 100 widths a second
+  std::optional<float> autoDisable;   // seconds after each showing that the piece hides itself
+  bool autoDisabler = false;          // destroyed by the first physical contact
+  std::optional<int> blink;           // blinks when it first starts, from this counter (0: 12 blinks)
+  std::vector<std::vector<std::string>> changeMaterial;  // material sets, one drawn at each showing
 };
 
 // Every field of the trigger volume's settings record (the course rules read them).
@@ -115,6 +121,35 @@ struct CutsceneData {
   std::vector<CutsceneEventData> events;
 };
 
+// Hidden copies of pieces made under the generator's place when the level starts, shown
+// together by an `activateTrack` volume's "ShowGenerated NAME".
+struct GeneratorData {
+  std::string name;
+  glm::vec3 position{0.0f};
+  float heading = 0.0f;
+  std::vector<PieceData> objects;  // placed relative to the generator
+};
+
+// A scene camera shown by an `activateTrack` volume's "ShowCamera NAME" for `seconds`.
+struct CameraData {
+  std::string name;
+  std::string kind = "lookAt";  // "orbit", "lookAt", "zoom", "drift"
+  glm::vec3 position{0.0f};
+  std::string target = "player";  // "player" or the name of a piece
+  float speed = 10.0f;            // orbit: degrees a second; drift: radians a second
+  glm::vec3 amplitude{0.0f};      // drift: metres a second on x, y, z
+  float seconds = 4.0f;
+  float fieldOfView = 55.0f;
+};
+
+// A walking figure driven by the "Horizontal" and "Vertical" input axes.
+struct CharacterData {
+  std::string name;
+  glm::vec3 position{0.0f};
+  float heading = 0.0f;
+  glm::vec4 color{0.9f, 0.5f, 0.1f, 1.0f};
+};
+
 struct AutopilotMark {
   std::size_t at = 0;   // index of the waypoint from which the mark applies
   float speed = 0.0f;   // km/h, 0 keeps the previous
@@ -156,6 +191,9 @@ struct LevelData {
   std::vector<AnimatedTrackData> animatedTracks;
   std::optional<CutsceneData> cutscene;
   std::vector<PieceData> stunts;  // the stunt object group
+  std::vector<GeneratorData> generators;
+  std::vector<CameraData> cameras;
+  std::vector<CharacterData> characters;
   AutopilotData autopilot;
 
   const PieceData* Piece(const std::string& name) const;

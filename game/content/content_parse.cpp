@@ -36,6 +36,23 @@ MaterialData ReadMaterial(Reader& r) {
   return m;
 }
 
+// The level objects a course piece may carry.
+void ReadPieceExtras(Reader& r, PieceData& p) {
+  r.Object("moveChain", [&](Reader& m) { p.moveChain = m.Number("scrollSpeed", 0.5f, -1000.0f, 1000.0f); });
+  r.Object("autoDisable", [&](Reader& a) { p.autoDisable = a.Positive("delay", 2.0f, true); });
+  if (p.autoDisable && *p.autoDisable > 600.0f)
+    r.errors().Add(r.PathOf("autoDisable") + ".delay", "seconds above 0 and up to 600", std::to_string(*p.autoDisable));
+  p.autoDisabler = r.Bool("autoDisabler", false);
+  if (p.autoDisabler && !p.solid)
+    r.errors().Add(r.PathOf("autoDisabler"), "a solid piece (it goes at the first physical contact)", "scenery");
+  r.Object("blink", [&](Reader& b) { p.blink = b.Integer("id", 0, 0, 12); });
+  r.Each("changeMaterial", [&](Reader& c, std::size_t) {
+    std::vector<std::string> mats = c.Texts("mats");
+    if (mats.empty()) c.errors().Add(c.PathOf("mats"), "at least one material name", "an empty list");
+    p.changeMaterial.push_back(std::move(mats));
+  });
+}
+
 PieceData ReadPiece(Reader& r, const std::vector<std::string>& types) {
   PieceData p;
   p.type = r.OneOf("type", types, types.front(), true);
@@ -47,6 +64,7 @@ PieceData ReadPiece(Reader& r, const std::vector<std::string>& types) {
     p.solid = r.Bool("solid", true);
     if (!p.solid && p.type != "box" && p.type != "cylinder")
       r.errors().Add(r.PathOf("solid"), "true for a " + p.type + " (only boxes and cylinders can be scenery)", "false");
+    ReadPieceExtras(r, p);
   }
   if (p.type == "box") {
     p.size = r.Size3("size", p.size, true);
@@ -252,6 +270,44 @@ LevelData ParseLevel(const Json& json, ErrorList& errors) {
     l.cutscene = d;
   });
   r.Each("stunts", [&](Reader& p, std::size_t) { l.stunts.push_back(ReadPiece(p, kPieceTypes)); });
+  r.Each("generators", [&](Reader& g, std::size_t) {
+    GeneratorData d;
+    d.name = g.Text("name", "", true);
+    d.position = g.Vec3("position", d.position, true);
+    d.heading = g.Number("heading", 0.0f, -360.0f, 360.0f);
+    PositionInWorld(g, "position", d.position);
+    g.Each("objects", [&](Reader& p, std::size_t) { d.objects.push_back(ReadPiece(p, kPieceTypes)); }, true, 1);
+    l.generators.push_back(std::move(d));
+  });
+  r.Each("cameras", [&](Reader& c, std::size_t) {
+    CameraData d;
+    d.name = c.Text("name", "", true);
+    d.kind = c.OneOf("kind", {"orbit", "lookAt", "zoom", "drift"}, "lookAt", true);
+    d.position = c.Vec3("position", d.position, true);
+    PositionInWorld(c, "position", d.position);
+    d.target = c.Text("target", "player");
+    d.speed = c.Number("speed", d.kind == "drift" ? 1.0f : 10.0f, -360.0f, 360.0f);
+    if (d.kind == "orbit" && d.speed == 0.0f) c.errors().Add(c.PathOf("speed"), "a turn rate other than 0 (orbit)", "0");
+    d.amplitude = c.Vec3("amplitude", d.amplitude);
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(d.amplitude[i]) > 50.0f) {
+        c.errors().Add(c.PathOf("amplitude"), "speeds of at most 50 m/s each", std::to_string(d.amplitude[i]));
+        break;
+      }
+    d.seconds = c.Positive("seconds", d.seconds);
+    if (d.seconds > 600.0f) c.errors().Add(c.PathOf("seconds"), "seconds above 0 and up to 600", std::to_string(d.seconds));
+    d.fieldOfView = c.Number("fieldOfView", d.fieldOfView, 20.0f, 100.0f);
+    l.cameras.push_back(std::move(d));
+  });
+  r.Each("characters", [&](Reader& c, std::size_t) {
+    CharacterData d;
+    d.name = c.Text("name", "", true);
+    d.position = c.Vec3("position", d.position, true);
+    PositionInWorld(c, "position", d.position);
+    d.heading = c.Number("heading", 0.0f, -360.0f, 360.0f);
+    d.color = c.Color("color", d.color);
+    l.characters.push_back(d);
+  });
   r.Object("autopilot", [&](Reader& a) {
     l.autopilot.speed = a.Positive("speed", l.autopilot.speed, false, 10.0f);
     a.Each("marks", [&](Reader& m, std::size_t) {
@@ -275,14 +331,40 @@ void CheckLevel(const LevelData& l, ErrorList& errors) {
     if (name.empty()) return;
     if (!names.insert(name).second) errors.Add(path, "a name no other piece of the level has", "\"" + name + "\" again");
   };
+  auto extras = [&](const PieceData& p, const std::string& at) {
+    for (std::size_t k = 0; k < p.changeMaterial.size(); ++k)
+      for (std::size_t j = 0; j < p.changeMaterial[k].size(); ++j)
+        material(p.changeMaterial[k][j],
+                 at + ".changeMaterial[" + std::to_string(k) + "].mats[" + std::to_string(j) + "]");
+  };
   for (std::size_t i = 0; i < l.pieces.size(); ++i) {
     const std::string at = "pieces[" + std::to_string(i) + "]";
     material(l.pieces[i].material, at + ".material");
     unique(l.pieces[i].name, at + ".name");
+    extras(l.pieces[i], at);
   }
   for (std::size_t i = 0; i < l.stunts.size(); ++i) {
     material(l.stunts[i].material, "stunts[" + std::to_string(i) + "].material");
     unique(l.stunts[i].name, "stunts[" + std::to_string(i) + "].name");
+    extras(l.stunts[i], "stunts[" + std::to_string(i) + "]");
+  }
+  std::set<std::string> generators, cameras;
+  for (std::size_t i = 0; i < l.generators.size(); ++i) {
+    const std::string at = "generators[" + std::to_string(i) + "]";
+    if (!generators.insert(l.generators[i].name).second)
+      errors.Add(at + ".name", "a name no other generator of the level has", "\"" + l.generators[i].name + "\" again");
+    for (std::size_t k = 0; k < l.generators[i].objects.size(); ++k) {
+      const std::string o = at + ".objects[" + std::to_string(k) + "]";
+      material(l.generators[i].objects[k].material, o + ".material");
+      extras(l.generators[i].objects[k], o);
+    }
+  }
+  for (std::size_t i = 0; i < l.cameras.size(); ++i) {
+    const CameraData& c = l.cameras[i];
+    const std::string at = "cameras[" + std::to_string(i) + "]";
+    if (!cameras.insert(c.name).second) errors.Add(at + ".name", "a name no other camera of the level has", "\"" + c.name + "\" again");
+    if (c.target != "player" && !l.Piece(c.target))
+      errors.Add(at + ".target", "\"player\" or the name of a piece of this level", "\"" + c.target + "\"");
   }
   bool finishVolume = false;
   for (std::size_t i = 0; i < l.triggers.size(); ++i) {
@@ -308,12 +390,19 @@ void CheckLevel(const LevelData& l, ErrorList& errors) {
     }
     for (std::size_t k = 0; k < a.startAction.size(); ++k) {
       const std::string& act = a.startAction[k];
-      const std::string track = act.rfind("ShowTrack ", 0) == 0 ? act.substr(10) : "";
       bool known = false;
-      for (const AnimatedTrackData& t : l.animatedTracks) known = known || (!track.empty() && t.piece == track);
+      if (act.rfind("ShowTrack ", 0) == 0) {
+        for (const AnimatedTrackData& t : l.animatedTracks) known = known || t.piece == act.substr(10);
+      } else if (act.rfind("ShowGenerated ", 0) == 0) {
+        known = generators.contains(act.substr(14));
+      } else if (act.rfind("ShowCamera ", 0) == 0) {
+        known = cameras.contains(act.substr(11));
+      }
       if (!known)
         errors.Add(at + ".ambiance.startAction[" + std::to_string(k) + "]",
-                   "\"ShowTrack NAME\" naming an animated track of this level", "\"" + act + "\"");
+                   "\"ShowTrack NAME\", \"ShowGenerated NAME\" or \"ShowCamera NAME\" naming an animated track, "
+                   "generator or camera of this level",
+                   "\"" + act + "\"");
     }
   }
   (void)finishVolume;  // the level's finish is its "finish" record; extra "Finish" volumes are allowed

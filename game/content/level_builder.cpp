@@ -20,7 +20,19 @@
 #include "engine/render/camera_component.h"
 #include "game/content/course_geometry.h"
 #include "game/content/cutscene_player.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
+#include "game/world/auto_disable.h"
+#include "game/world/auto_disabler.h"
+#include "game/world/blink_meshes.h"
+#include "game/world/cam_rotate.h"
+#include "game/world/camera_animation.h"
+#include "game/world/change_material.h"
+#include "game/world/character_controller.h"
+#include "game/world/character_script.h"
+#include "game/world/generate_objs.h"
+#include "game/world/look_at_player.h"
+#include "game/world/move_chain.h"
+#include "game/world/rotate_camers.h"
 
 namespace game::content {
 
@@ -70,6 +82,34 @@ engine::Object& AddCurve(engine::World& w, engine::Object* parent, const PieceDa
   }, parent);
 }
 
+engine::Material NamedMaterial(engine::World& w, const LevelData& level, const std::string& name) {
+  engine::Material mat = MaterialFor(w, LookOf(level, name));
+  mat.alphaBlend = Transparent(level, name);
+  return mat;
+}
+
+// The level-object components a piece's extras ask for.
+void AddPieceExtras(engine::Object& o, const LevelData& level, const PieceData& p) {
+  engine::World& w = o.world();
+  if (p.moveChain) o.AddComponent<game::MoveChain>().scrollSpeed = *p.moveChain;
+  if (p.autoDisable) o.AddComponent<game::AutoDisable>().delay = *p.autoDisable;
+  if (p.autoDisabler) o.AddComponent<game::AutoDisabler>();
+  if (p.blink) o.AddComponent<game::BlinkMeshes>().id = *p.blink;
+  if (!p.changeMaterial.empty()) {
+    auto& change = o.AddComponent<game::ChangeMaterial>();
+    change.meshRenderer = o.GetComponent<engine::MeshRenderer>();
+    for (const std::vector<std::string>& set : p.changeMaterial) {
+      game::MatsClass mats;
+      for (const std::string& name : set) mats.mats.push_back(NamedMaterial(w, level, name));
+      change.carMats.push_back(std::move(mats));
+    }
+  }
+}
+
+bool HasExtras(const PieceData& p) {
+  return p.moveChain || p.autoDisable || p.autoDisabler || p.blink || !p.changeMaterial.empty();
+}
+
 engine::Object& AddPiece(engine::World& w, engine::Object* parent, const LevelData& level, const PieceData& p) {
   const PieceLook look = LookOf(level, p.material);
   const glm::quat rot = m::Euler(p.rotation);
@@ -87,6 +127,7 @@ engine::Object& AddPiece(engine::World& w, engine::Object* parent, const LevelDa
     o->tag = p.material;
     if (auto* c = o->GetComponent<engine::ColliderComponent>(); c && c->collider()) c->Refresh();
   }
+  AddPieceExtras(*o, level, p);
   return *o;
 }
 
@@ -152,6 +193,65 @@ void AddTweens(engine::Object& piece, const AnimatedTrackData& track) {
   }
 }
 
+// Generators with their copies' templates, the scene cameras and the walking figures.
+void AddLevelObjects(engine::World& w, engine::Object& root, const LevelData& level, LevelContent& content) {
+  engine::Object& generators = w.CreateObject("Generators", &root);
+  for (const GeneratorData& g : level.generators) {
+    engine::Object& at = w.CreateObject(g.name, &generators);
+    at.node().SetLocalPosition(g.position);
+    at.node().SetLocalRotation(m::Euler(0, g.heading, 0));
+    auto& gen = at.AddComponent<game::GenerateObjs>();
+    gen.assetPos = &at;
+    for (const PieceData& p : g.objects)
+      gen.objs.push_back({p.name.empty() ? p.type : p.name,
+                          [level, p](engine::Object& copy) { AddPiece(copy.world(), &copy, level, p); }});
+    content.generators[g.name] = &at;
+  }
+  engine::Object& cameras = w.CreateObject("Cameras", &root);
+  for (const CameraData& c : level.cameras) {
+    engine::Object& cam = w.Build(c.name, [&](engine::Object& o) {
+      o.node().SetLocalPosition(c.position);
+      o.AddComponent<engine::CameraComponent>().fieldOfView = c.fieldOfView;
+      if (c.kind == "orbit") o.AddComponent<game::CamRotate>().speed = c.speed;
+      if (c.kind == "drift") {
+        auto& drift = o.AddComponent<game::CameraAnimation>();
+        drift.speed = c.speed;
+        drift.xAmplitude = c.amplitude.x;
+        drift.yAmplitude = c.amplitude.y;
+        drift.zAmplitude = c.amplitude.z;
+      } else {
+        o.AddComponent<game::LookAtPlayer>();
+      }
+      if (c.kind == "zoom") o.AddComponent<game::RotateCamers>();
+      // Shown by a volume; it hides itself again, handing the view back to the follow camera.
+      o.AddComponent<game::AutoDisable>().delay = c.seconds;
+    }, &cameras);
+    if (c.target != "player")
+      if (engine::Object* piece = content.Piece(c.target)) {
+        if (auto* look = cam.GetComponent<game::LookAtPlayer>()) look->target = piece;
+        if (auto* drift = cam.GetComponent<game::CameraAnimation>()) drift->lookatTarget = piece;
+      }
+    cam.SetActive(false);
+    content.cameras[c.name] = &cam;
+  }
+  engine::Object& figures = w.CreateObject("Characters", &root);
+  for (const CharacterData& c : level.characters) {
+    engine::Object& fig = w.Build(c.name, [&](engine::Object& o) {
+      o.node().SetLocalPosition(c.position);
+      o.node().SetLocalRotation(m::Euler(0, c.heading, 0));
+      o.AddComponent<game::CharacterController>();
+      o.AddComponent<game::CharacterScript>();
+    }, &figures);
+    const PieceLook suit{c.color};
+    AddCapsule(w, &fig, "Body", {0, 0, 0}, 0.3f, 1.2f, suit);
+    AddSphere(w, &fig, "Head", {0, 0.85f, 0}, 0.22f, {{0.95f, 0.8f, 0.65f, 1}});
+    AddBox(w, &fig, "Flag", {0.35f, 0.9f, 0.1f}, {0.04f, 0.9f, 0.04f}, {{0.2f, 0.2f, 0.2f, 1}}, PieceCollider::None);
+    AddBox(w, &fig, "Cloth", {0.55f, 1.2f, 0.1f}, {0.4f, 0.28f, 0.02f}, {{1, 1, 1, 1}, "checker", {2, 2}},
+           PieceCollider::None);
+    content.characters.push_back(&fig);
+  }
+}
+
 }  // namespace
 
 std::vector<glm::vec3> LevelContent::Waypoints() const {
@@ -170,6 +270,49 @@ void LevelContent::Inspect(nlohmann::json& out) const {
   out["triggers"] = data.triggers.size();
   out["timeLimit"] = data.timeLimit;
   out["cutscene"] = data.cutscene.has_value();
+  // The level objects as they stand: what the level's scripts watch.
+  nlohmann::json generated = nlohmann::json::object();
+  for (const auto& [name, g] : generators) {
+    // A copy is its template's root with the piece as its child; the piece's own
+    // components (a self-hiding delay, the blink) act on the piece.
+    std::size_t shown = 0;
+    nlohmann::json blinks = nlohmann::json::array();
+    for (std::size_t i = 0; i < g->childCount(); ++i) {
+      engine::Object* copy = g->child(i);
+      engine::Object* piece = copy->childCount() > 0 ? copy->child(0) : copy;
+      shown += copy->activeSelf() && piece->activeSelf() ? 1 : 0;
+      if (auto* b = piece->GetComponent<game::BlinkMeshes>()) blinks.push_back(b->id);
+    }
+    generated[name] = {{"copies", g->childCount()}, {"shown", shown}, {"blinks", blinks}};
+  }
+  out["generators"] = generated;
+  nlohmann::json cams = nlohmann::json::object();
+  for (const auto& [name, c] : cameras) {
+    const glm::vec3 e = engine::math::EulerAngles(c->node().rotation());
+    nlohmann::json one = {{"active", c->activeSelf()}, {"yaw", e.y}, {"pitch", e.x}};
+    const glm::vec3 at = c->node().position();
+    one["position"] = {at.x, at.y, at.z};
+    if (auto* cam = c->GetComponent<engine::CameraComponent>()) one["fieldOfView"] = cam->fieldOfView;
+    cams[name] = one;
+  }
+  out["cameras"] = cams;
+  nlohmann::json objects = nlohmann::json::object();
+  for (engine::Object* o : levelObjects) {
+    nlohmann::json one = {{"active", o->activeSelf()}};
+    if (auto* r = o->GetComponent<engine::MeshRenderer>()) {
+      one["rendered"] = r->enabled();
+      if (!r->materials.empty()) one["textureOffset"] = r->material().textureOffset.x;
+    }
+    if (auto* b = o->GetComponent<game::BlinkMeshes>()) one["blinks"] = b->id;
+    objects[o->Path()] = one;
+  }
+  out["objects"] = objects;
+  nlohmann::json figures = nlohmann::json::array();
+  for (engine::Object* o : characters) {
+    const glm::vec3 at = o->node().position();
+    figures.push_back({{"name", o->name}, {"position", {at.x, at.y, at.z}}});
+  }
+  out["characters"] = figures;
 }
 
 engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) {
@@ -198,12 +341,14 @@ engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) 
             for (const PieceData& p : level.stunts) {
               engine::Object& o = AddPiece(w, &stunts, level, p);
               if (!p.name.empty()) content.pieces[p.name] = &o;
+              if (HasExtras(p)) content.levelObjects.push_back(&o);
             }
 
             engine::Object& course = w.CreateObject("Course", &root);
             for (const PieceData& p : level.pieces) {
               engine::Object& o = AddPiece(w, &course, level, p);
               if (!p.name.empty()) content.pieces[p.name] = &o;
+              if (HasExtras(p)) content.levelObjects.push_back(&o);
             }
             for (const AnimatedTrackData& track : level.animatedTracks) {
               if (engine::Object* piece = content.Piece(track.piece)) {
@@ -224,6 +369,8 @@ engine::Template LevelTemplate(const LevelData& level, const LevelHooks& hooks) 
               cut.SetActive(false);
               content.cutscene = &cut;
             }
+
+            AddLevelObjects(w, root, level, content);
 
             engine::Object& water = w.CreateObject("Water", &root);
             for (const WaterData& d : level.water) {

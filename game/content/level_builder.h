@@ -29,6 +29,10 @@ public:
   engine::Object* cutscene = nullptr;               // the opening fly-by (hidden), or null
   std::vector<engine::Object*> volumes;             // the trigger volumes, in the order of data.triggers
   std::vector<engine::Object*> water;               // the water volumes, in the order of data.water
+  std::map<std::string, engine::Object*> generators;  // carry GenerateObjs; the copies are their children
+  std::map<std::string, engine::Object*> cameras;     // the level's scene cameras (hidden until called)
+  std::vector<engine::Object*> characters;          // walking figures
+  std::vector<engine::Object*> levelObjects;        // pieces that carry level-object components
 
   engine::Object* Piece(const std::string& name) const;
 

@@ -12,7 +12,7 @@
 #include "game/vehicle/bike_effects.h"
 #include "game/vehicle/police_lights.h"
 #include "game/vehicle/rider.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 
 namespace game::content {
 

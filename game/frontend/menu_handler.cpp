@@ -13,6 +13,7 @@
 #include "game/frontend/bus_selection.h"
 #include "game/frontend/frontend_access.h"
 #include "game/frontend/stand_placement.h"
+#include "game/state/sound_manager.h"
 #include "game/state/store_access.h"
 
 namespace game {
@@ -140,6 +141,13 @@ void MenuHandler::OnStart() {
   engine::SettingsStore& store = Store(world());
   if (engine::Slider* s = musicSlider.get()) s->SetValue(store.GetFloat("MusicPrefs"));
   if (engine::Slider* s = sfxSlider.get()) s->SetValue(store.GetFloat("SFXPrefs"));
+  // A slider already at the stored value fires no change: the mixers are written once
+  // here, so the menu does not play at full volume until the settings are opened.
+  if (engine::Object* panel = settingScreen.get())
+    if (auto* sound = panel->GetComponentInChildren<SoundManager>(true)) {
+      sound->SetMusic();
+      sound->SetSFX();
+    }
   if (engine::Text* t = totalCoinText.get()) t->text = std::to_string(store.GetInt("TotalCoins"));
   StartRoutine(ShowStandLater());
   if (SoundHandler* sound = SoundHandler::instance.get()) {

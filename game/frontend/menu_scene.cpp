@@ -31,7 +31,7 @@
 #include "game/content/content_library.h"
 #include "game/content/vehicle_builder.h"
 #include "game/vehicle/bike_template.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 
 namespace game {
 

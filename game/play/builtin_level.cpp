@@ -21,7 +21,7 @@
 #include "game/world/water_script.h"
 #include "game/vehicle/bike_template.h"
 #include "game/world/player_general_script.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 
 namespace game {
 

@@ -1,6 +1,7 @@
 #include "game/play/content_level.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
@@ -15,10 +16,19 @@
 #include "game/play/game_manager.h"
 #include "game/play/level_stat.h"
 #include "engine/ui/ui_image.h"
+#include "engine/anim/timeline.h"
+#include "game/vehicle/bike_camera.h"
+#include "game/vehicle/bike_switch.h"
 #include "game/world/ambiance_general_script.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
+#include "game/world/cam_rotate.h"
+#include "game/world/camera_animation.h"
+#include "game/world/look_at_player.h"
+#include "game/world/timeline_manager.h"
 #include "game/world/finish_obj_script.h"
+#include "game/vehicle/performing_stunt.h"
 #include "game/world/player_general_script.h"
+#include "game/world/total_distance.h"
 #include "game/world/water_script.h"
 
 namespace game {
@@ -27,42 +37,28 @@ namespace m = engine::math;
 
 namespace {
 
-class FlyBy : public engine::Component {
+// The opening fly-by hands over to the driving interface: once the cutscene has played
+// and gone (its end or the skip button) and the bike stands at the start, the controls
+// and the HUD come up, as the countdown brings them up on levels without one.
+class CutsceneHandsOver : public engine::Component {
 public:
-  std::vector<glm::vec3> path, lookAt;
-  float seconds = 5.0f;
-  void OnEnable() override {
-    t_ = 0;
-    ended_ = false;
-    Place(0);
-  }
+  engine::WeakRef<engine::Object> cutscene;
   void OnFrame() override {
-    t_ += static_cast<float>(world().clock().deltaTime);
-    Place(std::min(t_ / std::max(seconds, 0.01f), 1.0f));
-    if (t_ >= seconds && !ended_) {
-      ended_ = true;
-      if (GameManager* gm = GameManager::instance.get()) gm->CutsceneCompleted();
+    engine::Object* cut = cutscene.get();
+    if (!cut) return;
+    if (cut->activeSelf()) {
+      seen_ = true;
+      return;
     }
+    GameManager* gm = GameManager::instance.in(world());
+    if (!seen_ || !gm || !gm->activePlayer || gm->gameOver) return;
+    gm->ActiveBikeControls(true);
+    if (engine::Object* hud = gm->ui.game_Ui.get()) hud->SetActive(true);
+    SetEnabled(false);  // once
   }
 
 private:
-  static glm::vec3 Along(const std::vector<glm::vec3>& pts, float k) {
-    if (pts.empty()) return glm::vec3(0);
-    if (pts.size() == 1) return pts[0];
-    float x = k * static_cast<float>(pts.size() - 1);
-    std::size_t i = std::min(static_cast<std::size_t>(x), pts.size() - 2);
-    float f = x - static_cast<float>(i);
-    return pts[i] + (pts[i + 1] - pts[i]) * f;
-  }
-  void Place(float k) {
-    if (path.empty()) return;
-    glm::vec3 at = Along(path, k);
-    glm::vec3 target = lookAt.empty() ? at + glm::vec3(0, 0, 1) : Along(lookAt, lookAt.size() == 1 ? 0.0f : k);
-    node().SetPosition(at);
-    if (glm::length(target - at) > 1e-4f) node().SetRotation(engine::LookRotation(target - at));
-  }
-  float t_ = 0;
-  bool ended_ = false;
+  bool seen_ = false;
 };
 
 engine::Material MaterialNamed(engine::World& w, const content::LevelData& level, const std::string& name) {
@@ -114,6 +110,20 @@ void AddVolumeRecord(engine::Object& volume, const content::LevelData& level, co
   for (const std::string& n : a.normalMat) s.normalMat.push_back(MaterialNamed(w, level, n));
 }
 
+// A level camera takes the view: the ones that follow the vehicle get the vehicle the
+// follow camera has now (a piece target was set when the level was built).
+void ShowLevelCamera(engine::Object* cam) {
+  if (!cam) return;
+  GameManager* gm = GameManager::instance.in(cam->world());
+  engine::Object* bike = gm ? gm->playerObject() : nullptr;
+  if (auto* look = cam->GetComponent<LookAtPlayer>(); look && !look->target) look->target = bike;
+  if (auto* drift = cam->GetComponent<CameraAnimation>(); drift && !drift->lookatTarget) drift->lookatTarget = bike;
+  if (auto* orbit = cam->GetComponent<CamRotate>(); orbit && gm && gm->playerBikeData.bikeCamera)
+    orbit->bikeCamera = gm->playerBikeData.bikeCamera->GetComponent<BikeCamera>();
+  if (cam->activeSelf()) cam->SetActive(false);  // called again: the full time again
+  cam->SetActive(true);
+}
+
 // What a volume's record names in the rest of the level (pieces, paths, moving pieces),
 // once the whole level exists.
 void LinkVolumeRecord(AmbianceGeneralScript& s, const content::AmbianceData& a, content::LevelContent& content) {
@@ -124,15 +134,53 @@ void LinkVolumeRecord(AmbianceGeneralScript& s, const content::AmbianceData& a, 
     else if (content.mainPath && content.data.path && content.data.path->name == a.splineComputer)
       s.splineComputer = content.mainPath;
   }
-  // "ShowTrack NAME": the moving track piece NAME appears.
-  const std::string prefix = "ShowTrack ";
+  // "ShowTrack NAME": the moving track piece NAME appears. "ShowGenerated NAME": the
+  // generator's hidden copies appear. "ShowCamera NAME": the scene camera takes the view
+  // (it hides itself again after its seconds).
   for (const std::string& action : a.startAction) {
-    if (action.rfind(prefix, 0) != 0) continue;
-    engine::WeakRef<engine::Object> track(content.Piece(action.substr(prefix.size())));
-    s.startAction.AddListener([track] {
-      if (track) track->SetActive(true);
-    });
+    if (action.rfind("ShowTrack ", 0) == 0) {
+      engine::WeakRef<engine::Object> track(content.Piece(action.substr(10)));
+      s.startAction.AddListener([track] {
+        if (track) track->SetActive(true);
+      });
+    } else if (action.rfind("ShowGenerated ", 0) == 0) {
+      auto it = content.generators.find(action.substr(14));
+      if (it == content.generators.end()) continue;
+      engine::WeakRef<engine::Object> gen(it->second);
+      s.startAction.AddListener([gen] {
+        if (!gen) return;
+        for (std::size_t i = 0; i < gen->childCount(); ++i) gen->child(i)->SetActive(true);
+      });
+    } else if (action.rfind("ShowCamera ", 0) == 0) {
+      auto it = content.cameras.find(action.substr(11));
+      if (it == content.cameras.end()) continue;
+      engine::WeakRef<engine::Object> cam(it->second);
+      s.startAction.AddListener([cam] { ShowLevelCamera(cam.get()); });
+    }
   }
+}
+
+// The opening cutscene runs on a timeline: its "Fade" events are the timeline's
+// "PlayEvent" markers, its end ("End", or the end of the camera path) the timeline's end;
+// TimelineManager takes both to the gameplay controller. The scene's bindings on the
+// end: the ride's music is drawn, the fade lifts and the follow camera's view eases open.
+void AddCutsceneTimeline(engine::Object& cut, const content::CutsceneData& data) {
+  auto& timeline = cut.AddComponent<engine::Timeline>();
+  timeline.duration = data.duration;
+  for (const content::CutsceneEventData& e : data.events) {
+    if (e.name == "End") timeline.duration = std::min(timeline.duration, std::max(e.time, 0.01f));
+    if (e.name == "Fade") timeline.markers.push_back({e.time, "PlayEvent"});
+  }
+  auto& manager = cut.AddComponent<TimelineManager>();
+  manager.BindTo(timeline);
+  engine::World* w = &cut.world();
+  timeline.onEnd.AddListener([w] {
+    GameManager* gm = GameManager::instance.in(*w);
+    if (!gm) return;
+    gm->PlayBgSong(true);
+    gm->StartRoutine(gm->DoFadeIn(0.8f));
+    gm->StartRoutine(gm->CamFieldOfView(1.0f, 60.0f));
+  });
 }
 
 void AddLevelRecord(engine::Object& root, content::LevelContent& content) {
@@ -144,16 +192,8 @@ void AddLevelRecord(engine::Object& root, content::LevelContent& content) {
   for (engine::Object* track : content.animatedTracks) stat.animatedTracks.push_back(track);
   if (engine::Object* cut = content.cutscene) {
     stat.initialCutscene = cut;
-    if (auto* player = cut->GetComponent<content::CutscenePlayer>()) {
-      engine::World* w = &root.world();
-      player->onEnd.AddListener([w] {
-        if (GameManager* gm = GameManager::instance.in(*w)) gm->CutsceneCompleted();
-      });
-      player->onFade.AddListener([w] {
-        if (GameManager* gm = GameManager::instance.in(*w))
-          if (gm->ui.cutsceneFade) gm->ui.cutsceneFade->object().SetActive(true);
-      });
-    }
+    root.AddComponent<CutsceneHandsOver>().cutscene = cut;
+    if (level.cutscene) AddCutsceneTimeline(*cut, *level.cutscene);
   }
   if (engine::Object* triggers = root.Find("Triggers"))
     for (std::size_t i = 0; i < level.triggers.size() && i < triggers->childCount(); ++i)
@@ -175,19 +215,6 @@ void HandFinishParts(engine::Object& finishPos) {
   for (engine::MeshRenderer* r : parts) record->containers.push_back(r);
 }
 
-engine::Object& AddFlyBy(engine::World& world, engine::Object& parent, std::vector<glm::vec3> path,
-                         std::vector<glm::vec3> lookAt, float seconds) {
-  engine::Object& cut = world.Build("Cutscene", [&](engine::Object& o) {
-    o.AddComponent<engine::CameraComponent>().fieldOfView = 55.0f;
-    auto& fly = o.AddComponent<FlyBy>();
-    fly.path = std::move(path);
-    fly.lookAt = std::move(lookAt);
-    fly.seconds = seconds;
-  }, &parent);
-  cut.SetActive(false);
-  return cut;
-}
-
 engine::Template GameplayLevel(const content::LevelData& level) {
   content::LevelHooks hooks;
   hooks.root = AddLevelRecord;
@@ -206,6 +233,38 @@ engine::Template GameplayVehicle(const content::VehicleData& vehicle) {
       AddCapsule(w, &flame, "Flame", {0, 0, 0}, 0.09f, 0.5f, {{0.3f, 0.7f, 1.0f, 1}, "", {1, 1}, true});
       flame.SetActive(false);
     }
+    if (!root.Find("Sparkle")) {
+      // The sparkle effect the `sparkParticles` volumes show: sparks off both tyres.
+      engine::Object& sparkle = w.CreateObject("Sparkle", &root);
+      const glm::vec3 wheels[] = {data.wheelBack, data.wheelFront};
+      int n = 0;
+      for (const glm::vec3& at : wheels)
+        for (int i = 0; i < 6; ++i) {
+          const float a = static_cast<float>(i) * 1.05f;
+          AddBox(w, &sparkle, "Spark" + std::to_string(n++),
+                 at + glm::vec3(0.25f * std::cos(a), -data.wheelRadius * 0.6f + 0.12f * std::sin(a * 2.0f),
+                                -0.3f - 0.15f * static_cast<float>(i % 3)),
+                 {0.07f, 0.07f, 0.07f}, {{1.0f, 0.85f, 0.3f, 1}, "", {1, 1}, true}, PieceCollider::None,
+                 m::Euler(45, 30.0f * static_cast<float>(i), 45));
+        }
+      sparkle.SetActive(false);
+    }
+    {
+      // A rear lamp kept turned away from the rider's seat, over the back wheel.
+      engine::Object& aim = w.CreateObject("RearLampAim", &root);
+      aim.node().SetLocalPosition(data.riderSeat);
+      engine::Object& lamp = AddBox(w, &root, "RearLamp",
+                                    {0, data.wheelBack.y + data.wheelRadius + 0.18f, data.wheelBack.z - 0.05f},
+                                    {0.12f, 0.06f, 0.05f}, {{1.0f, 0.15f, 0.1f, 1}, "", {1, 1}, true},
+                                    PieceCollider::None);
+      auto& look = lamp.AddComponent<RearLookAt>();
+      look.target = &aim;
+      look.position = {0, -0.1f, 0};
+    }
+    // Diagnostics on the ride: whole turns about the vertical axis (shown on the level-
+    // complete panel) and the distance ridden with the path fraction, both logged.
+    root.AddComponent<CountRotation>();
+    root.AddComponent<TotalDistanceTravelled>().splineProjector = root.GetComponent<engine::SplineProjector>();
     AddPlayerRules(root, data.health, data.immortal);
   });
 }

@@ -16,8 +16,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/play/play_labels.h"
-#include "game/play/play_links.h"
-#include "game/scenes/scenes.h"
+#include "game/vehicle/play_links.h"
+#include "game/state/scene_ids.h"
 #include "game/state/game_stat.h"
 #include "game/state/sound_handler.h"
 #include "game/state/store_access.h"
@@ -38,7 +38,22 @@ int VehicleId() { return GameStat::instance ? GameStat::instance->vehicleId : 0;
 
 }  // namespace
 
-void GameManager::OnCreate() { instance.Set(world(), this); }
+void GameManager::OnCreate() {
+  instance.Set(world(), this);
+  hostService_ = world().Provide<CourseHost>(this);
+}
+
+void GameManager::ShowCutsceneFade() {
+  if (engine::UiImage* fade = ui.cutsceneFade.get()) fade->object().SetActive(true);
+}
+
+void GameManager::ShowReposition(bool shown) {
+  if (engine::Object* b = ui.rePos.get()) b->SetActive(shown);
+}
+
+void GameManager::ShowBoostParticle(bool shown) {
+  if (engine::Object* p = playerBikeData.boostParticle1.get()) p->SetActive(shown);
+}
 
 // The scene start: the level (and, without a cutscene, the vehicle) first, then the
 // labels, the sliders and the level music.

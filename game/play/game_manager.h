@@ -17,6 +17,7 @@
 #include "engine/core/world.h"
 #include "engine/core/world_instance.h"
 #include "game/play/level_stat.h"
+#include "game/vehicle/course_host.h"
 
 namespace engine {
 class Object;
@@ -70,7 +71,7 @@ struct PlayerBikeData {
   ObjectRef counting_mesh;          // children 0, 1, 2: the countdown steps
 };
 
-class GameManager : public engine::Component, public engine::Inspectable {
+class GameManager : public engine::Component, public engine::Inspectable, public CourseHost {
 public:
   static engine::WorldInstance<GameManager> instance;  // the running gameplay scene's, per world
 
@@ -154,10 +155,37 @@ public:
   // The vehicle's health (its rules' link), or 0 without a vehicle.
   int playerHealth() const;
 
+  // --- the course host (course_host.h) ------------------------------------------------
+  bool runOver() const override { return gameOver; }
+  BikeControl* player() const override { return activePlayer.get(); }
+  engine::Object* rider() const override { return activeCharacter.get(); }
+  engine::Object* followCamera() const override { return playerBikeData.bikeCamera.get(); }
+  engine::Object* finishObject() const override { return finishObj.get(); }
+  bool stuntRunning() const override { return stunt; }
+  bool stuntClose() const override { return stunt2; }
+  void MarkStunt() override { stunt = true; }
+  void MarkStuntClose() override { stunt2 = true; }
+  void ClearStunt() override { stunt = stunt2 = false; }
+  void PayStunt(int coins) override { stuntReward += coins; }
+  void SetNitroHeld(bool held) override { useBoost = held; }
+  void SetCheckpoint(engine::Object* checkpoint) override { lastCheckPoint = checkpoint; }
+  void ReportFall() override { InWaterGameEnd(); }
+  void ReachFinish() override { ButtonActions("Finish"); }
+  void ShowMessage(std::string message) override { PopUpMsg(std::move(message)); }
+  void CutsceneEnded() override { CutsceneCompleted(); }
+  void ShowCutsceneFade() override;
+  void ShowReposition(bool shown) override;
+  void ShowBoostParticle(bool shown) override;
+  void FlashScreen() override { StartRoutine(ShaderWork()); }
+  void EaseDrag(engine::WeakRef<engine::Rigidbody> body, float seconds, float from, float to) override {
+    StartRoutine(AnimateRigidbody(std::move(body), seconds, from, to));
+  }
+
   std::string InspectName() const override { return "GameManager"; }
   void Inspect(nlohmann::json& out) const override;
 
 private:
+  bool runEnded_ = false;  // GameOver has begun
   engine::Routine HandleButtonAction(std::string name);
   // One routine per command that waits; the others run inline in HandleButtonAction.
   engine::Routine FinishSequence();
@@ -168,6 +196,7 @@ private:
   void NitroUp();
   void WriteHealth();
   void SetVehicleSoundsMuted(bool mute);
+  engine::ServiceHandle hostService_;  // this controller as the world's CourseHost
   bool reviveBool = false;
   long long fallFrame_ = -1;  // frame of the last fall counted
   const void* reviveStarter() const { return &reviveBool; }

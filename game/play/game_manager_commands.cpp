@@ -4,7 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/ui/ui_image.h"
 #include "game/play/game_manager.h"
-#include "game/scenes/scenes.h"
+#include "game/state/scene_ids.h"
 #include "game/state/game_stat.h"
 
 namespace game {

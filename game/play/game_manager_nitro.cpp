@@ -14,7 +14,7 @@
 #include "engine/ui/ui_image.h"
 #include "game/play/beat.h"
 #include "game/play/game_manager.h"
-#include "game/play/play_links.h"
+#include "game/vehicle/play_links.h"
 
 namespace game {
 

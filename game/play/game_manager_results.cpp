@@ -16,7 +16,7 @@
 #include "engine/ui/text.h"
 #include "game/play/game_manager.h"
 #include "game/play/play_labels.h"
-#include "game/play/play_links.h"
+#include "game/vehicle/play_links.h"
 #include "game/state/game_stat.h"
 #include "game/state/sound_handler.h"
 #include "game/state/store_access.h"
@@ -80,6 +80,10 @@ engine::Routine GameManager::FinishSequence() {
 }
 
 engine::Routine GameManager::GameOver(bool temp, float duraiton) {
+  // A run ends once: the revive offer's two countdowns (the controller's and the panel's
+  // own) must not pay a failed run twice.
+  if (runEnded_) co_return;
+  runEnded_ = true;
   if (SoundHandler* sound = SoundHandler::instance.get()) {
     if (sound->bgSource) {
       sound->bgSource->Stop();

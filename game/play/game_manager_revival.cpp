@@ -13,7 +13,7 @@
 #include "engine/ui/ui_image.h"
 #include "game/play/game_manager.h"
 #include "game/play/play_labels.h"
-#include "game/play/play_links.h"
+#include "game/vehicle/play_links.h"
 #include "game/state/game_stat.h"
 #include "game/state/sound_handler.h"
 #include "game/vehicle/bike_control.h"

@@ -16,7 +16,21 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_factory.h"
 #include "engine/ui/ui_system.h"
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/animator.h"
+#include "engine/core/inspectable.h"
+#include "engine/ui/ui_image.h"
+#include "engine/audio/audio_system.h"
+#include "game/ads/banner_disable.h"
 #include "game/ads/banner_strip.h"
+#include "game/ads/social_media_sharing.h"
+#include "game/play/revive_game.h"
+#include "game/sound_library/sound_library.h"
+#include "game/state/sound_mixers.h"
+#include "game/vehicle/light_bar.h"
+#include "game/vehicle/performing_stunt.h"
+#include "game/world/player_camera_masking.h"
 #include "game/ads/show_ads_on_pannels.h"
 #include "game/ads/watch_video.h"
 #include "game/content/content_library.h"
@@ -35,7 +49,7 @@
 #include "game/world/total_distance.h"
 #include "game/vehicle/driving_controls.h"
 #include "game/vehicle/hud_icons.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 
 namespace game {
 
@@ -70,6 +84,142 @@ public:
     mixers->sfx->SetFloat("SFXVol", SliderToDecibels(store->GetFloat("SFXPrefs")));
   }
 };
+
+// The fade image over the opening cutscene: shown at the cutscene's "PlayEvent" marker it
+// darkens to black over `seconds` of game time; the cutscene's end lifts it again.
+class CutsceneFade : public engine::Component, public engine::Inspectable {
+public:
+  float seconds = 0.5f;
+  void OnEnable() override {
+    t_ = 0;
+    Set(0);
+    fading_ = true;
+  }
+  void OnFrame() override {
+    if (!fading_) return;
+    t_ += static_cast<float>(world().clock().deltaTime);
+    Set(std::min(t_ / std::max(seconds, 1e-3f), 1.0f));
+    if (t_ >= seconds) fading_ = false;  // from here the gameplay controller's fade-in lifts it
+  }
+  std::string InspectName() const override { return "CutsceneFade"; }
+  void Inspect(nlohmann::json& out) const override {
+    if (auto* img = object().GetComponent<engine::UiImage>()) out["alpha"] = img->color.a;
+  }
+
+private:
+  void Set(float a) {
+    if (auto* img = object().GetComponent<engine::UiImage>()) img->color.a = a;
+  }
+  float t_ = 0;
+  bool fading_ = false;
+};
+
+// Gives the camera's occlusion rule the vehicle the follow camera targets (set when the
+// vehicle is spawned); on the camera's object between the follow camera and the rule.
+class MaskTheFollowedVehicle : public engine::Component {
+public:
+  engine::WeakRef<BikeCamera> follow;
+  engine::WeakRef<PlayerCameraMasking> masking;
+  void OnLateFrame() override {
+    if (BikeCamera* f = follow.get())
+      if (PlayerCameraMasking* m = masking.get()) m->player = f->target;
+  }
+};
+
+// Writes the vehicle's whole turns into the level-complete panel's "turns" line each
+// time the panel is shown.
+class TurnsLine : public engine::Component {
+public:
+  engine::WeakRef<engine::Text> label;
+  void OnEnable() override {
+    GameManager* gm = GameManager::instance.get();
+    engine::Object* bike = gm ? gm->playerObject() : nullptr;
+    CountRotation* count = bike ? bike->GetComponent<CountRotation>() : nullptr;
+    if (engine::Text* t = label.get()) t->text = std::to_string(count ? std::abs(count->nrOfRotations()) : 0);
+  }
+};
+
+// Shows the light-bar control while the driving controls are up and the vehicle carries
+// a light bar (vehicles 4 and 6).
+class LightBarControl : public engine::Component {
+public:
+  engine::WeakRef<engine::Object> button, controls;
+  void OnFrame() override {
+    GameManager* gm = GameManager::instance.get();
+    engine::Object* bike = gm ? gm->playerObject() : nullptr;
+    const bool bar = bike && bike->GetComponentInChildren<LightBar>(true);
+    const bool shown = bar && controls && controls->activeSelf();
+    if (engine::Object* b = button.get(); b && b->activeSelf() != shown) b->SetActive(shown);
+  }
+};
+
+// Plays a clip each time its object is shown (the finish's celebration voice).
+class VoiceOnShow : public engine::Component {
+public:
+  engine::AudioSourcePtr source;
+  engine::AudioClipPtr clip;
+  void OnEnable() override {
+    if (source && clip) source->PlayOneShot(clip);
+  }
+};
+
+// The celebrating figure on the finish podium: arms up and waving for "Victory" 1, a
+// jump with the arms thrown up for 2.
+std::shared_ptr<engine::AnimatorController> VictoryController() {
+  auto c = std::make_shared<engine::AnimatorController>();
+  c->AddInt("Victory");
+  auto idle = std::make_shared<engine::AnimClip>();
+  idle->name = "Stand";
+  idle->loop = true;
+  idle->length = 1;
+  idle->RotKeyDeg("ArmL", 0, {0, 0, -10});
+  idle->RotKeyDeg("ArmR", 0, {0, 0, 10});
+  auto wave = std::make_shared<engine::AnimClip>();
+  wave->name = "Victory1";
+  wave->loop = true;
+  wave->length = 0.8f;
+  for (float t : {0.0f, 0.4f, 0.8f}) {
+    const float swing = t == 0.4f ? 35.0f : 5.0f;
+    wave->RotKeyDeg("ArmL", t, {0, 0, -150 - swing});
+    wave->RotKeyDeg("ArmR", t, {0, 0, 150 + swing});
+  }
+  auto jump = std::make_shared<engine::AnimClip>();
+  jump->name = "Victory2";
+  jump->loop = true;
+  jump->length = 0.7f;
+  for (float t : {0.0f, 0.35f, 0.7f}) {
+    jump->PosKey("", t, {0, t == 0.35f ? 0.6f : 0.0f, 0});
+    jump->RotKeyDeg("ArmL", t, {0, 0, t == 0.35f ? -170.0f : -120.0f});
+    jump->RotKeyDeg("ArmR", t, {0, 0, t == 0.35f ? 170.0f : 120.0f});
+  }
+  c->AddState("Stand", idle);
+  c->AddState("Victory1", wave);
+  c->AddState("Victory2", jump);
+  c->defaultState = "Stand";
+  for (int v : {1, 2}) {
+    auto& tr = c->AddTransition("*", v == 1 ? "Victory1" : "Victory2");
+    tr.conditions.push_back({"Victory", engine::CondMode::Equals, static_cast<float>(v)});
+    tr.duration = 0.15f;
+  }
+  return c;
+}
+
+// The finish's own animation, switched on at the finish: the confetti turns and sinks.
+std::shared_ptr<engine::AnimatorController> ConfettiController() {
+  auto c = std::make_shared<engine::AnimatorController>();
+  auto fall = std::make_shared<engine::AnimClip>();
+  fall->name = "Confetti";
+  fall->loop = true;
+  fall->length = 2.0f;
+  for (int i = 0; i <= 4; ++i) {
+    const float t = 0.5f * static_cast<float>(i);
+    fall->RotKeyDeg("", t, {0, 90.0f * static_cast<float>(i), 0});
+    fall->PosKey("", t, {0, -0.6f * static_cast<float>(i), 0});
+  }
+  c->AddState("Confetti", fall);
+  c->defaultState = "Confetti";
+  return c;
+}
 
 const engine::UiColor kGold{1, 0.82f, 0.2f, 1};
 const engine::UiColor kWhite{1, 1, 1, 1};
@@ -202,8 +352,29 @@ Course BuildCourseObjects(engine::World& world, glm::vec3 start, glm::quat headi
       AddBox(world, &confetti, "Bit" + std::to_string(i), {std::cos(a) * 3.5f, 5.8f + 0.3f * (i % 2), std::sin(a) * 1.2f},
              {0.35f, 0.35f, 0.05f}, {col, "", {1, 1}, true}, PieceCollider::None, m::Euler(0, 36.0f * i, 20));
     }
+    // The finish's own animation: off until the finish switches it on.
+    auto& spin = confetti.AddComponent<engine::Animator>();
+    spin.controller = ConfettiController();
+    spin.SetEnabled(false);
+    record.finishObjMat = &spin;
     confetti.SetActive(false);
     record.particle = &confetti;
+    // The celebrating figure beside the podium ("Victory" 1 waves, 2 jumps).
+    engine::Object& stand = world.CreateObject("VictoryStand", &f);
+    stand.node().SetLocalPosition({2.6f, 0.95f, 34});
+    stand.node().SetLocalRotation(m::Euler(0, 180, 0));
+    engine::Object& figure = world.CreateObject("VictoryFigure", &stand);
+    const PieceLook suit{{0.95f, 0.75f, 0.15f, 1}};
+    AddCapsule(world, &figure, "Body", {0, 0, 0}, 0.28f, 1.1f, suit);
+    AddSphere(world, &figure, "Head", {0, 0.8f, 0}, 0.22f, {{0.95f, 0.8f, 0.65f, 1}});
+    for (float side : {-1.0f, 1.0f}) {
+      engine::Object& arm = world.CreateObject(side < 0 ? "ArmL" : "ArmR", &figure);
+      arm.node().SetLocalPosition({0.3f * side, 0.4f, 0});
+      AddCapsule(world, &arm, "Sleeve", {0, -0.3f, 0}, 0.08f, 0.6f, suit);
+    }
+    auto& victory = figure.AddComponent<engine::Animator>();
+    victory.controller = VictoryController();
+    record.player = &victory;
     engine::Object& fireworks = world.CreateObject("Celebration", &f);
     fireworks.node().SetLocalPosition({0, 0, 34});
     for (int i = 0; i < 8; ++i) {
@@ -321,6 +492,13 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     finishCam.node().SetLocalRotation(engine::LookRotation(glm::vec3(-0.5f, -0.1f, 1)));
     finishCam.AddComponent<engine::CameraComponent>().fieldOfView = 50.0f;
     finishCam.SetActive(false);
+    // The view pulls in in front of scenery between the vehicle and the camera: every
+    // layer blocks; the vehicle's own colliders and trigger volumes never do.
+    bikeCamera->lineOfSightMask = 0xFFFFFFFFu;
+    auto& handover = cam.AddComponent<MaskTheFollowedVehicle>();
+    auto& masking = cam.AddComponent<PlayerCameraMasking>();
+    handover.follow = bikeCamera;
+    handover.masking = &masking;
   });
   followCam.node().SetPosition(start + heading * glm::vec3(0, 2.2f, -6));
   engine::Object& camList = world.CreateObject("CameraList");
@@ -432,6 +610,8 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   auto& fade = engine::CreateImage(world, canvas, "Fade", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {0, 0, 0, 0});
   fade.raycastTarget = false;
   ui.cutsceneFade = &fade;
+  fade.object().AddComponent<CutsceneFade>();
+  fade.object().SetActive(false);  // shown at the cutscene's "PlayEvent" marker
 
   // The pause panel, with the sound settings.
   engine::Object& pause = Panel(world, canvas, "PausePanel", {620, 560}, {0.16f, 0.2f, 0.3f, 1}, "PAUSED", kGold);
@@ -468,6 +648,12 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     ui.stuntRewardText = &RewardRow(world, card, "StuntReward", "Stunts", 130);
     ui.rewardText = &RewardRow(world, card, "Reward", "Level", 190);
     ui.totalRewardText = &RewardRow(world, card, "Total", "Total", 250);
+    // The vehicle's whole turns about the vertical axis over the run.
+    engine::CreateLabel(world, card, "TurnsCaption", {UiAnchor::Top, {-120, 310}, {300, 44}}, "Turns", 30, kWhite,
+                        engine::FontStyle::Bold, engine::TextAlign::Left);
+    engine::Text& turns = engine::CreateLabel(world, card, "Turns", {UiAnchor::Top, {190, 310}, {150, 44}}, "0", 34,
+                                              kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
+    complete.AddComponent<TurnsLine>().label = &turns;
   }
   ui.levelComplete = &complete;
 
@@ -497,8 +683,22 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     ui.reviveFiller = &ring;
     ui.reviveText = &engine::CreateLabel(world, card, "Seconds", {UiAnchor::Top, {0, 210}, {150, 110}}, "5", 84, kWhite,
                                          engine::FontStyle::Bold);
+    // The stand-alone countdown, under the panel with its own ring and label: hiding the
+    // panel (a revival) stops it.
+    engine::Object& own = engine::CreateWidget(world, card, "ReviveGame", {UiAnchor::Top, {0, 330}, {300, 40}});
+    auto& ownRing = engine::CreateImage(world, own, "Bar", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {1, 0.82f, 0.2f, 0.5f});
+    ownRing.type = engine::ImageType::Filled;
+    ownRing.fillMethod = engine::FillMethod::Horizontal;
+    ownRing.raycastTarget = false;
+    auto& ownText = engine::CreateLabel(world, own, "Seconds", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "5", 26, kWhite,
+                                        engine::FontStyle::Bold);
+    auto& countdownOwn = own.AddComponent<ReviveGame>();
+    countdownOwn.reviveText = &ownText;
+    countdownOwn.reviveFiller = &ownRing;
   }
   ui.revivePanel = &revive;
+  // No banner over the revive offer; the failed panel after it wants the medium rectangle.
+  revive.AddComponent<bannerDisable>();
 
   // The coin balance above the result panels, so their counting shows.
   engine::Object& coinBar = engine::CreateWidget(world, canvas, "CoinBar", {UiAnchor::TopLeft, {36, 36}, {240, 56}});
@@ -544,6 +744,16 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   bikeData.finishBikes = course.finishBikes;
   bikeData.bikeCamera = &followCam;
   bikeData.celebtarionVO = &world.CreateObject("CelebrationVO");
+  {
+    // The finish's voice line and its confetti burst.
+    engine::Object& vo = *bikeData.celebtarionVO;
+    auto& voice = vo.AddComponent<VoiceOnShow>();
+    if (auto* audio = world.service<engine::AudioSystem>()) {
+      voice.source = audio->CreateSource("CelebrationVO");
+      if (auto* mixers = world.service<SoundMixers>()) voice.source->SetOutputMixer(mixers->sfx);
+      voice.clip = SharedSoundLibrary().Find("celebrationVO");
+    }
+  }
   bikeData.celebtarionVO->SetActive(false);
   bikeData.starting_cam = &startCam;
   bikeData.cam_list = &camList;
@@ -588,9 +798,26 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   bind(pause, "Resume", "RESUME", green, {0, -40}, command("Resume"));
   bind(pause, "Restart", "RESTART", blue, {-205, -40}, command("Restart"));
   bind(pause, "Menu", "MENU", grey, {205, -40}, command("Menu"));
+  // Back to the menu's vehicle selection, and a new draw of the ride's music.
+  bind(pause, "Garage", "GARAGE", grey, {-105, -130}, command("MenuSelection"));
+  bind(pause, "Song", "NEXT SONG", blue, {105, -130}, [g] {
+    if (g) g->PlayBgSong(true);
+  });
   engine::Button* next = bind(complete, "Next", "NEXT", green, {0, -40}, command("Next"));
   engine::Button* again = bind(complete, "Restart", "RESTART", blue, {-205, -40}, command("Restart"));
   engine::Button* menu = bind(complete, "Menu", "MENU", grey, {205, -40}, command("Menu"));
+  // Share the game (a phone's share sheet; on the desktop the text goes to the clipboard).
+  engine::Button* share = bind(complete, "Share", "SHARE", blue, {-205, -130}, [] {});
+  {
+    auto& sharing = share->object().AddComponent<SocialMedia_Sharing>();
+    sharing.name = "Stunt Bike: I finished level " + std::to_string(levelId + 1) + "!";
+    const content::ContentSet& set = content::GameContent();
+    sharing.AppstoreLink = set.settings && !set.settings->storeUrl.empty() ? set.settings->storeUrl : "";
+    engine::WeakRef<SocialMedia_Sharing> sh(&sharing);
+    share->onClick.AddListener([sh] {
+      if (sh) sh->ShareOnAllAppsInstalled();
+    });
+  }
   engine::Button* failAgain = bind(fail, "Restart", "RESTART", blue, {-105, -40}, command("Restart"));
   engine::Button* failMenu = bind(fail, "Menu", "MENU", grey, {105, -40}, command("Menu"));
   // The watch-video buttons carry the ad hook with their reward action; the relay keeps
@@ -611,8 +838,22 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   AddWatchVideo(watch->object(), revival);
   // The result panels carry the panel ad hook: buttons locked, an interstitial, the CP
   // banner, then the buttons again.
-  complete.AddComponent<ShowAdsOnPannels>()._buttons = {next, again, menu, x2};
+  complete.AddComponent<ShowAdsOnPannels>()._buttons = {next, again, menu, x2, share};
   fail.AddComponent<ShowAdsOnPannels>()._buttons = {failAgain, failMenu};
+  // The light-bar control: the follow camera's light switch, for a vehicle with a bar.
+  {
+    engine::Button& lights = engine::CreateButton(world, controls.object(), "Lights",
+                                                  {UiAnchor::TopRight, {-60, 200}, {150, 64}}, "LIGHTS",
+                                                  ButtonColour({0.2f, 0.3f, 0.85f, 0.9f}, 26));
+    engine::WeakRef<BikeCamera> cam(bikeCamera);
+    lights.onClick.AddListener([cam] {
+      if (cam) cam->PoliceLightSwitch();
+    });
+    lights.object().SetActive(false);
+    auto& shown = controls.object().AddComponent<LightBarControl>();
+    shown.button = &lights.object();
+    if (!bikeData.bikeObjs.empty()) shown.controls = bikeData.bikeObjs.front();
+  }
   skip.onClick.AddListener([g] {
     if (g) g->CutsceneCompleted();
   });

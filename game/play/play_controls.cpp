@@ -11,19 +11,31 @@
 
 namespace game {
 
+// A thumb on a driving control hands the bike to the on-screen controls; the arrow
+// keys or space take it back (OnLateFrame).
+void PlayControls::UseTouch() {
+  if (BikeCamera* c = camera.get())
+    if (BikeControl* b = c->bikeScript.get()) b->controlMode = ControlMode::touch;
+}
+
 void PlayControls::BikeAccelForward(float amount) {
+  UseTouch();
   if (BikeCamera* c = camera.get()) c->BikeAccelForward(amount);
 }
 void PlayControls::BikeAccelBack(float amount) {
+  UseTouch();
   if (BikeCamera* c = camera.get()) c->BikeAccelBack(amount);
 }
 void PlayControls::BikeSteer(float amount) {
+  UseTouch();
   if (BikeCamera* c = camera.get()) c->BikeSteer(amount);
 }
 void PlayControls::BikeHandBrake(bool on) {
+  UseTouch();
   if (BikeCamera* c = camera.get()) c->BikeHandBrake(on);
 }
 void PlayControls::BikeShift(bool on) {
+  UseTouch();
   if (BikeCamera* c = camera.get()) c->BikeShift(on);
   Nitro(on);
 }
@@ -73,6 +85,9 @@ void PlayControls::OnLateFrame() {
   if (!input || !gm) return;
   using namespace engine::keys;
   bool driving = gm->activePlayer && gm->activePlayer->object().activeInHierarchy() && !gm->gameOver;
+  if (BikeControl* b = gm->activePlayer.get(); b && b->controlMode == ControlMode::touch &&
+      (input->GetAxisRaw("Horizontal") != 0 || input->GetAxisRaw("Vertical") != 0 || input->GetButton("Jump")))
+    b->controlMode = ControlMode::simple;
   if (driving && (input->GetKeyDown(X) || input->GetKeyDown(LeftShift))) Nitro(true);
   if (held_ && (input->GetKeyUp(X) || input->GetKeyUp(LeftShift)) && !input->GetKey(X) && !input->GetKey(LeftShift))
     Nitro(false);

@@ -6,7 +6,8 @@
 // keyboard X (as the follow camera reads it) or shift hold the boost and Esc pauses and
 // resumes. When the player leaves the game (focus lost, minimised) a ride in progress
 // pauses, and stays paused when the player comes back. Sits on the follow camera's
-// object, after the camera.
+// object, after the camera. A touch on a driving control puts the vehicle in touch mode
+// (it reads the pushed values); the arrow keys or space put it back on the keyboard.
 #include "engine/core/component.h"
 #include "engine/core/weak_ref.h"
 #include "game/vehicle/driving_controls_target.h"
@@ -34,6 +35,7 @@ public:
   void OnDisable() override;
 
 private:
+  void UseTouch();
   void Nitro(bool held);
   void PlayerLeft();
   bool held_ = false;

@@ -14,6 +14,12 @@ void AppendPlayScriptVerbs(std::vector<engine::ScriptVerb>& verbs) {
                      RewardRelay* relay = RewardRelay::instance.get();
                      if (!relay) return "reward fire: no rewarded video in this scene";
                      std::string name = relay->boundName;
+                     if (!relay->rewardEvent.empty() && !relay->VideoWaiting()) {
+                       relay->Fire();  // clears it, pays nothing
+                       out << "note: reward fire: no rewarded video waits for its payout (" << name
+                           << " paid already, or no video came); nothing paid\n";
+                       return "";
+                     }
                      if (!relay->Fire()) return "reward fire: no reward action is bound (tap a watch-video button first)";
                      out << "reward paid: " << name << '\n';
                      return "";

@@ -1,16 +1,13 @@
 #pragma once
 // The game's scenes, built the way a scene file would wire them: consent (0),
 // menu (1), gameplay (2), plus the vehicle test track.
+#include "game/state/scene_ids.h"
+
 namespace engine {
 class World;
 }
 
 namespace game {
-
-constexpr int kConsentScene = 0;
-constexpr int kMenuScene = 1;
-constexpr int kGameplayScene = 2;
-constexpr int kTestTrackScene = 10;
 
 void RegisterScenes(engine::World& world);
 

@@ -14,7 +14,7 @@
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/bike_template.h"
 #include "game/vehicle/bike_camera.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 #include "game/scenes/track_director.h"
 #include "game/state/sound_manager.h"
 

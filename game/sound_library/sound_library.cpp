@@ -524,6 +524,16 @@ Signal StuntVoice(int which) {
 }
 constexpr int kStuntVoices = 4;
 
+// The finish's voice: "we-did-it!", three rising syllables.
+Signal CelebrationVoice() {
+  using sy::kVowelA, sy::kVowelE, sy::kVowelI, sy::kVowelO, sy::kVowelU;
+  Signal s = sy::Concat({Syllable(0.22, {{0, 240}, {1, 270}}, {{0, kVowelU}, {1, kVowelE}}, 0.0, 93), sy::Silence(0.03),
+                         Syllable(0.22, {{0, 280}, {1, 320}}, {{0, kVowelI}, {1, kVowelI}}, 0.3, 95), sy::Silence(0.03),
+                         Syllable(0.6, {{0, 340}, {0.3, 460}, {1, 380}}, {{0, kVowelI}, {0.4, kVowelA}, {1, kVowelO}},
+                                  0.6, 97)});
+  return sy::Normalize(sy::Reverb(std::move(s), 0.35, 0.14), 0.8);
+}
+
 // ---------------------------------------------------------------------------
 // Crashes
 
@@ -748,6 +758,7 @@ const std::vector<Entry>& Entries() {
         {"dirtRoll", true, DirtRoll},
         {"siren[0]", true, [] { return Siren(0); }},
         {"siren[1]", true, [] { return Siren(1); }},
+        {"celebrationVO", false, CelebrationVoice},
     };
     for (int i = 0; i < kStuntVoices; ++i) {
       e.push_back({"stuntVo[" + std::to_string(i) + "]", false, [i] { return StuntVoice(i); }});
@@ -915,7 +926,7 @@ engine::AudioClipPtr SoundLibrary::Find(std::string_view name) const {
   }
   for (const auto* clip : {&coinSpent, &dailyReward, &coinSound, &carRewardClip, &waterSound, &boost, &boost2, &victory,
                            &checkPoint, &IdleEngine, &LowEngine, &HighEngine, &lowCrash, &nitro, &switchGear,
-                           &tyreSkid, &streetRoll, &dirtRoll}) {
+                           &tyreSkid, &streetRoll, &dirtRoll, &celebrationVO}) {
     if (*clip && (*clip)->Name() == name) return *clip;
   }
   return nullptr;
@@ -1144,6 +1155,7 @@ SoundLibrary StartSoundLibrary(unsigned threads, const fs::path& cacheDir, bool 
   lib.tyreSkid = take("tyreSkid");
   lib.streetRoll = take("streetRoll");
   lib.dirtRoll = take("dirtRoll");
+  lib.celebrationVO = take("celebrationVO");
   lib.loader_ = std::make_unique<SoundLoader>(std::move(jobs), std::move(cache), threads, background, keepSamples);
   return lib;
 }

@@ -9,7 +9,7 @@
 // chime, 3 button tap, 4 back-to-menu whoosh), "deathClips[i]", "stuntVo[i]", "siren[i]",
 // and coinSound, coinSpent, dailyReward, carRewardClip, waterSound, boost,
 // boost2, victory, checkPoint, IdleEngine, LowEngine, HighEngine, lowCrash,
-// nitro, switchGear, tyreSkid, streetRoll, dirtRoll.
+// nitro, switchGear, tyreSkid, streetRoll, dirtRoll, celebrationVO.
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +44,7 @@ struct SoundLibrary {
   engine::AudioClipPtr boost, boost2, victory, checkPoint;
   engine::AudioClipPtr IdleEngine, LowEngine, HighEngine, lowCrash, nitro, switchGear;
   engine::AudioClipPtr tyreSkid, streetRoll, dirtRoll;  // tyre loops: sliding, tarmac, loose ground
+  engine::AudioClipPtr celebrationVO;  // the finish's voice line
 
   // By clip name; nullptr when absent.
   engine::AudioClipPtr Find(std::string_view name) const;

@@ -4,7 +4,7 @@
 #include "engine/core/object.h"
 #include "engine/core/world.h"
 #include "engine/platform/analytics.h"
-#include "game/ads/firebase_handler.h"
+#include "game/state/event_sink.h"
 #include "game/state/store_access.h"
 
 namespace game {
@@ -29,7 +29,7 @@ void GameStat::OnCreate() {
 
 void GameStat::CustomEvent(std::string_view msg) {
   if (auto* analytics = world().service<engine::AnalyticsService>()) analytics->CustomEvent(msg);
-  if (FirebaseHandler::instance) FirebaseHandler::instance->_SendEvents(msg);
+  if (auto* sink = world().service<EventSink>()) sink->SendEvent(msg);
   engine::log::Info(msg);
 }
 

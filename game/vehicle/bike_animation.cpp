@@ -9,8 +9,8 @@
 #include "engine/core/world.h"
 #include "engine/physics/collider_component.h"
 #include "engine/physics/rigidbody.h"
-#include "game/play/game_manager.h"
-#include "game/play/play_links.h"
+#include "game/vehicle/course_host.h"
+#include "game/vehicle/play_links.h"
 #include "game/vehicle/bike_control.h"
 
 namespace game {
@@ -121,23 +121,20 @@ bool BikeAnimation::OnAnimationEvent(std::string_view function) {
 }
 
 void BikeAnimation::AnimationEnded() {
-  GameManager* gm = GameManager::instance.in(world());
-  if (gm)
-    if (engine::Object* b = gm->ui.rePos.get()) b->SetActive(true);
+  CourseHost* host = FindCourseHost(world());
+  if (host) host->ShowReposition(true);
   if (engine::Animator* a = animator.get()) a->SetInteger("Stunt", 0);
-  if (gm) {
-    if (auto* cam = FindLink<FollowCameraLink>(gm->playerBikeData.bikeCamera.get())) cam->SetSwitch(0);
-    gm->stunt = false;
-    gm->stunt2 = false;
-    gm->stuntReward += kStuntReward;
+  if (host) {
+    if (auto* cam = FindLink<FollowCameraLink>(host->followCamera())) cam->SetSwitch(0);
+    host->ClearStunt();
+    host->PayStunt(kStuntReward);
   }
   paid_ += kStuntReward;
   BikeAnimation* rider = nullptr;
-  if (gm)
-    if (engine::Object* c = gm->activeCharacter.get()) rider = c->GetComponentInChildren<BikeAnimation>(true);
+  if (host)
+    if (engine::Object* c = host->rider()) rider = c->GetComponentInChildren<BikeAnimation>(true);
   (rider ? rider : this)->ikActive = true;
-  if (gm)
-    if (engine::Object* p = gm->playerBikeData.boostParticle1.get()) p->SetActive(false);
+  if (host) host->ShowBoostParticle(false);
 }
 
 void BikeAnimation::Inspect(nlohmann::json& out) const {

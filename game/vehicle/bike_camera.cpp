@@ -20,7 +20,7 @@
 #include "engine/render/render_scene.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
-#include "game/play/game_manager.h"
+#include "game/vehicle/course_host.h"
 #include "game/vehicle/bike_camera_link.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/light_bar.h"
@@ -52,7 +52,7 @@ void BikeCamera::BikeAccelForward(float amount) {
 }
 
 void BikeCamera::BikeAccelBack(float amount) {
-  if (BikeControl* b = bikeScript.get()) b->accelBack = -amount;
+  if (BikeControl* b = bikeScript.get()) b->accelBack = amount;
 }
 
 void BikeCamera::BikeSteer(float amount) {
@@ -176,9 +176,9 @@ void BikeCamera::OnLateFrame() {
 
   if (auto* input = world().service<engine::InputRig>()) {
     if (input->GetKeyDown(engine::keys::G)) RestBike();
-    if (GameManager* gm = GameManager::instance.get()) {
-      if (input->GetKeyDown(engine::keys::X)) gm->useBoost = true;
-      if (input->GetKeyUp(engine::keys::X)) gm->useBoost = false;
+    if (CourseHost* host = FindCourseHost(world())) {
+      if (input->GetKeyDown(engine::keys::X)) host->SetNitroHeld(true);
+      if (input->GetKeyUp(engine::keys::X)) host->SetNitroHeld(false);
     }
   }
   restTime = m::MoveTowards(restTime, 0.0f, dt);
@@ -258,16 +258,16 @@ engine::Routine BikeCamera::CamSwitch() {
   engine::Object* view = cameraSwitchView[static_cast<std::size_t>(Switch - 1)].get();
   if (!view) co_return;
   const engine::Node& v = view->node();
-  GameManager* gm = GameManager::instance.get();
-  if (gm && gm->stunt && gm->stunt2) {
+  CourseHost* host = FindCourseHost(world());
+  if (host && host->stuntRunning() && host->stuntClose()) {
     blendFrame_ = nullptr;
     node().SetPosition(v.position());
     node().SetRotation(v.rotation());
-  } else if (gm && gm->stunt) {
+  } else if (host && host->stuntRunning()) {
     BlendTowards(v, m::Clamp01(delay1), delay2);
     co_await engine::WaitSeconds{0.2};
     // Only for the stunt still running: a late write would make the next stunt cut at once.
-    if (GameManager* later = GameManager::instance.get(); later && later->stunt) later->stunt2 = true;
+    if (CourseHost* later = FindCourseHost(world()); later && later->stuntRunning()) later->MarkStuntClose();
   } else {
     BlendTowards(v, dt * 2.5f, dt * 2.5f);
   }

@@ -5,7 +5,7 @@
 #include <glm/vec4.hpp>
 
 #include "engine/core/component.h"
-#include "game/play/play_links.h"
+#include "game/vehicle/play_links.h"
 
 namespace game {
 

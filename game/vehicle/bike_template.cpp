@@ -14,7 +14,7 @@
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/bike_effects.h"
 #include "game/vehicle/rider.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 
 namespace game {
 

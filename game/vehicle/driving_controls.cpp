@@ -123,7 +123,7 @@ DrivingControls& BuildDrivingControls(World& world, Object& canvas, DrivingContr
     };
     accel.onPressed.AddListener(forward([](DrivingControlsTarget& t) { t.BikeAccelForward(1); }));
     accel.onReleased.AddListener(forward([](DrivingControlsTarget& t) { t.BikeAccelForward(0); }));
-    brk.onPressed.AddListener(forward([](DrivingControlsTarget& t) { t.BikeAccelBack(1); }));
+    brk.onPressed.AddListener(forward([](DrivingControlsTarget& t) { t.BikeAccelBack(-1); }));
     brk.onReleased.AddListener(forward([](DrivingControlsTarget& t) { t.BikeAccelBack(0); }));
     dc->accelerate = &accel;
     dc->brake = &brk;

@@ -7,7 +7,7 @@ class DrivingControlsTarget {
 public:
   virtual ~DrivingControlsTarget() = default;
   virtual void BikeAccelForward(float amount) = 0;  // 0..1
-  virtual void BikeAccelBack(float amount) = 0;     // 0..1
+  virtual void BikeAccelBack(float amount) = 0;     // -1 full reverse .. 0
   virtual void BikeSteer(float amount) = 0;         // -1 left .. 1 right
   virtual void BikeHandBrake(bool on) = 0;
   virtual void BikeShift(bool on) = 0;              // nitro held

@@ -9,7 +9,7 @@
 #include "engine/render/light_component.h"
 #include "game/sound_library/sound_library.h"
 #include "game/state/sound_mixers.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 
 namespace game {
 

@@ -11,8 +11,8 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
 #include "game/vehicle/bike_animation.h"
-#include "game/world/course_pieces.h"
-#include "game/world/performing_stunt.h"
+#include "game/pieces/course_pieces.h"
+#include "game/vehicle/performing_stunt.h"
 
 namespace game {
 

@@ -4,15 +4,15 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/object.h"
-#include "game/play/game_manager.h"
+#include "game/vehicle/course_host.h"
 #include "game/world/finish_obj_script.h"
 
 namespace game {
 
 void AmbianceGeneralScript::UpdateEndPointDistance() {
   if (!calculateDistance) return;
-  GameManager* gm = GameManager::instance.get();
-  engine::Object* finish = gm ? gm->finishObj.get() : nullptr;
+  CourseHost* host = FindCourseHost(world());
+  engine::Object* finish = host ? host->finishObject() : nullptr;
   auto* record = finish ? finish->GetComponent<FinishObjScript>() : nullptr;
   engine::Object* point = record ? record->completePos.get() : nullptr;
   if (!point) return;

@@ -8,7 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/weak_ref.h"
 #include "engine/render/material.h"
-#include "game/play/play_links.h"
+#include "game/vehicle/play_links.h"
 
 namespace engine {
 class Animator;

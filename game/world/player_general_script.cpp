@@ -17,13 +17,13 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/tween/tween.h"
-#include "game/play/game_manager.h"
 #include "game/state/sound_handler.h"
 #include "game/vehicle/bike_animation.h"
 #include "game/vehicle/bike_camera.h"
 #include "game/vehicle/bike_control.h"
+#include "game/vehicle/course_host.h"
 #include "game/world/ambiance_general_script.h"
-#include "game/world/performing_stunt.h"
+#include "game/vehicle/performing_stunt.h"
 
 namespace game {
 
@@ -69,7 +69,6 @@ void GiveMaterials(const std::vector<engine::WeakRef<engine::Object>>& objects,
 void PlayerGeneralScript::OnCreate() {
   rb = object().GetComponent<engine::Rigidbody>();
   drag = CurrentDrag();
-  gameManager = GameManager::instance.get();
   bikeControl = object().GetComponent<BikeControl>();
   if (immortal) health = 10000;
   if (!object().GetComponent<PlayerRulesLink>()) object().AddComponent<PlayerRulesLink>();
@@ -79,15 +78,16 @@ void PlayerGeneralScript::OnCreate() {
 // level's stunt flags clear (else a stunt ended by a paying handler would leave the
 // camera on the stunt view for the rest of the run).
 void PlayerGeneralScript::StuntDoneNow() {
-  GameManager* gm = gameManager.get();
-  if (gm && !gm->gameOver) SetShown(gm->ui.rePos, true);
+  CourseHost* gm = host();
+  if (gm && !gm->runOver()) gm->ShowReposition(true);
   SetShown(sparkleParticle, false);
-  if (gm && !gm->gameOver) {
+  if (gm && !gm->runOver()) {
     SetSwitch(0);
-    gm->stunt = false;
-    gm->stunt2 = false;
+    gm->ClearStunt();
   }
 }
+
+CourseHost* PlayerGeneralScript::host() const { return FindCourseHost(world()); }
 
 // --- small steps -----------------------------------------------------------------------------
 
@@ -106,21 +106,21 @@ void PlayerGeneralScript::ScaleVelocity(float k) {
 }
 
 void PlayerGeneralScript::SetSwitch(int view) {
-  GameManager* gm = gameManager.get();
-  if (auto* cam = gm ? FindLink<FollowCameraLink>(gm->playerBikeData.bikeCamera.get()) : nullptr) cam->SetSwitch(view);
+  CourseHost* gm = host();
+  if (auto* cam = gm ? FindLink<FollowCameraLink>(gm->followCamera()) : nullptr) cam->SetSwitch(view);
 }
 
 void PlayerGeneralScript::BoostFlash() {
-  if (GameManager* gm = gameManager.get()) gm->StartRoutine(gm->ShaderWork());
+  if (CourseHost* gm = host()) gm->FlashScreen();
 }
 
 void PlayerGeneralScript::ShowBoostParticle(bool on) {
-  if (GameManager* gm = gameManager.get()) SetShown(gm->playerBikeData.boostParticle1, on);
+  if (CourseHost* gm = host()) gm->ShowBoostParticle(on);
 }
 
 bool PlayerGeneralScript::RiderHasAnimator() const {
-  GameManager* gm = gameManager.get();
-  engine::Object* rider = gm ? gm->activeCharacter.get() : nullptr;
+  CourseHost* gm = host();
+  engine::Object* rider = gm ? gm->rider() : nullptr;
   return rider && rider->GetComponent<engine::Animator>();
 }
 
@@ -129,8 +129,8 @@ void PlayerGeneralScript::Note(std::string action) { lastAction_ = std::move(act
 // --- the stunt pose --------------------------------------------------------------------------
 
 bool PlayerGeneralScript::StuntPose(AmbianceGeneralScript* volume) {
-  GameManager* gm = gameManager.get();
-  engine::Object* rider = gm ? gm->activeCharacter.get() : nullptr;
+  CourseHost* gm = host();
+  engine::Object* rider = gm ? gm->rider() : nullptr;
   engine::Animator* animator = rider ? rider->GetComponent<engine::Animator>() : nullptr;
   if (!animator) return false;
   SetShown(sparkleParticle, false);
@@ -142,7 +142,7 @@ bool PlayerGeneralScript::StuntPose(AmbianceGeneralScript* volume) {
   }
   animator->SetInteger("Stunt", pose);
   if (auto* riding = rider->GetComponentInChildren<BikeAnimation>(true)) riding->ikActive = false;
-  SetShown(gm->ui.rePos, false);
+  gm->ShowReposition(false);
   ++stuntPoses_;
   Note("stunt pose " + std::to_string(pose));
   return true;
@@ -172,7 +172,7 @@ engine::Routine PlayerGeneralScript::TriggereEnterFun(engine::WeakRef<engine::Co
   // Stage 1: the booster.
   if (flag(&AmbianceGeneralScript::booster) && !temp) {
     temp = true;
-    if (GameManager* gm = gameManager.get()) gm->stunt = true;
+    if (CourseHost* gm = host()) gm->MarkStunt();
     SetSwitch(1);
     AmbianceGeneralScript* a = settings.get();
     a->UpdateEndPointDistance();
@@ -204,10 +204,10 @@ engine::Routine PlayerGeneralScript::TriggereEnterFun(engine::WeakRef<engine::Co
 
   if (tag == "CheckPoint") {
     if (engine::Object* o = volumeObject.get()) {
-      if (GameManager* gm = gameManager.get()) gm->lastCheckPoint = o;
+      if (CourseHost* gm = host()) gm->SetCheckpoint(o);
       if (auto* box = o->GetComponent<engine::BoxCollider>()) box->SetEnabled(false);
       if (engine::Object* marker = o->child(0)) marker->SetActive(false);
-      if (GameManager* gm = gameManager.get()) gm->PopUpMsg("Position Saved.");
+      if (CourseHost* gm = host()) gm->ShowMessage("Position Saved.");
       if (SoundHandler* sound = SoundHandler::instance.get()) sound->PlayCheckPointSound();
       Note("checkpoint " + o->name);
     }
@@ -239,8 +239,8 @@ engine::Routine PlayerGeneralScript::TriggereEnterFun(engine::WeakRef<engine::Co
       control->bikeSetting.maxTurn = settings->dragDuration;
     }
   } else if (flag(&AmbianceGeneralScript::camAngle)) {
-    GameManager* gm = gameManager.get();
-    engine::Object* camObject = gm ? gm->playerBikeData.bikeCamera.get() : nullptr;
+    CourseHost* gm = host();
+    engine::Object* camObject = gm ? gm->followCamera() : nullptr;
     if (BikeCamera* cam = camObject ? camObject->GetComponent<BikeCamera>() : nullptr)
       StartRoutine(CamAngle(cam, 3.0f, cam->Angle, settings->angle));
   } else if (flag(&AmbianceGeneralScript::sparkParticles)) {
@@ -248,8 +248,7 @@ engine::Routine PlayerGeneralScript::TriggereEnterFun(engine::WeakRef<engine::Co
     co_await engine::WaitSeconds{2};
     SetShown(sparkleParticle, false);
   } else if (flag(&AmbianceGeneralScript::handleDrag)) {
-    if (GameManager* gm = gameManager.get())
-      gm->StartRoutine(gm->AnimateRigidbody(rb, settings->dragDuration, CurrentDrag(), settings->targetDrag));
+    if (CourseHost* gm = host()) gm->EaseDrag(rb, settings->dragDuration, CurrentDrag(), settings->targetDrag);
   } else if (flag(&AmbianceGeneralScript::fixDrag)) {
     SetDrag(settings->targetDrag);
   } else if (flag(&AmbianceGeneralScript::changeShader)) {
@@ -265,14 +264,14 @@ engine::Routine PlayerGeneralScript::TriggereEnterFun(engine::WeakRef<engine::Co
   }
 
   // Stage 3, after stage 2 and its waits: the first matching rule.
-  GameManager* gm = gameManager.get();
+  CourseHost* gm = host();
   if (flag(&AmbianceGeneralScript::activateTrack)) {
     settings->startAction.Invoke();
   } else if (flag(&AmbianceGeneralScript::switchCam)) {
   } else if (flag(&AmbianceGeneralScript::normalizeDrag)) {
     SetDrag(drag);
   } else if (flag(&AmbianceGeneralScript::splinePath)) {
-    BikeControl* player = gm ? gm->activePlayer.get() : nullptr;
+    BikeControl* player = gm ? gm->player() : nullptr;
     if (auto* projector = player ? player->object().GetComponentInChildren<engine::SplineProjector>(true) : nullptr) {
       engine::Object* path = settings->splineComputer.get();
       projector->SetPath(path ? path->GetComponent<engine::PathComponent>() : nullptr);
@@ -280,16 +279,16 @@ engine::Routine PlayerGeneralScript::TriggereEnterFun(engine::WeakRef<engine::Co
     }
   } else if (flag(&AmbianceGeneralScript::boostNDrag)) {
     ScaleVelocity(settings->force);
-    if (gm) gm->StartRoutine(gm->AnimateRigidbody(rb, settings->dragDuration, CurrentDrag(), 0.15f));
+    if (gm) gm->EaseDrag(rb, settings->dragDuration, CurrentDrag(), 0.15f);
   } else if (tag == "Finish") {
     if (!temp) {
       temp = true;
       SetDrag(5.0f);
-      if (gm) gm->ButtonActions("Finish");
+      if (gm) gm->ReachFinish();
       Note("finish");
     }
   } else if (tag == "Fall") {
-    if (gm) gm->InWaterGameEnd();
+    if (gm) gm->ReportFall();
     Note("fall");
   }
 }

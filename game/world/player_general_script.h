@@ -13,8 +13,8 @@
 #include "engine/core/inspectable.h"
 #include "engine/core/routine.h"
 #include "engine/core/weak_ref.h"
-#include "game/play/play_links.h"
-#include "game/world/stunt_links.h"
+#include "game/vehicle/play_links.h"
+#include "game/vehicle/stunt_links.h"
 
 namespace engine {
 class Object;
@@ -26,11 +26,10 @@ namespace game {
 class AmbianceGeneralScript;
 class BikeCamera;
 class BikeControl;
-class GameManager;
+class CourseHost;
 
 class PlayerGeneralScript : public engine::Component, public StuntEndListener, public engine::Inspectable {
 public:
-  engine::WeakRef<GameManager> gameManager;      // taken from its instance when the vehicle is created
   engine::WeakRef<BikeControl> bikeControl;      // on the same object
   int health = 3;                                // put-backs left; 10000 when immortal
   bool immortal = false;
@@ -48,6 +47,9 @@ public:
   // Eases the follow camera's Angle from startVal to endVal over `seconds`, landing on
   // endVal exactly.
   engine::Routine CamAngle(engine::WeakRef<BikeCamera> camera, float seconds, float startVal, float endVal);
+
+  // The run this vehicle rides in (its world's course host), or null.
+  CourseHost* host() const;
 
   void OnCreate() override;
   void OnTriggerEnter(engine::ColliderComponent& other) override;

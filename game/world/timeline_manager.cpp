@@ -2,18 +2,16 @@
 
 #include "engine/anim/timeline.h"
 #include "engine/core/object.h"
-#include "engine/ui/ui_image.h"
-#include "game/play/game_manager.h"
+#include "game/vehicle/course_host.h"
 
 namespace game {
 
 void TimelineManager::PlayEvent() {
-  GameManager* gm = GameManager::instance.get();
-  if (engine::UiImage* fade = gm ? gm->ui.cutsceneFade.get() : nullptr) fade->object().SetActive(true);
+  if (CourseHost* host = FindCourseHost(world())) host->ShowCutsceneFade();
 }
 
 void TimelineManager::CutsceneCompleted() {
-  if (GameManager* gm = GameManager::instance.get()) gm->CutsceneCompleted();
+  if (CourseHost* host = FindCourseHost(world())) host->CutsceneEnded();
 }
 
 void TimelineManager::BindTo(engine::Timeline& timeline) {

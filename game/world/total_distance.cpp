@@ -8,15 +8,15 @@
 #include "engine/core/object.h"
 #include "engine/path/path_components.h"
 #include "engine/ui/slider.h"
-#include "game/play/game_manager.h"
 #include "game/vehicle/bike_control.h"
+#include "game/vehicle/course_host.h"
 
 namespace game {
 
 engine::Object* TotalDistanceHandler::Vehicle() const {
   if (vehicle) return vehicle.get();
-  if (GameManager* gm = GameManager::instance.in(world()))
-    if (BikeControl* b = gm->activePlayer.get()) return &b->object();
+  if (CourseHost* host = FindCourseHost(world()))
+    if (BikeControl* b = host->player()) return &b->object();
   return nullptr;
 }
 
@@ -67,7 +67,8 @@ void TotalDistanceTravelled::OnFrame() {
   glm::vec3 p = node().position();
   totalDistance += glm::length(p - lastPosition);
   lastPosition = p;
-  if (auto* sp = splineProjector.get()) engine::log::Info(std::to_string(sp->result()));
+  // Every frame: into the log file only (under its cap).
+  if (auto* sp = splineProjector.get()) engine::log::ToFile(std::to_string(sp->result()));
 }
 
 void TotalDistanceTravelled::OnDestroy() {

@@ -5,7 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/inspectable.h"
 #include "engine/core/weak_ref.h"
-#include "game/play/play_links.h"
+#include "game/vehicle/play_links.h"
 
 namespace engine {
 class Object;

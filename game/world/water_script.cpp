@@ -5,7 +5,7 @@
 #include "engine/physics/collider_component.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/rigidbody.h"
-#include "game/play/game_manager.h"
+#include "game/vehicle/course_host.h"
 
 namespace game {
 
@@ -13,7 +13,7 @@ void WaterScript::OnTriggerEnter(engine::ColliderComponent& other) {
   if (!other.CompareTag("Player")) return;
   engine::log::Info("Player triggered");
   if (auto* rb = other.object().GetComponent<engine::Rigidbody>(); rb && rb->body()) rb->body()->SetDrag(2.0f);
-  if (GameManager* gm = GameManager::instance.get()) gm->InWaterGameEnd();
+  if (CourseHost* host = FindCourseHost(world())) host->ReportFall();
 }
 
 }  // namespace game

@@ -179,6 +179,7 @@ TEST(SoundLibrary, EveryBuilderMakesTheRecordedSamples) {
       {"dirtRoll", "44100 c22c6bec1ed7e7a4"},
       {"siren[0]", "88200 b1361c1ce11d5bd4"},
       {"siren[1]", "52920 d98998f9366183b9"},
+      {"celebrationVO", "71429 71129de955d3f3dc"},
       {"stuntVo[0]", "59325 b3dae5024e149892"},
       {"stuntVo[1]", "47985 2caf0049106c6b32"},
       {"stuntVo[2]", "52008 c7f6e62625ddd617"},

@@ -76,8 +76,15 @@ TEST_F(GameplayCardsTest, PauseAndResultCardsFitBelowTheBannerStripAtEachAspect)
     for (const char* panel : {"PausePanel", "LevelComplete", "LevelFail", "RevivePanel"}) {
       engine::Object* p = world().Find(std::string("Canvas/") + panel);
       ASSERT_NE(p, nullptr) << panel;
+      ads->_BannerSpaceTop->SetActive(true);
       p->SetActive(true);
       rt->ui->UpdateLayout();
+      if (std::string(panel) == "RevivePanel") {
+        // The revive offer shows no banner at all (bannerDisable): its card is centred.
+        EXPECT_FALSE(ads->_BannerSpaceTop->activeSelf()) << SizeName(s);
+        p->SetActive(false);
+        continue;
+      }
       auto band = rt->ui->ScreenRect(*ads->_BannerSpaceTop);
       ASSERT_TRUE(band);
       ASSERT_GT(band->h, 0);

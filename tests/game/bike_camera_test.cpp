@@ -18,7 +18,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/fx/screen_effects.h"
 #include "game/play/game_manager.h"
-#include "game/play/play_links.h"
+#include "game/vehicle/play_links.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/test_track.h"
 #include "game/vehicle/bike_animation.h"
@@ -27,7 +27,7 @@
 #include "game/vehicle/bike_template.h"
 #include "game/vehicle/dashboard.h"
 #include "game/vehicle/light_bar.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 #include "tests/game/game_fixture.h"
 
 using namespace game;

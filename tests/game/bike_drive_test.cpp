@@ -11,7 +11,7 @@
 #include "engine/physics/wheel_collider.h"
 #include "game/scenes/test_track.h"
 #include "game/vehicle/bike_control.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 #include "tests/game/game_fixture.h"
 
 using namespace game;

@@ -80,7 +80,7 @@ TEST_P(HoldControls, PressAndReleaseForwardToTheTarget) {
 
 INSTANTIATE_TEST_SUITE_P(Controls, HoldControls, ::testing::Values(
     HoldCase{"Accelerate", "AccelForward 1", "AccelForward 0"},
-    HoldCase{"Brake", "AccelBack 1", "AccelBack 0"},
+    HoldCase{"Brake", "AccelBack -1", "AccelBack 0"},
     HoldCase{"SteerLeft", "Steer -1", "Steer 0"},
     HoldCase{"SteerRight", "Steer 1", "Steer 0"},
     HoldCase{"Nitro", "Shift on", "Shift off"},

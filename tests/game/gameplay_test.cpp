@@ -23,7 +23,7 @@
 #include "game/play/builtin_level.h"
 #include "game/play/game_manager.h"
 #include "game/play/gameplay_scene.h"
-#include "game/play/play_links.h"
+#include "game/vehicle/play_links.h"
 #include "game/play/revive_game.h"
 #include "game/play/reward_relay.h"
 #include "engine/fx/screen_effects.h"

@@ -135,6 +135,7 @@ TEST_F(GarageTest, FirstVideoForTheFifthVehicleOpensIt) {
 TEST_F(GarageTest, TappingTheVideoButtonThenTheStandInVideoPayingOpensTheVehicle) {
   OpenGarage();
   Browse(1);
+  Frames(180);  // the networks start and load a rewarded video
   Tap(std::string(kGarage) + "/Card/WatchVideo");
   EXPECT_EQ(store().GetInt("Car002"), 0);  // nothing until the video has paid out
   std::string err;

@@ -8,7 +8,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_body.h"
 #include "engine/physics/rigidbody.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 #include "tests/game/game_fixture.h"
 using testing_support::GameTest;
 TEST_F(GameTest, BodyFallsOntoAStaticColliderBuiltInAScope) {

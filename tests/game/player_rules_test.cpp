@@ -19,7 +19,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_factory.h"
 #include "game/play/game_manager.h"
-#include "game/play/play_links.h"
+#include "game/vehicle/play_links.h"
 #include "game/scenes/scenes.h"
 #include "game/state/sound_handler.h"
 #include "game/vehicle/bike_animation.h"
@@ -27,7 +27,7 @@
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/bike_template.h"
 #include "game/world/ambiance_general_script.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 #include "game/world/finish_obj_script.h"
 #include "game/world/player_general_script.h"
 #include "tests/game/game_fixture.h"
@@ -122,7 +122,7 @@ protected:
 };
 
 TEST_F(PlayerRulesTest, CreationTakesTheBodyAndItsDragAndTheController) {
-  EXPECT_EQ(rules->gameManager.get(), gm);
+  EXPECT_EQ(rules->host(), static_cast<CourseHost*>(gm));
   EXPECT_EQ(rules->bikeControl.get(), control);
   EXPECT_FLOAT_EQ(rules->drag, 0.05f);
   EXPECT_EQ(rules->health, 3);

@@ -10,15 +10,15 @@
 #include "engine/physics/collider_component.h"
 #include "engine/physics/rigidbody.h"
 #include "game/play/game_manager.h"
-#include "game/play/play_links.h"
+#include "game/vehicle/play_links.h"
 #include "game/play/gameplay_scene.h"
 #include "game/scenes/scenes.h"
 #include "game/scenes/test_track.h"
 #include "game/vehicle/bike_animation.h"
 #include "game/vehicle/bike_control.h"
 #include "game/vehicle/rider.h"
-#include "game/world/performing_stunt.h"
-#include "game/world/stunt_links.h"
+#include "game/vehicle/performing_stunt.h"
+#include "game/vehicle/stunt_links.h"
 #include "tests/game/game_fixture.h"
 
 using namespace game;

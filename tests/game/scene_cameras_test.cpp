@@ -19,7 +19,7 @@
 #include "game/world/camera_animation.h"
 #include "game/world/character_controller.h"
 #include "game/world/character_script.h"
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 #include "game/world/look_at_player.h"
 #include "game/world/player_camera_masking.h"
 #include "game/world/rotate_camers.h"

@@ -4,6 +4,11 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "app/script.h"
+#include "app/script_runner.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -147,6 +152,29 @@ TEST_F(SoundManagerTest, SlidersAlreadyAtTheStoredValuesStillSetTheMixers) {
   m.object().SetActive(true);
   EXPECT_NEAR(Db(m.musicMixer, "MusicVol"), 20 * std::log10(0.2f), 1e-3);
   EXPECT_NEAR(Db(m.sfxMixer, "SFXVol"), -6.0206f, 1e-3);
+}
+
+}  // namespace
+
+namespace {
+
+// A first launch as a player makes it: the consent accepted, the menu loads; the mixers
+// carry the first-run slider values (music 0.2, effects 0.5) before the settings panel
+// was ever opened.
+using FirstLaunchSound = GameTest;
+
+TEST_F(FirstLaunchSound, TheMenuPlaysAtTheFirstRunVolumes) {
+  std::ostringstream out;
+  auto parsed = app::ParseScript("scene 0\nwait 1\ntap Canvas/Safe/Area/Privacy/Card/Accept\nwait 8\ndump\n");
+  ASSERT_TRUE(parsed.ok()) << parsed.error;
+  app::ScriptRunner runner(*rt, out);
+  ASSERT_EQ(runner.Run(parsed.commands), 0) << out.str();
+  std::string s = out.str();
+  nlohmann::json j = nlohmann::json::parse(s.substr(s.find("{\n"), s.rfind('}') - s.find("{\n") + 1));
+  ASSERT_EQ(j["scene"], 1) << s;
+  EXPECT_FALSE(j["labels"].contains("Canvas/Settings/Card/Title"));  // never opened
+  EXPECT_NEAR(j["mixers"]["SFXVol"].get<double>(), -6.02, 0.01) << j["mixers"].dump();
+  EXPECT_NEAR(j["mixers"]["MusicVol"].get<double>(), -13.98, 0.01) << j["mixers"].dump();
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "game/world/course_pieces.h"
+#include "game/pieces/course_pieces.h"
 
 #include <cstdio>
 

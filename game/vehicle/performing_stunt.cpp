@@ -1,4 +1,4 @@
-#include "game/world/performing_stunt.h"
+#include "game/vehicle/performing_stunt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include "engine/core/log.h"
 #include "engine/core/object.h"
 #include "engine/core/world.h"
-#include "game/play/game_manager.h"
 #include "game/vehicle/bike_animation.h"
-#include "game/world/stunt_links.h"
+#include "game/vehicle/course_host.h"
+#include "game/vehicle/stunt_links.h"
 
 namespace game {
 
@@ -34,7 +34,11 @@ StuntEndListener* PerformingStunt::Rules() {
 void PerformingStunt::Done(int coins) {
   if (StuntEndListener* rules = Rules()) rules->StuntDoneNow();
   if (auto* anim = object().GetComponent<engine::Animator>()) anim->SetInteger("Stunt", 0);
-  if (GameManager* gm = GameManager::instance.in(world())) gm->stuntReward += coins;
+  if (CourseHost* host = FindCourseHost(world())) {
+    host->PayStunt(coins);
+    // The booster's glow ends with the stunt, whichever handler the clip calls.
+    host->ShowBoostParticle(false);
+  }
   paid_ += coins;
   ++count_;
   world().SetTimeScale(1.0);
@@ -62,8 +66,8 @@ void animation_event::OnStateExit(engine::Animator& animator, const std::string&
   animator.SetInteger("Stunt", 0);
   // The rider of the run; without a gameplay controller, the rider this animator drives.
   BikeAnimation* rider = nullptr;
-  if (GameManager* gm = GameManager::instance.in(animator.world()))
-    if (engine::Object* c = gm->activeCharacter.get()) rider = c->GetComponentInChildren<BikeAnimation>(true);
+  if (CourseHost* host = FindCourseHost(animator.world()))
+    if (engine::Object* c = host->rider()) rider = c->GetComponentInChildren<BikeAnimation>(true);
   if (!rider) rider = animator.object().GetComponent<BikeAnimation>();
   if (rider) rider->ikActive = true;
 }
@@ -71,6 +75,11 @@ void animation_event::OnStateExit(engine::Animator& animator, const std::string&
 namespace {
 glm::vec3 Flat(const glm::vec3& f) { return {f.x, 0.0f, f.z}; }
 }  // namespace
+
+void CountRotation::Inspect(nlohmann::json& out) const {
+  out["totalRotation"] = totalRotation;
+  out["nrOfRotations"] = nrOfRotations();
+}
 
 void CountRotation::OnCreate() { lastPoint = Flat(node().forward()); }
 
@@ -91,7 +100,8 @@ void CountRotation::Step(const glm::vec3& forward) {
   lastPoint = h;
   if (totalRotation != lastTotalRotations) {
     lastTotalRotations = totalRotation;
-    engine::log::Info("No of rotations : " + std::to_string(nrOfRotations()));
+    // Every frame the vehicle turns: into the log file only (under its cap).
+    engine::log::ToFile("No of rotations : " + std::to_string(nrOfRotations()));
   }
 }
 

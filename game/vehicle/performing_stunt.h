@@ -50,7 +50,7 @@ public:
   void OnStateExit(engine::Animator& animator, const std::string& state) override;
 };
 
-class CountRotation : public engine::Component {
+class CountRotation : public engine::Component, public engine::Inspectable {
 public:
   float totalRotation = 0.0f;       // degrees, signed
   glm::vec3 lastPoint{0.0f};        // last flattened forward direction
@@ -63,6 +63,8 @@ public:
   void OnFrame() override;
   // One frame's update with the object's current forward direction.
   void Step(const glm::vec3& forward);
+  std::string InspectName() const override { return "CountRotation"; }
+  void Inspect(nlohmann::json& out) const override;
 };
 
 }  // namespace game
