@@ -843,7 +843,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   // The light-bar control: the follow camera's light switch, for a vehicle with a bar.
   {
     engine::Button& lights = engine::CreateButton(world, controls.object(), "Lights",
-                                                  {UiAnchor::TopRight, {-60, 200}, {150, 64}}, "LIGHTS",
+                                                  {UiAnchor::TopRight, {-60, 165}, {150, 64}}, "LIGHTS",
                                                   ButtonColour({0.2f, 0.3f, 0.85f, 0.9f}, 26));
     engine::WeakRef<BikeCamera> cam(bikeCamera);
     lights.onClick.AddListener([cam] {
