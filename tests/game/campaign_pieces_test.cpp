@@ -260,7 +260,7 @@ TEST_F(CampaignPiecesTest, TheRevivePanelsCountdownStopsWithARevivalAndEndsARunO
 // Holding the throttle and nothing else: the two teaching levels can be ridden that
 // (Off until the later courses are reworked: five of them still finish that way.)
 // way; every later level needs braking, steering, the right speed or timing.
-TEST_F(CampaignPiecesTest, DISABLED_ThrottleAloneFinishesOnlyTheTeachingLevels) {
+TEST_F(CampaignPiecesTest, ThrottleAloneFinishesOnlyTheTeachingLevels) {
   std::vector<std::string> finished;
   for (int level = 0; level < 12; ++level) {
     rt = std::make_unique<app::Runtime>(testing_support::TestOptions());
