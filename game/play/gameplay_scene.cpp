@@ -685,12 +685,12 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
                                          engine::FontStyle::Bold);
     // The stand-alone countdown, under the panel with its own ring and label: hiding the
     // panel (a revival) stops it.
-    engine::Object& own = engine::CreateWidget(world, card, "ReviveGame", {UiAnchor::Top, {0, 330}, {300, 40}});
+    engine::Object& own = engine::CreateWidget(world, card, "ReviveGame", {UiAnchor::Top, {0, 120}, {280, 24}});
     auto& ownRing = engine::CreateImage(world, own, "Bar", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {1, 0.82f, 0.2f, 0.5f});
     ownRing.type = engine::ImageType::Filled;
     ownRing.fillMethod = engine::FillMethod::Horizontal;
     ownRing.raycastTarget = false;
-    auto& ownText = engine::CreateLabel(world, own, "Seconds", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "5", 26, kWhite,
+    auto& ownText = engine::CreateLabel(world, own, "Seconds", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "5", 20, kWhite,
                                         engine::FontStyle::Bold);
     auto& countdownOwn = own.AddComponent<ReviveGame>();
     countdownOwn.reviveText = &ownText;
