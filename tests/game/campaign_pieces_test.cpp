@@ -282,4 +282,21 @@ TEST_F(CampaignPiecesTest, ThrottleAloneFinishesOnlyTheTeachingLevels) {
   EXPECT_TRUE(teaching.empty()) << "throttle alone finishes " << ::testing::PrintToString(teaching);
 }
 
+// The level-complete panel's "Turns" line: the vehicle's whole turns about the vertical
+// axis, whichever way, written when the panel shows.
+TEST_F(CampaignPiecesTest, TheCompletePanelShowsTheWholeTurns) {
+  GameManager* gm = Ride(0, 0);
+  ASSERT_TRUE(gm && gm->activePlayer);
+  auto* count = gm->playerObject()->GetComponent<CountRotation>();
+  ASSERT_NE(count, nullptr);
+  count->totalRotation = -725.0f;
+  gm->ui.levelComplete->SetActive(true);
+  auto* turns = world().Find("Canvas/LevelComplete/Card/Turns")->GetComponent<engine::Text>();
+  EXPECT_EQ(turns->text, "2");
+  gm->ui.levelComplete->SetActive(false);
+  count->totalRotation = 359.0f;
+  gm->ui.levelComplete->SetActive(true);
+  EXPECT_EQ(turns->text, "0");
+}
+
 }  // namespace
