@@ -1,4 +1,5 @@
-// Font bytes: checked, loaded, measured and baked as the interface does.
+// Font bytes: opened by FreeType, measured and baked as the interface does, at a hinted
+// and two unhinted sizes.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   font->Metrics(20);
   font->Kerning(U'A', U'V', 20);
   for (char32_t c : {U'A', U'g', U' ', U'\u00e9', U'\u20ac', U'\uffff'}) font->Glyph(c, 14);
+  font->Glyph(U'\u2026', 30);
   font->Glyph(U'W', 72);
   return 0;
 }

@@ -8,8 +8,31 @@ cd "$(dirname "$0")/.."
 SECONDS_PER_TARGET="${1:-60}"
 ./tools/deps.sh --fuzz
 FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# FreeType from Debian's source package, built with the same instrumentation so that the
+# font target's coverage reaches inside it. Needs deb-src lines in apt's sources; without
+# them the system's FreeType is used (ASan then sees only our side of it).
+freetype=""
+ft_version=$(apt-cache showsrc freetype 2>/dev/null | awk '/^Version:/{print $2; exit}' || true)
+if [ -n "$ft_version" ]; then
+  ft=$PWD/build-fuzz/freetype-$ft_version
+  if [ ! -f "$ft/install/lib/libfreetype.a" ]; then
+    echo "== building FreeType $ft_version (Debian's source) with the fuzzing instrumentation"
+    rm -rf "$ft" && mkdir -p "$ft/dl"
+    if (cd "$ft/dl" && apt-get source -qq freetype >/dev/null 2>&1); then
+      mv "$(find "$ft/dl" -mindepth 1 -maxdepth 1 -type d | head -1)" "$ft/src"
+      CC=clang cmake -S "$ft/src" -B "$ft/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+        -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON -DCMAKE_C_FLAGS="$FLAGS" \
+        -DCMAKE_INSTALL_PREFIX="$ft/install" >"$ft/configure.log" 2>&1 &&
+        cmake --build "$ft/build" -j"$(nproc)" >"$ft/build.log" 2>&1 &&
+        cmake --install "$ft/build" >/dev/null || echo "FreeType did not build (see $ft/*.log)"
+    fi
+  fi
+  [ -f "$ft/install/lib/libfreetype.a" ] && freetype=$ft/install
+fi
+[ -n "$freetype" ] || echo "== no FreeType source (apt has no deb-src lines?): fuzzing over the system's FreeType"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DSTUNT_BUILD_TESTS=OFF -DSTUNT_BUILD_BENCH=OFF -DSTUNT_BUILD_FUZZ=ON \
+  -DSTUNT_BUILD_TESTS=OFF -DSTUNT_BUILD_BENCH=OFF -DSTUNT_BUILD_FUZZ=ON -DSTUNT_FREETYPE_DIR="$freetype" \
   -DCMAKE_CXX_FLAGS="$FLAGS" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 TARGETS=("${@:2}")
 if [ ${#TARGETS[@]} -eq 0 ]; then

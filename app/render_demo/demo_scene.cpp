@@ -1,15 +1,14 @@
 #include "demo_scene.h"
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
+#include <memory>
 
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
-#include <stb_truetype.h>
 
 #include "engine/core/log.h"
 #include "engine/render/primitives.h"
+#include "engine/ui/font.h"
 
 namespace demo {
 namespace {
@@ -37,24 +36,23 @@ Material Colored(glm::vec3 rgb, float specular = 0.25f) {
 }
 
 void LoadFont(engine::RenderDevice& device, DemoAssets& a) {
-  std::ifstream file(kFontPath, std::ios::binary);
-  if (!file) {
-    engine::log::Warning(std::string("render demo: no font at ") + kFontPath + ", drawing no text");
-    return;
-  }
-  const std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  constexpr int kSize = 512;
-  engine::Image atlas(kSize, kSize, 1);
-  std::vector<stbtt_bakedchar> baked(95);
+  // The interface's font (FreeType), baked at the demo's one size; a missing or damaged
+  // file is said in the log by the font and gives no text.
+  engine::UiTextures textures;
+  std::unique_ptr<engine::Font> font = engine::Font::Load(kFontPath, textures);
+  if (font->drawsBoxes()) return;
   a.fontHeight = 28.0f;
-  if (stbtt_BakeFontBitmap(ttf.data(), 0, a.fontHeight, atlas.pixels.data(), kSize, kSize, 32, 95, baked.data()) <= 0) {
-    engine::log::Warning("render demo: font atlas too small");
+  const engine::FontAtlas& baked = font->AtlasFor(a.fontHeight);
+  const engine::UiTexture* pixels = textures.Get(baked.texture);
+  if (!pixels) return;
+  for (char32_t c = 32; c < 127; ++c) {
+    const engine::FontGlyph* g = baked.Find(c);
+    if (!g) g = baked.Find(U' ');
+    a.glyphs.push_back(g ? DemoAssets::Glyph{g->x0, g->y0, g->x1, g->y1, g->uv.x, g->uv.y, g->uv.z, g->uv.w, g->advance}
+                         : DemoAssets::Glyph{0, 0, 0, 0, 0, 0, 0, 0, 0.5f * a.fontHeight});
   }
-  for (const stbtt_bakedchar& c : baked) {
-    const float inv = 1.0f / kSize;
-    a.glyphs.push_back({c.xoff, c.yoff, c.xoff + static_cast<float>(c.x1 - c.x0), c.yoff + static_cast<float>(c.y1 - c.y0),
-                        c.x0 * inv, c.y0 * inv, c.x1 * inv, c.y1 * inv, c.xadvance});
-  }
+  engine::Image atlas(pixels->width, pixels->height, 1);
+  atlas.pixels = pixels->pixels;
   engine::TextureOptions options;
   options.mipmaps = false;
   options.repeat = false;

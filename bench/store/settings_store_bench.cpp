@@ -129,3 +129,62 @@ void BM_OpenStoreOfSize(benchmark::State& state) {
 BENCHMARK(BM_OpenStoreOfSize)->Arg(0)->Arg(1)->Arg(64)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// Damage a read meets in a store of `MiB` (400-byte values): the read sets the file
+// aside, salvages it and goes on on a fresh store, on the main loop. Timed: the whole
+// read that meets the damage.
+void BM_RecoverDamageFoundOnRead(benchmark::State& state) {
+  engine::log::SetQuiet(true);
+  TempDir dir;
+  const fs::path seed = dir.file().parent_path() / "seed.db";
+  {
+    auto store = engine::SettingsStore::Open(seed).store;
+    engine::SettingsStore::Batch batch(*store);
+    const long long keys = state.range(0) * 2048;
+    for (long long i = 0; i < keys; ++i) {
+      char name[24];
+      std::snprintf(name, sizeof name, "Big%07lld", i);
+      store->SetString(name, std::string(400, 'a'));
+    }
+  }
+  // The leaf holding the key in the middle loses its page header.
+  std::string bytes;
+  {
+    std::FILE* f = std::fopen(seed.c_str(), "rb");
+    bytes.resize(fs::file_size(seed));
+    if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) state.SkipWithError("read failed");
+    std::fclose(f);
+  }
+  char middle[24];
+  std::snprintf(middle, sizeof middle, "Big%07lld", static_cast<long long>(state.range(0) * 1024));
+  for (std::size_t page = 4096; page + 4096 <= bytes.size(); page += 4096)
+    if (bytes[page] == 0x0a && bytes.compare(page, 4096, std::string(4096, '\0')) != 0 &&
+        bytes.substr(page, 4096).find(middle) != std::string::npos) {
+      for (std::size_t i = page + 1; i < page + 12; ++i) bytes[i] = static_cast<char>(0xff);
+      break;
+    }
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const auto& e : fs::directory_iterator(dir.file().parent_path()))
+      if (e.path().filename().string().rfind("settings.db", 0) == 0) fs::remove(e.path());
+    {
+      std::FILE* f = std::fopen(dir.file().c_str(), "wb");
+      std::fwrite(bytes.data(), 1, bytes.size(), f);
+      std::fclose(f);
+    }
+    auto result = engine::SettingsStore::Open(dir.file());
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(result.store->GetString(middle));
+    state.PauseTiming();
+    if (result.store->File().empty() || !fs::exists(dir.file().string() + ".corrupt-1"))
+      state.SkipWithError("not recovered");
+    result.store.reset();
+    state.ResumeTiming();
+  }
+  state.SetLabel(std::to_string(bytes.size() >> 10) + " KiB file");
+}
+BENCHMARK(BM_RecoverDamageFoundOnRead)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace

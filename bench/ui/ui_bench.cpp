@@ -102,6 +102,29 @@ void BM_BakeAtlas(benchmark::State& state) {
 }
 BENCHMARK(BM_BakeAtlas)->Iterations(40);
 
+// Both fonts baked at the size buckets the game's screens use, from a fresh library each
+// time: the time of the whole set and the atlas pixels it holds.
+void BM_BakeGameSizes(benchmark::State& state) {
+  const float sizes[] = {12, 14, 16, 18, 20, 22, 24, 28, 32, 36, 40, 48, 56, 64, 80, 96, 120, 160};
+  double bytes = 0, atlases = 0;
+  for (auto _ : state) {
+    engine::UiTextures textures;
+    engine::FontLibrary fonts(textures);
+    for (engine::FontStyle style : {engine::FontStyle::Regular, engine::FontStyle::Bold})
+      for (float size : sizes) benchmark::DoNotOptimize(fonts.Get(style).AtlasFor(size).texture);
+    state.PauseTiming();
+    bytes = atlases = 0;
+    for (const auto& [id, tex] : textures.all()) {
+      bytes += static_cast<double>(tex.pixels.size());
+      atlases += 1;
+    }
+    state.ResumeTiming();
+  }
+  state.counters["atlas_MiB"] = bytes / (1024.0 * 1024.0);
+  state.counters["atlases"] = atlases;
+}
+BENCHMARK(BM_BakeGameSizes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_RecordIntoCanvas(benchmark::State& state) {
   Screen s;
   engine::NullRenderDevice device;

@@ -7,8 +7,9 @@
 // that was never written (0, 0.0f, "" or the default passed in).
 //
 // Every Set/Delete is durable when it returns: a process killed right afterwards has lost
-// nothing (Flush extends that to power loss). Writes that fail (disk full, file gone read-only) are logged and return false;
-// the value is then not stored.
+// nothing (Flush extends that to power loss). Writes that fail (disk full, file gone
+// read-only) are logged and return false; the value is then not stored. Writes that belong
+// together go in a Batch: all of them are stored, or none.
 //
 // Not thread-safe: use one store from the main loop.
 #include <cstdint>
@@ -36,7 +37,7 @@ class SettingsStore {
   struct Result {
     std::unique_ptr<SettingsStore> store;  // never null
     // The file was unusable (corrupt, wrong schema, unreadable, read-only): it was moved to
-    // setAside and a fresh store was started (a read-only file's values are carried over).
+    // setAside and a fresh store was started with the old values as far as they read.
     bool recovered = false;
     // Nothing could be stored on disk: the store lives in memory and is lost at exit.
     bool inMemoryFallback = false;
@@ -48,15 +49,42 @@ class SettingsStore {
   // Opens (or creates, with its parent directories) the store in `file`. Never fails:
   // - a file that is not a sound store of ours (not a database, damaged, wrong schema,
   //   unreadable, not a plain file: a directory, FIFO, device or symbolic link; or beside a
-  //   side file that is damaged or not a plain file) is renamed to "<file>.corrupt-N", a read-only one to "<file>.readonly-N"
-  //   (N not used before; -wal/-shm/-journal side files move along), and a fresh store is
-  //   started, holding the old values when they could still be read;
-  // - when no file can be used (directory not writable, file locked by another process),
-  //   the store lives in memory for this run.
-  // Either case logs exactly one line, also returned in Result::message.
+  //   side file that is damaged or not a plain file) is replaced by a fresh store holding
+  //   the old values as far as they read, and is kept as "<file>.corrupt-N" (a read-only
+  //   one as "<file>.readonly-N"; N not used before; -wal/-shm/-journal side files move
+  //   along). The fresh store is complete on disk before anything is moved, so a kill at
+  //   any point loses nothing; the next start finishes an interrupted swap;
+  // - a -wal that belongs to another database is moved to "<file>.foreign-N-wal" (with
+  //   the -shm) before it is read; the store keeps its own values;
+  // - when the file cannot be used for a reason of the machine (no space, no permission
+  //   on the folder, too many open files, I/O error, locked by another process), or no
+  //   file can be created, the file is left as it is and the store lives in memory for
+  //   this run, holding the file's values as far as they read.
+  // Each case logs exactly one line, also returned in Result::message.
+  //
+  // Damage found later, on a read or write, is handled the same way at that moment (the
+  // call is then answered from the fresh store).
   static Result Open(const std::filesystem::path& file);
   // A store that lives in memory only (tests, fallback).
   static std::unique_ptr<SettingsStore> InMemory();
+
+  // Writes made while a Batch lives are one transaction: they are stored together when the
+  // outermost Batch ends (or its Commit runs), or not at all (a kill before then, or a
+  // failed write in it, which makes the batch's later writes fail too). Reads inside see
+  // the batch's writes. Batches nest; only the outermost one commits.
+  class Batch {
+   public:
+    explicit Batch(SettingsStore& store);
+    ~Batch();  // commits if Commit has not run
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+    // Ends the batch; false (logged) when nothing of it was stored. An inner batch
+    // reports whether its writes so far went through.
+    bool Commit();
+
+   private:
+    SettingsStore* store_;
+  };
 
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
@@ -90,7 +118,8 @@ class SettingsStore {
   // Every stored key, sorted by key (byte order).
   std::vector<Entry> All() const;
 
-  // The file behind the store; empty for an in-memory store.
+  // The file behind the store; empty for an in-memory store (also one that took over from
+  // a file found damaged in use whose replacement could not be made).
   const std::filesystem::path& File() const;
 
   static std::string_view TypeName(ValueType type);  // "int", "float", "string"
@@ -101,6 +130,10 @@ class SettingsStore {
  private:
   struct Impl;
   explicit SettingsStore(std::unique_ptr<Impl> impl);
+  bool EndBatch();
+  // Damage met by the last call is dealt with (set aside, fresh store); true when the
+  // call is to be made again.
+  bool RecoverIfDamaged() const;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -43,6 +43,16 @@ std::string FloatText(float value) {
   return std::string(buf.data(), end);
 }
 
+// Creates the tables and the identity of an empty database, in one transaction.
+int InitSchema(sqlite3* db) {
+  std::string init = "BEGIN IMMEDIATE; PRAGMA application_id = " + IntText(kApplicationId) +
+                     "; PRAGMA user_version = " + IntText(kSchemaVersion) + "; " + kCreateTable + "; " +
+                     kCreateMeta + "; " + kInsertMeta + "; COMMIT";
+  int rc = Exec(db, init.c_str());
+  if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
+  return rc;
+}
+
 // The schema and per-connection settings of a usable store.
 int Configure(sqlite3* db, bool fresh, bool inMemory) {
   if (!inMemory) {
@@ -53,19 +63,43 @@ int Configure(sqlite3* db, bool fresh, bool inMemory) {
     rc = Exec(db, "PRAGMA synchronous = NORMAL");
     if (rc != SQLITE_OK) return rc;
   }
-  if (!fresh) return SQLITE_OK;
-  std::string init = "BEGIN IMMEDIATE; PRAGMA application_id = " + IntText(kApplicationId) +
-                     "; PRAGMA user_version = " + IntText(kSchemaVersion) + "; " + kCreateTable +
-                     "; COMMIT";
-  int rc = sqlite3_exec(db, init.c_str(), nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
-  return rc;
+  if (fresh) {
+    int rc = InitSchema(db);
+    // The identity goes into the main file at once, so that a log found beside it later
+    // can be checked against it.
+    if (rc == SQLITE_OK && !inMemory)
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    return rc;
+  }
+  long long version = 0;
+  int rc = QueryInt(db, "PRAGMA user_version", version);
+  if (rc != SQLITE_OK || version != 1) return rc;
+  const std::string upgrade = std::string("BEGIN IMMEDIATE; ") + kCreateMeta + "; " + kInsertMeta +
+                              "; PRAGMA user_version = " + IntText(kSchemaVersion) + "; COMMIT";
+  rc = Exec(db, upgrade.c_str());
+  if (rc != SQLITE_OK) {
+    if (sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
+    return rc;
+  }
+  sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  return SQLITE_OK;
 }
 
+std::string ReadIdentity(sqlite3* db) {
+  Stmt stmt = Prepare(db, "SELECT id FROM store_meta");
+  if (!stmt || sqlite3_step(stmt.get()) != SQLITE_ROW) return {};
+  const void* blob = sqlite3_column_blob(stmt.get(), 0);
+  const int size = sqlite3_column_bytes(stmt.get(), 0);
+  if (blob == nullptr || size != static_cast<int>(kIdentityBytes)) return {};
+  return std::string(static_cast<const char*>(blob), static_cast<std::size_t>(size));
+}
 
 std::string SqliteError(sqlite3* db, int rc) {
-  std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-  int sysErr = db != nullptr ? sqlite3_system_errno(db) : 0;
+  // The connection's message and OS error belong to rc only while no later call (a
+  // rollback after the failure) has replaced them.
+  const bool current = db != nullptr && (sqlite3_extended_errcode(db) & 0xff) == (rc & 0xff);
+  std::string text = current ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  int sysErr = current ? sqlite3_system_errno(db) : 0;
   if (sysErr != 0 && (rc & 0xff) != SQLITE_CORRUPT && (rc & 0xff) != SQLITE_NOTADB) {
     text += ": ";
     text += std::strerror(sysErr);
@@ -83,28 +117,69 @@ int QueryInt(sqlite3* db, const char* sql, long long& out) {
   return SQLITE_OK;
 }
 
-int ReadRows(sqlite3* db, std::vector<RawRow>& rows) {
-  Stmt stmt = Prepare(db, "SELECT key, type, value FROM settings");
+namespace {
+
+RawRow RowAt(sqlite3_stmt* stmt) {
+  RawRow row;
+  row.key = ColumnText(stmt, 0);
+  row.type = sqlite3_column_int(stmt, 1);
+  switch (sqlite3_column_type(stmt, 2)) {
+    case SQLITE_INTEGER: row.value = static_cast<std::int64_t>(sqlite3_column_int64(stmt, 2)); break;
+    case SQLITE_FLOAT: row.value = sqlite3_column_double(stmt, 2); break;
+    case SQLITE_NULL: break;
+    default: row.value = ColumnText(stmt, 2); break;
+  }
+  return row;
+}
+
+// Reads rows until the end or an error; returns SQLITE_OK at the end.
+int Scan(sqlite3* db, const char* sql, std::vector<RawRow>& rows) {
+  Stmt stmt = Prepare(db, sql);
   if (!stmt) return sqlite3_errcode(db);
   int rc;
-  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-    RawRow row;
-    row.key = ColumnText(stmt.get(), 0);
-    row.type = sqlite3_column_int(stmt.get(), 1);
-    switch (sqlite3_column_type(stmt.get(), 2)) {
-      case SQLITE_INTEGER: row.value = static_cast<std::int64_t>(sqlite3_column_int64(stmt.get(), 2)); break;
-      case SQLITE_FLOAT: row.value = sqlite3_column_double(stmt.get(), 2); break;
-      case SQLITE_NULL: break;
-      default: row.value = ColumnText(stmt.get(), 2); break;
-    }
-    rows.push_back(std::move(row));
-  }
+  while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) rows.push_back(RowAt(stmt.get()));
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-int WriteRows(sqlite3* db, const std::vector<RawRow>& rows) {
+// A row as the store writes it: a known type code with a value of that kind (a float may
+// be NULL: that is how SQLite keeps a NaN).
+bool Plausible(const RawRow& row) {
+  switch (row.type) {
+    case kTypeInt: return std::holds_alternative<std::int64_t>(row.value);
+    case kTypeFloat: return std::holds_alternative<double>(row.value) || std::holds_alternative<std::monostate>(row.value);
+    case kTypeString: return std::holds_alternative<std::string>(row.value);
+    default: return false;
+  }
+}
+
+}  // namespace
+
+int ReadRows(sqlite3* db, std::vector<RawRow>& rows) {
+  return Scan(db, "SELECT key, type, value FROM settings ORDER BY key", rows);
+}
+
+int ReadRowsAround(sqlite3* db, std::vector<RawRow>& rows) {
+  std::vector<RawRow> forward;
+  const int rc = ReadRows(db, forward);
+  if (rc != SQLITE_OK) {
+    std::vector<RawRow> backward;
+    Scan(db, "SELECT key, type, value FROM settings ORDER BY key DESC", backward);
+    // The backward scan stops at the same bad page from the other side; past the last key
+    // read forwards it adds only what the forward scan could not reach.
+    const bool any = !forward.empty();
+    const std::string last = any ? forward.back().key : std::string();
+    for (auto it = backward.rbegin(); it != backward.rend(); ++it)
+      if (!any || it->key > last) forward.push_back(std::move(*it));
+  }
+  for (RawRow& row : forward)
+    if (Plausible(row)) rows.push_back(std::move(row));
+  return rc;
+}
+
+int WriteRows(sqlite3* db, const std::vector<RawRow>& rows, bool touchMeta) {
   int rc = Exec(db, "BEGIN IMMEDIATE");
   if (rc != SQLITE_OK) return rc;
+  if (touchMeta) rc = Exec(db, kTouchMeta);
   Stmt stmt = Prepare(db, kUpsertSql);
   if (!stmt) rc = sqlite3_errcode(db);
   for (const RawRow& row : rows) {
@@ -120,7 +195,7 @@ int WriteRows(sqlite3* db, const std::vector<RawRow>& rows) {
   }
   stmt.reset();
   if (rc == SQLITE_OK) rc = Exec(db, "COMMIT");
-  if (rc != SQLITE_OK) Exec(db, "ROLLBACK");
+  if (rc != SQLITE_OK && sqlite3_get_autocommit(db) == 0) Exec(db, "ROLLBACK");
   return rc;
 }
 

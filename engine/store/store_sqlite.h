@@ -14,7 +14,8 @@ namespace engine::store_detail {
 
 // Marks the file as ours ("STBK") so a foreign SQLite database is never taken for a store.
 constexpr std::int32_t kApplicationId = 0x5354424B;
-constexpr std::int32_t kSchemaVersion = 1;
+// 2 added store_meta; a version 1 file is brought up to 2 when it is opened.
+constexpr std::int32_t kSchemaVersion = 2;
 constexpr int kBusyTimeoutMs = 2000;
 
 // Type codes in the "type" column.
@@ -29,6 +30,15 @@ constexpr const char* kCreateTable =
     " type INTEGER NOT NULL CHECK (type IN (1, 2, 3)),"
     " value"
     ") WITHOUT ROWID";
+
+// One row: the store's own identity (16 random bytes, written once) and a count of its
+// write transactions. Every write transaction bumps the count, so the first commit of any
+// write-ahead log of this store holds the page with the identity: a log without it belongs
+// to another database.
+constexpr const char* kCreateMeta = "CREATE TABLE store_meta (id BLOB NOT NULL, writes INTEGER NOT NULL)";
+constexpr const char* kInsertMeta = "INSERT INTO store_meta (id, writes) VALUES (randomblob(16), 0)";
+constexpr const char* kTouchMeta = "UPDATE store_meta SET writes = writes + 1";
+constexpr std::size_t kIdentityBytes = 16;
 
 constexpr const char* kUpsertSql =
     "INSERT INTO settings (key, type, value) VALUES (?1, ?2, ?3)"
@@ -79,9 +89,22 @@ struct RawRow {
   std::variant<std::monostate, std::int64_t, double, std::string> value;
 };
 
-// The schema and per-connection settings of a usable store.
+// The schema and per-connection settings of a usable store (a version 1 file gains its
+// identity here).
 int Configure(sqlite3* db, bool fresh, bool inMemory);
+// Creates the tables and the identity of an empty database, in one transaction.
+int InitSchema(sqlite3* db);
+// The store's identity; empty when the file has none (version 1, or not a store).
+std::string ReadIdentity(sqlite3* db);
+// Every row, in key order. Stops at the first error and returns it; the rows read before
+// it stay in `rows`.
 int ReadRows(sqlite3* db, std::vector<RawRow>& rows);
-int WriteRows(sqlite3* db, const std::vector<RawRow>& rows);
+// As many rows as can be read from a damaged file: forwards in key order until a bad page,
+// then backwards from the other end, so one bad page costs only the rows on it. Rows whose
+// type code or value kind is not one the store writes are dropped. Returns the first error
+// met (SQLITE_OK when everything read).
+int ReadRowsAround(sqlite3* db, std::vector<RawRow>& rows);
+// Writes the rows in one transaction; `touchMeta`: the database has store_meta.
+int WriteRows(sqlite3* db, const std::vector<RawRow>& rows, bool touchMeta);
 
 }  // namespace engine::store_detail

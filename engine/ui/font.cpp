@@ -1,13 +1,11 @@
 #include "engine/ui/font.h"
 
-#include <stb_truetype.h>
-
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <tuple>
 
 #include "engine/core/log.h"
-#include "engine/ui/font_check.h"
 
 namespace engine {
 
@@ -15,31 +13,73 @@ namespace {
 
 // Characters baked into every atlas: printable ASCII, Latin-1 and a few symbols game
 // texts use. Others draw as boxes.
-std::vector<int> BakedCharacters() {
-  std::vector<int> cps;
-  for (int c = 32; c < 127; ++c) cps.push_back(c);
-  for (int c = 160; c < 256; ++c) cps.push_back(c);
-  for (int c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191, 0x2192,
-                0x2193, 0x25B2, 0x25B6, 0x25BC, 0x25C0, 0x2605, 0x2713, 0x2715, 0xFFFD})
+std::vector<char32_t> BakedCharacters() {
+  std::vector<char32_t> cps;
+  for (char32_t c = 32; c < 127; ++c) cps.push_back(c);
+  for (char32_t c = 160; c < 256; ++c) cps.push_back(c);
+  for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2190, 0x2191, 0x2192,
+                     0x2193, 0x25B2, 0x25B6, 0x25BC, 0x25C0, 0x2605, 0x2713, 0x2715, 0xFFFD})
     cps.push_back(c);
   return cps;
 }
 
-}  // namespace
+constexpr int kPadding = 1;       // empty pixels around each glyph, so filtering stays inside it
+constexpr int kMaxAtlasSide = 4096;
 
-struct Font::Face {
-  std::vector<unsigned char> data;
-  stbtt_fontinfo info{};
-  float emScale = 0;  // scale for a 1-pixel em
-  int ascent = 0, descent = 0, lineGap = 0;
+// A glyph to place in the atlas.
+struct Placed {
+  char32_t c = 0;
+  GlyphBitmap bitmap;
+  int x = -1, y = -1;  // top-left in the atlas; -1 when it found no room
 };
+
+// Shelf packing, tallest first: rows of glyphs left to right. Returns whether every glyph
+// found room; those that did not keep x = -1.
+bool Pack(std::vector<Placed*>& order, int width, int height) {
+  int x = kPadding, y = kPadding, shelf = 0;
+  bool all = true;
+  for (Placed* p : order) {
+    const int w = p->bitmap.width, h = p->bitmap.height;
+    p->x = p->y = -1;
+    if (w + 2 * kPadding > width || h + 2 * kPadding > height) {
+      all = false;
+      continue;
+    }
+    if (x + w + kPadding > width) {
+      x = kPadding;
+      y += shelf + kPadding;
+      shelf = 0;
+    }
+    if (y + h + kPadding > height) {
+      all = false;
+      continue;
+    }
+    p->x = x;
+    p->y = y;
+    x += w + kPadding;
+    shelf = std::max(shelf, h);
+  }
+  return all;
+}
+
+// Copies a bitmap into the atlas at (x, y), clipped to the atlas: nothing is written past it.
+void Blit(const GlyphBitmap& b, int x, int y, std::vector<unsigned char>& pixels, int width, int height) {
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
+  const int w = std::min(b.width, width - x), h = std::min(b.height, height - y);
+  for (int row = 0; row < h; ++row)
+    std::copy_n(b.pixels.begin() + static_cast<std::ptrdiff_t>(row) * b.width, w,
+                pixels.begin() + static_cast<std::ptrdiff_t>(y + row) * width + x);
+}
+
+}  // namespace
 
 const FontGlyph* FontAtlas::Find(char32_t c) const {
   auto it = glyphs.find(c);
   return it == glyphs.end() ? nullptr : &it->second;
 }
 
-Font::Font(std::string name, UiTextures& textures) : name_(std::move(name)), textures_(textures) {}
+Font::Font(std::string name, UiTextures& textures, std::string source)
+    : name_(std::move(name)), textures_(textures), source_(std::move(source)) {}
 
 Font::~Font() {
   for (auto& a : atlases_)
@@ -60,40 +100,37 @@ std::unique_ptr<Font> Font::Load(const std::filesystem::path& path, UiTextures& 
   }
   if (!in) {
     log::Warning("ui: font file " + path.string() + " cannot be read; its text draws as boxes");
-    return std::unique_ptr<Font>(new Font(path.stem().string(), textures));
+    return std::unique_ptr<Font>(new Font(path.stem().string(), textures, path.string()));
   }
   return FromBytes(path.stem().string(), std::move(data), textures, path.string());
 }
 
 std::unique_ptr<Font> Font::FromBytes(std::string name, std::vector<unsigned char> data, UiTextures& textures,
                                       const std::string& source) {
-  std::unique_ptr<Font> font(new Font(std::move(name), textures));
-  const std::string what = data.empty() ? "is empty" : CheckTrueType(data.data(), data.size());
-  if (!what.empty()) {
+  std::unique_ptr<Font> font(new Font(std::move(name), textures, source));
+  std::string what = "is empty";
+  std::unique_ptr<FontFace> face = data.empty() ? nullptr : FontFace::Open(std::move(data), what);
+  if (!face) {
     log::Warning("ui: font file " + source + " " + what + "; its text draws as boxes");
     return font;
   }
-  auto face = std::make_unique<Face>();
-  face->data = std::move(data);
-  if (!stbtt_InitFont(&face->info, face->data.data(), 0)) {
-    log::Warning("ui: font file " + source + " is not a TrueType font; its text draws as boxes");
-    return font;
-  }
-  // Positioning tables (GPOS) are not checked: kerning comes from the kern table alone.
-  face->info.gpos = 0;
-  face->emScale = stbtt_ScaleForMappingEmToPixels(&face->info, 1.0f);
-  stbtt_GetFontVMetrics(&face->info, &face->ascent, &face->descent, &face->lineGap);
   font->face_ = std::move(face);
   return font;
 }
 
+void Font::WarnOnce(const std::string& what) {
+  if (warned_) return;
+  warned_ = true;
+  log::Warning("ui: font file " + source_ + " " + what + "; such characters draw as boxes");
+}
+
 FontMetrics Font::Metrics(float px) const {
   if (!face_) return {0.8f * px, -0.2f * px, 1.2f * px};
-  float s = face_->emScale * px;
+  const float s = px / static_cast<float>(face_->unitsPerEm());
   FontMetrics m;
-  m.ascent = static_cast<float>(face_->ascent) * s;
-  m.descent = static_cast<float>(face_->descent) * s;
-  m.lineHeight = static_cast<float>(face_->ascent - face_->descent + face_->lineGap) * s;
+  m.ascent = static_cast<float>(face_->ascender()) * s;
+  m.descent = static_cast<float>(face_->descender()) * s;
+  m.lineHeight = static_cast<float>(face_->lineHeight()) * s;
   return m;
 }
 
@@ -101,10 +138,12 @@ float Font::Kerning(char32_t a, char32_t b, float px) const {
   if (!face_) return 0;
   std::uint64_t key = (static_cast<std::uint64_t>(a) << 32) | b;
   auto it = kerning_.find(key);
-  if (it == kerning_.end())  // the font's pair lookup is slow: remember each pair
-    it = kerning_.emplace(key, stbtt_GetCodepointKernAdvance(&face_->info, static_cast<int>(a), static_cast<int>(b)))
-             .first;
-  return static_cast<float>(it->second) * face_->emScale * px;
+  if (it == kerning_.end())  // two map lookups and a pair search: remember each pair
+    it = kerning_.emplace(key, face_->Kerning(face_->GlyphIndex(a), face_->GlyphIndex(b))).first;
+  const float bucket = BucketSize(px);
+  const float k = static_cast<float>(it->second) * bucket / static_cast<float>(face_->unitsPerEm());
+  // Hinted sizes keep the pen on whole pixels: kerning rounds as the advances do.
+  return (bucket <= FontFace::kHintedUpTo ? std::round(k) : k) * px / bucket;
 }
 
 float Font::BucketSize(float px) {
@@ -132,48 +171,68 @@ const FontAtlas& Font::AtlasFor(float px) {
 }
 
 void Font::Bake(FontAtlas& atlas) {
-  std::vector<int> wanted;
-  for (int c : BakedCharacters())
-    if (stbtt_FindGlyphIndex(&face_->info, c) != 0) wanted.push_back(c);
-  std::vector<stbtt_packedchar> packed(wanted.size());
-  // Small sizes are oversampled horizontally so glyphs placed at fractional pixels stay sharp.
-  unsigned int oversample = atlas.pixelSize <= 40 ? 2 : 1;
-  for (int side = 256; side <= 4096; side *= 2) {
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
-    stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, pixels.data(), side, side, 0, 1, nullptr)) break;
-    stbtt_PackSetOversampling(&pc, oversample, 1);
-    stbtt_pack_range range{};
-    range.font_size = STBTT_POINT_SIZE(atlas.pixelSize);  // em size in pixels
-    range.array_of_unicode_codepoints = wanted.data();
-    range.num_chars = static_cast<int>(wanted.size());
-    range.chardata_for_range = packed.data();
-    int ok = stbtt_PackFontRanges(&pc, face_->data.data(), 0, &range, 1);
-    stbtt_PackEnd(&pc);
-    if (!ok) continue;
-    float inv = 1.0f / static_cast<float>(side);
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
-      const stbtt_packedchar& p = packed[i];
-      FontGlyph g;
-      g.x0 = p.xoff;
-      g.y0 = p.yoff;
-      g.x1 = p.xoff2;
-      g.y1 = p.yoff2;
-      g.uv = {static_cast<float>(p.x0) * inv, static_cast<float>(p.y0) * inv, static_cast<float>(p.x1) * inv,
-              static_cast<float>(p.y1) * inv};
-      g.advance = p.xadvance;
-      atlas.glyphs[static_cast<char32_t>(wanted[i])] = g;
+  const float px = atlas.pixelSize;
+  // No glyph of a sound font is wider or taller than a few ems; a damaged one may claim
+  // any size, and is left out before FreeType allocates its bitmap.
+  const int maxSide = std::min(kMaxAtlasSide - 2 * kPadding, static_cast<int>(4 * px) + 16);
+  std::vector<Placed> glyphs;
+  std::string error;
+  for (char32_t c : BakedCharacters()) {
+    const std::uint32_t index = face_->GlyphIndex(c);
+    if (index == 0) continue;
+    Placed p;
+    p.c = c;
+    if (!face_->Render(index, px, maxSide, p.bitmap, error)) {
+      WarnOnce("cannot give glyph " + std::to_string(index) + " at " + std::to_string(static_cast<int>(px)) +
+               " px (" + error + ")");
+      continue;
     }
-    UiTexture tex;
-    tex.width = side;
-    tex.height = side;
-    tex.format = UiPixelFormat::Alpha8;
-    tex.pixels = std::move(pixels);
-    atlas.texture = textures_.Add(std::move(tex));
-    return;
+    glyphs.push_back(std::move(p));
   }
-  log::Warning("ui: font " + name_ + " could not be baked at " + std::to_string(static_cast<int>(atlas.pixelSize)) +
-               " px; its text draws as boxes");
+  std::vector<Placed*> order;
+  for (Placed& p : glyphs)
+    if (p.bitmap.width > 0 && p.bitmap.height > 0) order.push_back(&p);
+  std::stable_sort(order.begin(), order.end(), [](const Placed* a, const Placed* b) {
+    return std::tie(b->bitmap.height, b->bitmap.width) < std::tie(a->bitmap.height, a->bitmap.width);
+  });
+  // The smallest power-of-two texture (square, or twice as wide as tall) that holds
+  // every glyph; at the largest, glyphs that find no room draw as boxes.
+  int width = 256, height = 256;
+  while (!Pack(order, width, height) && height < kMaxAtlasSide) {
+    if (width == height)
+      width *= 2;
+    else
+      height *= 2;
+  }
+  std::vector<unsigned char> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+  const float invW = 1.0f / static_cast<float>(width), invH = 1.0f / static_cast<float>(height);
+  for (const Placed& p : glyphs) {
+    const GlyphBitmap& b = p.bitmap;
+    const bool inked = b.width > 0 && b.height > 0;
+    if (inked && p.x < 0) {
+      WarnOnce("has glyphs too many or too large for one atlas at " + std::to_string(static_cast<int>(px)) + " px");
+      continue;
+    }
+    FontGlyph g;
+    g.advance = b.advance;
+    if (inked) {
+      Blit(b, p.x, p.y, pixels, width, height);
+      g.x0 = static_cast<float>(b.left);
+      g.y0 = static_cast<float>(-b.top);
+      g.x1 = g.x0 + static_cast<float>(b.width);
+      g.y1 = g.y0 + static_cast<float>(b.height);
+      g.uv = {static_cast<float>(p.x) * invW, static_cast<float>(p.y) * invH,
+              static_cast<float>(p.x + b.width) * invW, static_cast<float>(p.y + b.height) * invH};
+    }
+    atlas.glyphs[p.c] = g;
+  }
+  if (order.empty()) return;  // nothing inked (blank or lacking glyphs): no texture
+  UiTexture tex;
+  tex.width = width;
+  tex.height = height;
+  tex.format = UiPixelFormat::Alpha8;
+  tex.pixels = std::move(pixels);
+  atlas.texture = textures_.Add(std::move(tex));
 }
 
 FontGlyph Font::BoxGlyph(char32_t c, float px) const {

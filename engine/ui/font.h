@@ -1,8 +1,9 @@
 #pragma once
-// A TrueType font (stb_truetype) with glyph atlases baked on demand, one per pixel
-// size bucket, into one-channel coverage textures. A font file that cannot be read, or
-// that is not a sound TrueType font (empty, cut short, damaged), gives a font that draws
-// every character as a box (one log line says why), so a bad file never stops the game.
+// A font (its face read by FreeType, font_face.h) with glyph atlases baked on demand, one
+// per pixel size bucket, into one-channel coverage textures. A font file that cannot be
+// read, or that FreeType finds damaged or cut short, gives a font that draws every
+// character as a box (one log line says why), so a bad file never stops the game; a
+// glyph that cannot be rasterised draws as a box too (one line for the font).
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/ui/font_face.h"
 #include "engine/ui/ui_texture.h"
 
 namespace engine {
@@ -52,6 +54,8 @@ public:
 
   const std::string& name() const { return name_; }
   bool drawsBoxes() const { return !face_; }
+  // The face glyphs come from (null for a box-drawing font).
+  const std::shared_ptr<FontFace>& face() const { return face_; }
 
   FontMetrics Metrics(float pixelSize) const;
   // Kerning between two characters at a pixel size (usually negative or 0).
@@ -66,14 +70,16 @@ public:
   std::size_t atlasCount() const { return atlases_.size(); }
 
 private:
-  struct Face;
-  Font(std::string name, UiTextures& textures);
+  Font(std::string name, UiTextures& textures, std::string source);
   FontGlyph BoxGlyph(char32_t c, float pixelSize) const;
   void Bake(FontAtlas& atlas);
+  void WarnOnce(const std::string& what);
 
   std::string name_;
   UiTextures& textures_;
-  std::unique_ptr<Face> face_;
+  std::string source_;  // the file (or bytes) named in log lines
+  bool warned_ = false;  // a glyph could not be baked: said once
+  std::shared_ptr<FontFace> face_;
   std::vector<std::unique_ptr<FontAtlas>> atlases_;
   FontAtlas* last_ = nullptr;  // the atlas asked for last (text mostly comes in one size)
   mutable std::unordered_map<std::uint64_t, int> kerning_;  // font units, by character pair

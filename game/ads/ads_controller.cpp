@@ -81,6 +81,7 @@ void AdsController::OnDestroy() {
 
 void AdsController::OnStart() {
   if (instance.in(world()) != this) return;
+  started_ = true;
   queue_ = world().service<engine::FrameLoopQueue>();
   admob_ = world().service<engine::admob::MobileAds>();
   pulse_ = world().service<pulse::PulseAds>();

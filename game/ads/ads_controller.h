@@ -146,6 +146,9 @@ public:
   // a failure or a dropped show. Only such a show may be paid by a shortcut.
   bool rewardedUnpaid = false;
 
+  // The start-up has run (the networks were asked to start, or the run has no ads).
+  bool networksStarted() const { return started_; }
+
   // Shows or hides a screen object of the controller if it is there.
   static void SetShown(const engine::WeakRef<engine::Object>& object, bool shown);
 
@@ -156,6 +159,7 @@ public:
   void Inspect(nlohmann::json& out) const override;
 
 private:
+  bool started_ = false;
   class PulseListener;
   bool Admob() const;  // AdMob started and the device not excluded
   // Runs work on the frame loop at the next frame (from any thread).

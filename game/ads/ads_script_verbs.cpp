@@ -61,6 +61,15 @@ const std::map<std::string, Operation>& Operations() {
       {"ShowWatchVideoAD",
        {1, [](AdsController& c, const std::string& arg) { c.ShowWatchVideoAD(arg); return std::string(); }}},
       {"ShowRewaredVideo", {0, [](AdsController& c, const std::string&) { c.ShowRewaredVideo(); return std::string(); }}},
+      // The test ad units: chosen when the networks start, so only before that.
+      {"TestAD",
+       {1,
+        [](AdsController& c, const std::string& arg) {
+          if (c.networksStarted())
+            return std::string("ads TestAD: the networks have started; set it before the first frame or in the settings file");
+          c.TestAD = arg == "on";
+          return std::string();
+        }}},
   };
   return ops;
 }
@@ -81,6 +90,7 @@ engine::ScriptVerb AdsVerb() {
       return "ads " + a[0] + (it->second.args ? " takes one argument" : " takes no argument");
     if (a[0] == "ChangeBannerPosition" && (a[1].size() != 1 || a[1][0] < '0' || a[1][0] > '6'))
       return "ChangeBannerPosition wants a position from 0 to 6";
+    if (a[0] == "TestAD" && a[1] != "on" && a[1] != "off") return "TestAD wants on or off";
     return "";
   };
   v.run = [](engine::World& world, const Args& a, std::ostream&) -> std::string {

@@ -77,6 +77,7 @@ void Build(engine::Object& root) {
     ads.PulseID = settings->pulseGameId;
     ads.PulseIntersialID = settings->pulseInterstitial;
     ads.PulseRewardedID = settings->pulseRewarded;
+    ads.TestAD = settings->testAds;
   }
   ads.ExculdeDevicesList = {"SM-J260G", "SM-J250F", "Redmi Go", "Nokia 1", "moto e5 play"};
 

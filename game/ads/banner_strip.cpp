@@ -18,6 +18,25 @@ float BannerStripHeight() {
   return covered;
 }
 
+BannerCover CoveredByBanners() {
+  BannerCover cover;
+  cover.top = BannerStripHeight();
+  AdsController* ads = AdsController::Existing();
+  if (!ads) return cover;
+  auto shownRect = [](engine::Object* o) -> engine::RectTransform* {
+    return o && o->activeInHierarchy() ? o->GetComponent<engine::RectTransform>() : nullptr;
+  };
+  // Both are anchored on the bottom edge: what they cover reaches up from it by their
+  // height plus their lift off it.
+  if (auto* rt = shownRect(ads->_CPBannerAd.get())) cover.bottom = rt->sizeDelta.y - rt->anchoredPosition.y;
+  for (engine::Object* box : {ads->_NativeSpace.get(), ads->_CPNativeAd.get()})
+    if (auto* rt = shownRect(box)) {
+      cover.bottomLeft.x = std::max(cover.bottomLeft.x, rt->anchoredPosition.x + rt->sizeDelta.x);
+      cover.bottomLeft.y = std::max(cover.bottomLeft.y, rt->sizeDelta.y - rt->anchoredPosition.y);
+    }
+  return cover;
+}
+
 void BelowBannerStrip::ArrangeChildren(glm::vec2 /*ownSize*/) {
   const float covered = coveredTop ? coveredTop() : BannerStripHeight();
   for (std::size_t i = 0; i < object().childCount(); ++i) {

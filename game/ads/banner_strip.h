@@ -5,6 +5,8 @@
 #include <functional>
 #include <unordered_map>
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/component.h"
 #include "engine/ui/layout_participant.h"
 
@@ -16,6 +18,16 @@ namespace game {
 
 // Height in canvas units of the banner spacer shown along the top (0: none, or no ads).
 float BannerStripHeight();
+
+// What the banners on screen cover, in canvas units: the strip along the top (the
+// standard banner's spacer), the strip along the bottom (the CP banner) and the box in
+// the bottom-left corner (the medium rectangle's spacer or the CP native ad).
+struct BannerCover {
+  float top = 0;
+  float bottom = 0;
+  glm::vec2 bottomLeft{0, 0};  // width, height; 0 when none
+};
+BannerCover CoveredByBanners();
 
 class BelowBannerStrip : public engine::Component, public engine::LayoutParticipant {
 public:

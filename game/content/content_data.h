@@ -258,9 +258,11 @@ struct GameSettingsData {
   std::string pulseGameId, pulseInterstitial, pulseRewarded;
   // Addresses
   std::string privacyUrl, storeUrl;
-  // Rewards
-  std::vector<int> dailyRewards;  // seven days
-  int videoCoins = 100;
+  bool testAds = false;  // the networks' test ad units instead of the ones above
+  // Daily reward: the amounts the seven days show (what a day pays is the game's own
+  // table), and whether a missed day starts the cycle again at day 1
+  std::vector<int> dailyRewards;
+  bool resetPrize = true;
   // Settings of the desktop stand-ins (section "device", "admob", "pulse" or "firebase",
   // key, value as text), applied when the runtime starts; each stands on its own.
   struct StandInSetting {

@@ -578,6 +578,7 @@ GameSettingsData ParseSettings(const Json& json, ErrorList& errors) {
     s.pulseGameId = a.Text("pulseGameId", "", true);
     s.pulseInterstitial = a.Text("pulseInterstitial", "", true);
     s.pulseRewarded = a.Text("pulseRewarded", "", true);
+    s.testAds = a.Bool("testAds", false);
   }, true);
   r.Object("links", [&](Reader& a) {
     s.privacyUrl = a.Text("privacy", "", true);
@@ -591,7 +592,10 @@ GameSettingsData ParseSettings(const Json& json, ErrorList& errors) {
   const std::vector<float> days = r.Numbers("dailyRewards", {}, 7, 7, 0.0f, 1000000.0f);
   if (!r.Has("dailyRewards")) errors.Add("dailyRewards", "a list of 7 numbers", "nothing");
   for (float d : days) s.dailyRewards.push_back(static_cast<int>(d));
-  s.videoCoins = r.Integer("videoCoins", 100, 0, 1000000);
+  s.resetPrize = r.Bool("resetPrize", true);
+  // The video coin offer pays a fixed 100 (its button says so); older files may still
+  // name it, with that value only.
+  if (r.Has("videoCoins")) r.Integer("videoCoins", 100, 100, 100);
   // Optional: how the desktop's stand-in ad networks, device and analytics SDK behave.
   r.Skip("standIns");  // read below: its keys belong to the stand-ins
   if (auto it = json.find("standIns"); it != json.end()) {

@@ -88,7 +88,7 @@ engine::Template VehicleTemplate(const VehicleData& v,
               engine::Object& bar = AddBox(w, &body, "LightBar", v.lightBarPosition, {0.3f, 0.06f, 0.06f},
                                            {*v.lightBar * 0.4f, "", {1, 1}, true}, PieceCollider::None);
               // Flashing red and blue halves with a siren (the camera's light switch turns it off).
-              AddPoliceLights(bar, {0.3f, 0.06f, 0.06f});
+              AddPoliceLights(bar, {0.3f, 0.06f, 0.06f}, &root);
             }
 
             engine::Object& front = Wheel(w, root, "WheelFront", v.wheelFront, v);

@@ -137,11 +137,15 @@ engine::Routine BusSelection::BuyCar() {
     PlaySFX(0);
     co_return;
   }
-  store.SetInt(prefs[vehicleID], 1);
-  SetShown(celebrations, true);
-  UIDetails(vehicleID);
-  if (menu) menu->DeductFromCoins(c, c - p);
-  store.SetInt("TotalCoins", c - p);
+  {
+    // The vehicle and its price are stored together: a kill between them gives neither.
+    engine::SettingsStore::Batch purchase(store);
+    store.SetInt(prefs[vehicleID], 1);
+    SetShown(celebrations, true);
+    UIDetails(vehicleID);
+    if (menu) menu->DeductFromCoins(c, c - p);
+    store.SetInt("TotalCoins", c - p);
+  }
   if (SoundHandler* s = SoundHandler::instance.get()) s->DailyReeward();
   if (menu) menu->NotEnougCoins("NEW CAR PURCHASED");
   Vibrate();

@@ -1,4 +1,7 @@
+#include <vector>
+
 #include "engine/core/world.h"
+#include "game/content/content_library.h"
 #include "engine/ui/fade_group.h"
 #include "engine/ui/row_layout.h"
 #include "engine/ui/ui_factory.h"
@@ -67,9 +70,14 @@ void BuildDailyRewardWindow(engine::World& world, engine::Object& parent, MenuHa
     holder = &o;
     o.AddComponent<engine::RectTransform>().Stretch();
     auto& timer = o.AddComponent<DailyRewards>();
-    const int shown[] = {200, 350, 500, 750, 800, 950, 1000};
+    // The amounts the days show come from the settings file (the shipped one holds what
+    // they pay); a day pays the interface's own table.
+    const auto& settings = content::GameContent().settings;
+    std::vector<int> shown = {200, 350, 500, 750, 800, 950, 1000};
+    if (settings && settings->dailyRewards.size() == shown.size()) shown = settings->dailyRewards;
     for (int amount : shown) timer.rewards.push_back({"Coins", amount, look::CoinSprite(world)});
-    timer.resetPrize = true;
+    timer.resetPrize = settings ? settings->resetPrize : true;
+    if (auto* choice = world.service<DailyRewardChoice>(); choice && choice->resetPrize) timer.resetPrize = *choice->resetPrize;
     timer.keepOpen = false;
     auto& window = o.AddComponent<DailyRewardsInterface>();
 

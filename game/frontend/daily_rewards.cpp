@@ -109,12 +109,17 @@ void DailyRewards::ClaimPrize() {
     return;
   }
   int day = availableReward;
-  auto subscribers = claimSubscribers_;
-  for (auto& [id, fn] : subscribers)
-    if (fn) fn(day);
   engine::SettingsStore& store = Store(world());
-  store.SetInt(kDayKey, day);
-  store.SetString(kTimeKey, engine::FormatRoundTripTime(now));
+  {
+    // The payment (made by the subscribers) and the claim are stored together: a kill
+    // between them neither pays nor claims the day.
+    engine::SettingsStore::Batch claim(store);
+    auto subscribers = claimSubscribers_;
+    for (auto& [id, fn] : subscribers)
+      if (fn) fn(day);
+    store.SetInt(kDayKey, day);
+    store.SetString(kTimeKey, engine::FormatRoundTripTime(now));
+  }
   CheckRewards();
 }
 
@@ -140,6 +145,7 @@ void DailyRewards::UnsubscribeClaim(int id) {
 void DailyRewards::Inspect(nlohmann::json& out) const {
   out["availableReward"] = availableReward;
   out["lastReward"] = lastReward;
+  out["resetPrize"] = resetPrize;
   out["now"] = engine::FormatRoundTripTime(now);
   out["clock"] = timeServers.empty() ? "device" : "network";
   out["time"] = timeState_ == TimeState::Ready ? "ready" : timeState_ == TimeState::Failed ? "failed" : "waiting";

@@ -26,6 +26,12 @@ struct Reward {
   engine::UiSprite sprite;
 };
 
+// A script's choice of the timer's resetPrize for this world's menu scenes, in place of
+// the settings file's (verb "dailyreward resetPrize on|off"); a world service.
+struct DailyRewardChoice {
+  std::optional<bool> resetPrize;
+};
+
 class DailyRewards : public engine::Component, public engine::Inspectable {
 public:
   enum class TimeState { Waiting, Ready, Failed };

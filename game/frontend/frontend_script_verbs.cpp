@@ -1,6 +1,8 @@
 #include "game/frontend/frontend_script_verbs.h"
 
 #include "engine/core/world.h"
+#include "engine/core/object.h"
+#include "game/frontend/daily_rewards.h"
 #include "game/frontend/video_reward.h"
 
 namespace game {
@@ -22,6 +24,26 @@ void AppendFrontendScriptVerbs(std::vector<engine::ScriptVerb>& verbs) {
     return "";
   };
   verbs.push_back(std::move(reward));
+
+  engine::ScriptVerb daily;
+  daily.name = "dailyreward";
+  daily.usage = "dailyreward resetPrize on|off";
+  daily.check = [](const std::vector<std::string>& args) -> std::string {
+    if (args.size() != 2 || args[0] != "resetPrize" || (args[1] != "on" && args[1] != "off"))
+      return "expected 'dailyreward resetPrize on|off'";
+    return "";
+  };
+  daily.run = [](engine::World& world, const std::vector<std::string>& args, std::ostream&) -> std::string {
+    const bool on = args[1] == "on";
+    auto* choice = world.service<DailyRewardChoice>();
+    if (!choice) choice = &world.Install<DailyRewardChoice>();
+    choice->resetPrize = on;
+    std::vector<DailyRewards*> timers;
+    for (engine::Object* root : world.roots()) root->GetComponentsInChildren(timers, true);
+    for (DailyRewards* t : timers) t->resetPrize = on;
+    return "";
+  };
+  verbs.push_back(std::move(daily));
 }
 
 }  // namespace game

@@ -236,19 +236,37 @@ engine::UiSprite Sprite(engine::World& world, HudIcon icon) {
   return ui ? HudIconSprite(*ui, icon) : engine::UiSprite{};
 }
 
-// Keeps a panel's card in the area below the banner's strip: centred there, and scaled
-// down when the card is taller than that area.
-class CardBelowBannerStrip : public engine::Component, public engine::LayoutParticipant {
+// Keeps a panel's card clear of every banner on screen (the top strip, the CP banner
+// along the bottom, the medium rectangle in the bottom-left corner), so that a tap on
+// its buttons never lands on an advert: centred in the larger free area (above the
+// bottom banners, or beside the corner box), scaled down when it does not fit there.
+class CardClearOfBanners : public engine::Component, public engine::LayoutParticipant {
 public:
   static constexpr float kMargin = 16;
   void ArrangeChildren(glm::vec2 ownSize) override {
     engine::Object* card = object().Find("Card");
     auto* rt = card ? card->GetComponent<engine::RectTransform>() : nullptr;
-    if (!rt || rt->sizeDelta.y <= 0) return;
-    const float covered = BannerStripHeight();
-    const float room = ownSize.y - covered - 2 * kMargin;
-    const float scale = room > 0 ? std::min(1.0f, room / rt->sizeDelta.y) : 1.0f;
-    rt->anchoredPosition.y = covered * 0.5f;
+    if (!rt || rt->sizeDelta.x <= 0 || rt->sizeDelta.y <= 0) return;
+    const BannerCover cover = CoveredByBanners();
+    struct Area {
+      float left, top, right, bottom;
+    };
+    auto scaleIn = [&](const Area& a) {
+      float w = a.right - a.left - 2 * kMargin, h = a.bottom - a.top - 2 * kMargin;
+      if (w <= 0 || h <= 0) return 0.0f;
+      return std::min({1.0f, w / rt->sizeDelta.x, h / rt->sizeDelta.y});
+    };
+    Area best{0, cover.top, ownSize.x, ownSize.y - std::max(cover.bottom, cover.bottomLeft.y)};
+    float scale = scaleIn(best);
+    if (cover.bottomLeft.x > 0) {
+      Area beside{cover.bottomLeft.x, cover.top, ownSize.x, ownSize.y - cover.bottom};
+      if (float s = scaleIn(beside); s > scale) {
+        best = beside;
+        scale = s;
+      }
+    }
+    if (scale <= 0) scale = 1;  // no room anywhere: leave it whole in the middle
+    rt->anchoredPosition = {(best.left + best.right - ownSize.x) * 0.5f, (best.top + best.bottom - ownSize.y) * 0.5f};
     card->node().SetLocalScale({scale, scale, 1});
   }
 };
@@ -261,7 +279,7 @@ engine::Object& Panel(engine::World& world, engine::Object& canvas, const std::s
   engine::PanelLook look;
   look.color = card;
   engine::Object& box = engine::CreatePanel(world, panel, "Card", {UiAnchor::Center, {0, 0}, size}, look).object();
-  panel.AddComponent<CardBelowBannerStrip>();
+  panel.AddComponent<CardClearOfBanners>();
   engine::CreateLabel(world, box, "Title", {UiAnchor::Top, {0, 48}, {size.x - 40, 64}}, title, 46, titleColour,
                       engine::FontStyle::Bold);
   panel.SetActive(false);

@@ -25,6 +25,7 @@
 #include "game/sound_library/sound_library.h"
 #include "game/state/sound_mixers.h"
 #include "game/vehicle/skidmarks.h"
+#include "game/vehicle/vehicle_audio.h"
 
 namespace game {
 
@@ -179,6 +180,8 @@ void BikeEffects::WheelContact(WheelComponent& w, bool contact) {
       wheelSound[index]->SetLoop(true);
       wheelSound[index]->SetVolume(0.0f);
       if (auto* mixers = world().service<SoundMixers>()) wheelSound[index]->SetOutputMixer(mixers->sfx);
+      if (engine::Object* tyres = object().Find("AllAudio/Tyres"))
+        if (auto* group = tyres->GetComponent<AudioSources>()) group->Add(wheelSound[index]);
     }
   }
   engine::ParticleEmitter* emitter = EmitterOf(effect);
@@ -336,6 +339,12 @@ void AddBikeEffects(engine::Object& root, BikeControl& bike, const BikeEffectsPl
   s.switchGear = Source(audio, mixers, "switchGear", false);
   for (auto* layer : {&s.IdleEngine, &s.LowEngine, &s.HighEngine})
     if (*layer) (*layer)->SetVolume(0.0f);
+  // Every sound of the vehicle sits under its "AllAudio" object; the tyres' sources join
+  // their group when a wheel first touches ground.
+  AudioSources& engineGroup = VehicleAudioGroup(root, "Engine");
+  for (auto* src : {&s.IdleEngine, &s.LowEngine, &s.HighEngine, &s.lowCrash, &s.nitro, &s.switchGear})
+    engineGroup.Add(*src);
+  VehicleAudioGroup(root, "Tyres");
 
   engine::Object* body = bike.bikeSetting.MainBody ? bike.bikeSetting.MainBody.get() : &root;
   engine::Object& lamp = w.CreateObject("BrakeLight", body);

@@ -52,7 +52,8 @@ void PoliceLights::OnFrame() {
     lightNum = lightNum % 12 + 1;
   }
   if (policeAudioSource) {
-    policeAudioSource->SetMute(false);
+    const VehicleAudio* all = vehicleAudio.get();
+    if (!all || !all->muted()) policeAudioSource->SetMute(false);
     if (!policeAudioSource->IsPlaying()) policeAudioSource->Play();
   }
   switch (lightNum) {
@@ -90,7 +91,7 @@ void PoliceLights::Inspect(nlohmann::json& out) const {
   out["blue"] = lit(BlueLights);
 }
 
-PoliceLights& AddPoliceLights(engine::Object& bar, glm::vec3 size) {
+PoliceLights& AddPoliceLights(engine::Object& bar, glm::vec3 size, engine::Object* root) {
   engine::World& w = bar.world();
   auto& lights = bar.AddComponent<PoliceLights>();
   const glm::vec3 half{size.x * 0.5f, size.y * 1.6f, size.z * 1.6f};
@@ -113,6 +114,13 @@ PoliceLights& AddPoliceLights(engine::Object& bar, glm::vec3 size) {
     if (auto* mixers = w.service<SoundMixers>()) lights.policeAudioSource->SetOutputMixer(mixers->sfx);
     for (const char* name : {"siren[0]", "siren[1]"})
       if (auto clip = SharedSoundLibrary().Find(name)) lights.policeAudioClips.push_back(clip);
+  }
+  if (root) {
+    AudioSources& siren = VehicleAudioGroup(*root, "Siren");
+    siren.Add(lights.policeAudioSource);
+    engine::WeakRef<PoliceLights> self(&lights);
+    siren.staysMuted = [self] { return !self || !self->activeLight; };
+    lights.vehicleAudio = VehicleAudioOf(*root);
   }
   return lights;
 }

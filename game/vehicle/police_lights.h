@@ -10,6 +10,7 @@
 #include "engine/core/inspectable.h"
 #include "engine/core/weak_ref.h"
 #include "game/vehicle/light_bar.h"
+#include "game/vehicle/vehicle_audio.h"
 
 namespace engine {
 class Object;
@@ -25,6 +26,9 @@ public:
   std::vector<engine::WeakRef<engine::Object>> RedLights, BlueLights;
   float timer = 0.0f;
   int lightNum = 0;
+  // The vehicle's sounds: while they are muted (the finish, the revive offer) the siren
+  // stays muted even with the lights on.
+  engine::WeakRef<VehicleAudio> vehicleAudio;
 
   void OnCreate() override;
   void OnFrame() override;
@@ -37,7 +41,7 @@ private:
 };
 
 // Gives a vehicle's light bar object its red and blue halves and the flashing with a
-// siren (when the world has audio).
-PoliceLights& AddPoliceLights(engine::Object& bar, glm::vec3 size);
+// siren (when the world has audio); the siren joins the sounds of the vehicle at `root`.
+PoliceLights& AddPoliceLights(engine::Object& bar, glm::vec3 size, engine::Object* root = nullptr);
 
 }  // namespace game

@@ -24,6 +24,7 @@
 #include "game/vehicle/course_host.h"
 #include "game/world/ambiance_general_script.h"
 #include "game/vehicle/performing_stunt.h"
+#include "game/vehicle/vehicle_audio.h"
 
 namespace game {
 
@@ -38,9 +39,12 @@ public:
     if (PlayerGeneralScript* r = rules()) r->health = h;
   }
   engine::Object* camTarget() const override { return rules() ? rules()->camTarget.get() : nullptr; }
-  // The vehicle's sound sources are held by its controller (engine layers, crash, nitro, gears).
+  // Every sound of the vehicle (engine layers, nitro, gears, crash, tyres, siren) sits
+  // under its "AllAudio" object; a vehicle without one has only its controller's.
   void SetAudioMuted(bool mute) override {
-    if (auto* control = object().GetComponent<BikeControl>()) control->HandleBikeSounds(mute);
+    engine::Object* all = rules() ? rules()->allAudio.get() : nullptr;
+    if (auto* sounds = all ? all->GetComponent<VehicleAudio>() : VehicleAudioOf(object())) sounds->SetMuted(mute);
+    else if (auto* control = object().GetComponent<BikeControl>()) control->HandleBikeSounds(mute);
   }
   engine::Object* nitro() const override { return rules() ? rules()->nitro.get() : nullptr; }
   void FollowPath(engine::Object* path) override {

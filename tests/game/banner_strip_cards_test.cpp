@@ -97,8 +97,11 @@ TEST_F(GameplayCardsTest, PauseAndResultCardsFitBelowTheBannerStripAtEachAspect)
       p->SetActive(false);
     }
   }
-  // Without the banner the cards go back to the middle at full size.
+  // Without the banner the cards go back to the middle at full size. (Closing the revive
+  // offer brought the CP native ad into its corner: that goes too.)
   ads->_BannerSpaceTop->SetActive(false);
+  AdsController::SetShown(ads->_CPNativeAd, false);
+  AdsController::SetShown(ads->_NativeSpace, false);
   rt->ui->SetScreenSize({1280, 720});
   engine::Object* complete = world().Find("Canvas/LevelComplete");
   complete->SetActive(true);

@@ -21,6 +21,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/store_recovery.h"
+#include "tests/store/store_test_support.h"
 
 namespace engine {
 namespace {
@@ -28,49 +29,6 @@ namespace fs = std::filesystem;
 using Type = SettingsStore::ValueType;
 
 // --- helpers ----------------------------------------------------------------------------
-
-// Collects the log lines written while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    id_ = log::AddListener([this](log::Level, std::string_view line) { lines.emplace_back(line); });
-  }
-  ~LogCapture() { log::RemoveListener(id_); }
-  std::vector<std::string> lines;
-
- private:
-  int id_;
-};
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "store_test.XXXXXX").string();
-    path_ = mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    // Undo permission changes of a test before removing.
-    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadBytes(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-void WriteBytes(const fs::path& p, std::string_view bytes) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 void RawSql(const fs::path& p, const char* sql) {
   sqlite3* db = nullptr;
@@ -423,7 +381,9 @@ struct Corruption {
   const char* name;
   std::function<void(const fs::path&)> make;
   const char* reason;        // expected in the log line
-  bool valuesKept = false;   // the main file is a sound store whose values carry over
+  // The old values in the fresh store: None, All (a sound main file), or Exact (what reads
+  // around the damage, however much that is, each exactly as it was).
+  enum Kept { None, Exact, All } kept = None;
 };
 
 const std::vector<Corruption>& Corruptions() {
@@ -441,7 +401,7 @@ const std::vector<Corruption>& Corruptions() {
          WriteRealStore(p);
          fs::resize_file(p, fs::file_size(p) / 2 + 123);
        },
-       "corrupt"},
+       "corrupt", Corruption::Exact},
       {"DamagedPage",
        [](const fs::path& p) {
          WriteRealStore(p);
@@ -449,7 +409,7 @@ const std::vector<Corruption>& Corruptions() {
          for (std::size_t i = 2 * 4096 + 8; i < 2 * 4096 + 600; ++i) bytes[i] = static_cast<char>(0xA5);
          WriteBytes(p, bytes);
        },
-       "corrupt"},
+       "corrupt", Corruption::Exact},
       {"ForeignEmptyDatabase",
        [](const fs::path& p) { RawSql(p, "CREATE TABLE scores (name TEXT, points INTEGER)"); },
        "not a settings store"},
@@ -463,9 +423,9 @@ const std::vector<Corruption>& Corruptions() {
       {"UnknownSchemaVersion",
        [](const fs::path& p) {
          WriteRealStore(p);
-         RawSql(p, "PRAGMA user_version = 2");
+         RawSql(p, "PRAGMA user_version = 3");
        },
-       "schema version 2"},
+       "schema version 3"},
       {"Directory", [](const fs::path& p) { fs::create_directories(p / "inside"); }, "is a directory"},
       // Opening a FIFO for reading blocks until a writer comes: it must never be opened.
       {"Fifo", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "is a FIFO"},
@@ -476,31 +436,31 @@ const std::vector<Corruption>& Corruptions() {
          WriteRealStore(p.parent_path() / "elsewhere.db");
          fs::create_symlink(p.parent_path() / "elsewhere.db", p);
        },
-       "is a symbolic link", true},
+       "is a symbolic link", Corruption::All},
       {"GarbageWal",
        [](const fs::path& p) {
          WriteRealStore(p);
          WriteBytes(p.string() + "-wal", std::string(4096, 'w'));
        },
-       "damaged write-ahead log settings.db-wal", true},
+       "damaged write-ahead log settings.db-wal", Corruption::All},
       {"ShortWal",
        [](const fs::path& p) {
          WriteRealStore(p);
          WriteBytes(p.string() + "-wal", std::string("\x37\x7f\x06\x82", 4));
        },
-       "damaged write-ahead log", true},
+       "damaged write-ahead log", Corruption::All},
       {"GarbageJournal",
        [](const fs::path& p) {
          WriteRealStore(p);
          WriteBytes(p.string() + "-journal", std::string(2048, 'j'));
        },
-       "damaged rollback journal settings.db-journal", true},
+       "damaged rollback journal settings.db-journal", Corruption::All},
       {"FifoWal",
        [](const fs::path& p) {
          WriteRealStore(p);
          ASSERT_EQ(mkfifo((p.string() + "-wal").c_str(), 0600), 0);
        },
-       "settings.db-wal that is a FIFO", true},
+       "settings.db-wal that is a FIFO", Corruption::All},
   };
   return cases;
 }
@@ -535,12 +495,21 @@ TEST_P(StoreCorruption, IsSetAsideReportedAndReplaced) {
 
   // The fresh store works (holding the old values when they could be read) and is sound
   // on the next start.
-  if (GetParam().valuesKept) {
-    EXPECT_EQ(result.store->All().size(), 300u);
-    EXPECT_EQ(result.store->GetString("Key1"), std::string(100, 'b'));
-  } else {
-    EXPECT_TRUE(result.store->All().empty());
+  const auto kept = result.store->All();
+  switch (GetParam().kept) {
+    case Corruption::None: EXPECT_TRUE(kept.empty()); break;
+    case Corruption::All:
+      EXPECT_EQ(kept.size(), 300u);
+      EXPECT_EQ(result.store->GetString("Key1"), std::string(100, 'b'));
+      break;
+    case Corruption::Exact: EXPECT_LE(kept.size(), 300u); break;
   }
+  if (GetParam().kept != Corruption::None)
+    for (const auto& e : kept) {
+      ASSERT_EQ(e.key.rfind("Key", 0), 0u) << e.key;
+      const int i = std::stoi(e.key.substr(3));
+      EXPECT_EQ(e.value, std::string(100, static_cast<char>('a' + i % 26))) << e.key;
+    }
   EXPECT_TRUE(result.store->SetInt("TotalCoins", 350));
   result.store.reset();
   auto again = SettingsStore::Open(file());
