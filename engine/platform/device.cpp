@@ -76,6 +76,7 @@ int Device::ApiLevel() const {
 }
 
 void Device::ShareText(std::string_view subject, std::string_view text) {
+  if (shares_.size() >= kKeptShares) shares_.erase(shares_.begin());
   shares_.push_back({std::string(subject), std::string(text)});
   std::string line = "share: " + std::string(subject) + " | " + std::string(text);
 #ifdef __EMSCRIPTEN__
