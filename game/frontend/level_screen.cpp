@@ -74,6 +74,12 @@ void BuildLevelScreen(engine::World& world, engine::Object& parent, MenuHandler&
       status.overflow = engine::TextOverflow::Shrink;
       status.wrap = false;
       look::Shadowed(status, 0.4f);
+      // Child 3: the best time of a cleared level on the chosen vehicle, in its medal's colour.
+      engine::Text& best = engine::CreateLabel(world, t, "Best", {UiAnchor::StretchTop, {0, 12}, {-20, 34}}, "", 26,
+                                               {1, 1, 1, 1}, engine::FontStyle::Bold);
+      best.overflow = engine::TextOverflow::Shrink;
+      best.wrap = false;
+      look::Shadowed(best, 0.5f);
       engine::UiImage& band = engine::CreateImage(world, t, "Shine", {UiAnchor::StretchCenter, {0, 0}, {36, -16}},
                                                   {1, 1, 1, 0.4f});
       band.raycastTarget = false;

@@ -15,6 +15,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/content/level_builder.h"
 #include "game/play/play_labels.h"
 #include "game/vehicle/play_links.h"
 #include "game/state/scene_ids.h"
@@ -73,6 +74,7 @@ void GameManager::OnStart() {
 
 // The reload key: the scene again by its index, nothing saved first.
 void GameManager::OnFrame() {
+  CountRideFrame();
   auto* input = world().service<engine::InputRig>();
   if (input && input->GetKeyDown('r')) world().LoadScene(world().activeSceneIndex());
 }
@@ -110,6 +112,7 @@ void GameManager::CutsceneCompleted() {
   if (activeLevel) Show(activeLevel->initialCutscene, false);
   Show(ui.skip, false);
   SpawnBike();
+  StartRideClock();
   if (SoundHandler* sound = SoundHandler::instance.get()) sound->PlaySFX(1);
 }
 
@@ -128,6 +131,36 @@ engine::Routine GameManager::StartLevelCounting() {
   UnActiveCounter();
   ActiveBikeControls(true);
   Show(ui.game_Ui);
+  StartRideClock();
+}
+
+// --- ride time ----------------------------------------------------------------------------
+
+void GameManager::StartRideClock() {
+  if (gameOver || riding_) return;
+  riding_ = true;
+  rideTime = 0;
+  timedFrame_ = world().clock().frame;  // this frame's time was still the countdown's
+}
+
+// Each frame of the ride counts once, whichever of the frame's calls comes first (the
+// controller's frame or the finish in a physics step).
+void GameManager::CountRideFrame() {
+  const engine::GameClock& c = world().clock();
+  if (!riding_ || c.frame == timedFrame_) return;
+  timedFrame_ = c.frame;
+  if (c.timeScale > 0) rideTime += c.realDeltaTime;
+}
+
+void GameManager::StopRideClock() {
+  CountRideFrame();
+  riding_ = false;
+}
+
+MedalTimes GameManager::LevelMedals() const {
+  if (!activeLevel) return {};
+  auto* content = activeLevel->object().GetComponent<content::LevelContent>();
+  return content ? content->data.medals : MedalTimes{};
 }
 
 void GameManager::SpawnBike() {
@@ -327,6 +360,20 @@ void GameManager::Inspect(nlohmann::json& out) const {
   out["useBoost"] = useBoost;
   out["gameOver"] = gameOver;
   out["inWater"] = inWater;
+  out["rideTime"] = rideTime;
+  out["riding"] = riding_;
+  const MedalTimes medals = LevelMedals();
+  if (medals.any()) out["medals"] = {{"gold", medals.gold}, {"silver", medals.silver}, {"bronze", medals.bronze}};
+  if (auto best = BestTime(Store(const_cast<GameManager*>(this)->world()), LevelId(), VehicleId()))
+    out["bestTime"] = *best;
+  else
+    out["bestTime"] = nullptr;
+  if (rideResult_) {
+    out["result"] = {{"time", rideResult_->time},
+                     {"bestBefore", rideResult_->bestBefore ? nlohmann::json(*rideResult_->bestBefore) : nlohmann::json()},
+                     {"newBest", rideResult_->newBest},
+                     {"medal", rideResult_->medal}};
+  }
   if (engine::Object* cp = lastCheckPoint.get()) {
     glm::vec3 p = cp->node().position();
     out["lastCheckPoint"] = {{"name", cp->name}, {"position", {p.x, p.y, p.z}}};
