@@ -265,6 +265,8 @@ void ScriptRunner::Dump() {
   nlohmann::json events = nlohmann::json::array();
   for (const auto& e : rt_.analytics.events()) events.push_back({{"name", e.name}, {"t", e.gameTime}});
   j["events"] = events;
+  // The runtime keeps the last events only; a long run says how many went before them.
+  if (rt_.analytics.dropped() > 0) j["eventsDropped"] = rt_.analytics.dropped();
   j["log"] = engine::log::Tail(20);
   out_ << JsonText(j, 2) << '\n';
 }

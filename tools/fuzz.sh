@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets with clang (ASan + UBSan) into build-fuzz/ and runs each for
 # a bounded time, starting from the corpus in fuzz/corpus/<target>. New inputs found go to
 # build-fuzz/corpus/<target>; a crash leaves its input in build-fuzz/ and stops the script.
+# A target with fuzz/<name>.dict gets that dictionary; the content target takes inputs up
+# to 300 KB (a level file's size; deep nesting needs length).
 #   tools/fuzz.sh [SECONDS_PER_TARGET [TARGET...]]   (default 60 s, every fuzz/*_fuzz.cpp)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,9 +47,14 @@ export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
 for t in "${TARGETS[@]}"; do
   name="${t%_fuzz}"
   mkdir -p "build-fuzz/corpus/$name"
-  echo "== $t: ${SECONDS_PER_TARGET}s"
+  extra=()
+  [ -f "fuzz/$name.dict" ] && extra+=(-dict="../fuzz/$name.dict")
+  [ "$name" = content ] && extra+=(-max_len=300000)
+  echo "== $t: ${SECONDS_PER_TARGET}s ${extra[*]}"
   (cd build-fuzz && "./fuzz/$t" -max_total_time="$SECONDS_PER_TARGET" -timeout=20 -rss_limit_mb=4096 \
-     -print_final_stats=1 "corpus/$name" "../fuzz/corpus/$name" 2>&1 | grep -E "^#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|Test unit written" || true)
+     -print_final_stats=1 "${extra[@]}" "corpus/$name" "../fuzz/corpus/$name" 2>&1 |
+     grep -E "^#[0-9]+.*DONE|stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|Test unit written|Dictionary" || true)
+  echo "$t: corpus $(find "build-fuzz/corpus/$name" "fuzz/corpus/$name" -type f | wc -l) files"
   if compgen -G "build-fuzz/crash-*" >/dev/null || compgen -G "build-fuzz/timeout-*" >/dev/null ||
      compgen -G "build-fuzz/oom-*" >/dev/null; then
     echo "$t: found a failing input (build-fuzz/crash-*, timeout-* or oom-*)"; exit 1

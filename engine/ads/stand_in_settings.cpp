@@ -1,10 +1,11 @@
 #include "engine/ads/stand_in_settings.h"
 
-#include <charconv>
+#include <limits>
 #include <type_traits>
 
 #include "engine/ads/admob_stand_in.h"
 #include "engine/ads/pulse_ads_stand_in.h"
+#include "engine/core/script_number.h"
 #include "engine/core/world.h"
 #include "engine/platform/device.h"
 #include "engine/platform/firebase.h"
@@ -12,10 +13,8 @@
 namespace engine::ad_settings {
 
 std::optional<double> Number(std::string_view text) {
-  double v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return v;
+  // The scripts' checked reading: the whole text, finite (no "nan", no "inf").
+  return ScriptNumber(text, -std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
 }
 
 std::optional<bool> OnOff(std::string_view text) {

@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -20,6 +21,8 @@ struct LogState {
   std::uintmax_t maxFileBytes = kDefaultMaxFileBytes;
   bool quiet = false;
   std::deque<std::string> tail;
+  std::deque<std::string> beforeFile;  // lines written while no file was ever open
+  bool fileOpened = false;
   std::map<int, Listener> listeners;
   int nextId = 1;
   // Held while listeners run: they are called on the writing thread, one line at a
@@ -43,6 +46,30 @@ const char* Prefix(Level level) {
 }
 
 constexpr std::size_t kTailSize = 200;
+
+// Control bytes as \xNN, so a message cannot start a line of its own or move the cursor.
+void AppendEscaped(std::string& out, std::string_view raw) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (const char c : raw) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) {
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 15];
+    } else {
+      out += c;
+    }
+  }
+}
+
+// Cuts a line to at most `max` bytes (never inside a UTF-8 sequence) for a small file cap.
+std::string Cut(std::string text, std::size_t max) {
+  if (text.size() <= max) return text;
+  std::size_t keep = max;
+  while (keep > 0 && (static_cast<unsigned char>(text[keep]) & 0xC0) == 0x80) --keep;
+  text.resize(keep);
+  return text;
+}
 
 // The user's home folder as a prefix to hide: logs are shared in bug reports, and the
 // home path carries the user's name. Paths below it are written "~/...".
@@ -71,11 +98,35 @@ void Rotate(LogState& s) {
   s.fileBytes = 0;
 }
 
+// `flush` off for lines written every frame: the stream's buffer takes them.
+void WriteToFile(LogState& s, const std::string& line, bool flush = true) {
+  if (s.fileBytes > 0 && s.fileBytes + line.size() + 1 > s.maxFileBytes) Rotate(s);
+  if (!s.file.is_open()) return;
+  // A cap smaller than one line still holds: the line is cut to what fits.
+  const std::string& written =
+      line.size() + 1 > s.maxFileBytes ? Cut(line, s.maxFileBytes > 1 ? s.maxFileBytes - 1 : 0) : line;
+  s.file << written << '\n';
+  if (flush) s.file.flush();
+  s.fileBytes += written.size() + 1;
+}
+
 }  // namespace
+
+std::string Value(std::string_view raw, std::size_t maxBytes) {
+  std::string escaped;
+  escaped.reserve(std::min(raw.size(), maxBytes) + 16);
+  // Escaping at most four times what is kept is enough to fill the kept part.
+  AppendEscaped(escaped, raw.substr(0, maxBytes + 1));
+  if (raw.size() <= maxBytes && escaped.size() <= maxBytes) return escaped;
+  std::size_t keep = std::min(escaped.size(), maxBytes);
+  while (keep > 0 && (static_cast<unsigned char>(escaped[keep]) & 0xC0) == 0x80) --keep;
+  escaped.resize(keep);
+  return escaped + "... (" + std::to_string(raw.size()) + " bytes)";
+}
 
 void Write(Level level, std::string_view raw) {
   LogState& s = State();
-  const std::string message = HideHome(std::string(raw));
+  const std::string message = Value(HideHome(std::string(raw)), kMaxLineBytes);
   std::string line = std::string(Prefix(level)) + message;
   std::unique_lock<std::recursive_mutex> calling(s.calling);  // lines reach listeners in order
   std::unique_lock<std::mutex> hold(s.lock);
@@ -83,10 +134,10 @@ void Write(Level level, std::string_view raw) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   if (s.file.is_open()) {
-    if (s.fileBytes > 0 && s.fileBytes + line.size() + 1 > s.maxFileBytes) Rotate(s);
-    s.file << line << '\n';
-    s.file.flush();
-    s.fileBytes += line.size() + 1;
+    WriteToFile(s, line);
+  } else if (!s.fileOpened) {
+    s.beforeFile.push_back(line);
+    if (s.beforeFile.size() > kTailSize) s.beforeFile.pop_front();
   }
   s.tail.emplace_back(message);
   if (s.tail.size() > kTailSize) s.tail.pop_front();
@@ -100,18 +151,15 @@ void ToFile(std::string_view raw) {
   LogState& s = State();
   std::unique_lock<std::mutex> hold(s.lock);
   if (!s.file.is_open()) return;
-  const std::string line = std::string(Prefix(Level::Info)) + HideHome(std::string(raw));
-  if (s.fileBytes > 0 && s.fileBytes + line.size() + 1 > s.maxFileBytes) Rotate(s);
-  if (!s.file.is_open()) return;
-  s.file << line << '\n';
-  s.fileBytes += line.size() + 1;
+  const std::string line = std::string(Prefix(Level::Info)) + Value(HideHome(std::string(raw)), kMaxLineBytes);
+  WriteToFile(s, line, false);
 }
 
 void Info(std::string_view message) { Write(Level::Info, message); }
 void Warning(std::string_view message) { Write(Level::Warning, message); }
 void Error(std::string_view message) { Write(Level::Error, message); }
 
-bool OpenFile(const std::filesystem::path& path) {
+bool OpenFile(const std::filesystem::path& path, bool earlierLines) {
   LogState& s = State();
   std::unique_lock<std::mutex> hold(s.lock);
   s.file.close();
@@ -127,6 +175,10 @@ bool OpenFile(const std::filesystem::path& path) {
     Warning("cannot open log file " + path.string());
     return false;
   }
+  s.fileOpened = true;
+  if (earlierLines)
+    for (const std::string& line : s.beforeFile) WriteToFile(s, line);
+  s.beforeFile.clear();
   return true;
 }
 

@@ -4,7 +4,9 @@
 // Safe to call from any thread. Listeners run on the thread that writes the line, one
 // line at a time, in the order the lines were written.
 // The user's home folder is written "~" in every line. The file is kept under a size cap:
-// when full it becomes "<file>.1" (replacing the one before) and a new file starts.
+// when full it becomes "<file>.1" (replacing the one before) and a new file starts; no
+// write takes a file past the cap. A line is one line: control bytes in a message are
+// written as \xNN, and a message longer than kMaxLineBytes is cut, saying how much went.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -22,13 +24,22 @@ void Warning(std::string_view message);
 void Error(std::string_view message);
 void Write(Level level, std::string_view message);
 
+constexpr std::size_t kMaxLineBytes = 8192;
+constexpr std::size_t kMaxValueBytes = 160;
+// A value from outside the program (a stored text, a server's answer, a file's bytes) as
+// it should appear in a line: control bytes written \xNN, cut after `maxBytes` bytes
+// with "... (N bytes)" giving its whole length.
+std::string Value(std::string_view raw, std::size_t maxBytes = kMaxValueBytes);
+
 // An info line for the log file only (diagnostics written every frame): not to stderr,
 // the tail or the listeners, so it cannot flood the console or a script's trace; it
 // counts against the file's cap like any line. Without an open file it goes nowhere.
 void ToFile(std::string_view message);
 
 // Also appends every later line to this file. Returns false (and logs why) on failure.
-bool OpenFile(const std::filesystem::path& path);
+// With `earlierLines`, the lines written before any file was opened (the last 200: the
+// command line and the content are read before the game knows its folder) go in first.
+bool OpenFile(const std::filesystem::path& path, bool earlierLines = false);
 void CloseFile();
 // The log file's size cap (default 1 MiB).
 constexpr std::uintmax_t kDefaultMaxFileBytes = 1 << 20;

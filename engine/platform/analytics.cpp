@@ -1,18 +1,22 @@
 #include "engine/platform/analytics.h"
 
-#include <algorithm>
-
 namespace engine {
 
 void LocalAnalytics::CustomEvent(std::string_view name) {
   auto [game, real] = time_ ? time_() : std::pair<double, double>{0.0, 0.0};
+  if (events_.size() >= kKeptEvents) {
+    events_.pop_front();
+    ++dropped_;
+  }
   events_.push_back({std::string(name), game, real});
+  if (auto it = counts_.find(name); it != counts_.end()) ++it->second;
+  else counts_.emplace(std::string(name), 1);
   if (onEvent) onEvent(events_.back());
 }
 
 std::size_t LocalAnalytics::Count(std::string_view name) const {
-  return static_cast<std::size_t>(
-      std::count_if(events_.begin(), events_.end(), [&](const RecordedEvent& e) { return e.name == name; }));
+  auto it = counts_.find(name);
+  return it == counts_.end() ? 0 : it->second;
 }
 
 }  // namespace engine

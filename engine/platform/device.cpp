@@ -66,6 +66,7 @@ int Device::ApiLevel() const {
 }
 
 void Device::ShareText(std::string_view subject, std::string_view text) {
+  if (shares_.size() >= kKeptShares) shares_.erase(shares_.begin());
   shares_.push_back({std::string(subject), std::string(text)});
   std::string line = "share: " + std::string(subject) + " | " + std::string(text);
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(std::string(text).c_str()) == 0)

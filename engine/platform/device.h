@@ -4,6 +4,7 @@
 // every reading is a setting (defaults below) so that tests, players and scenario
 // scripts can play any device; a share is logged, recorded and, when a window is open,
 // put on the clipboard. (Opening addresses is DeviceServices' business.)
+#include <cstddef>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -43,6 +44,8 @@ public:
   // Shares a text with a subject through the system share sheet (desktop: clipboard
   // through SDL when its video part is running, the log, and the record).
   void ShareText(std::string_view subject, std::string_view text);
+  // The last kKeptShares shares, oldest first.
+  static constexpr std::size_t kKeptShares = 64;
   const std::vector<SharedText>& shares() const { return shares_; }
 
   // Settings by name: "model" TEXT, "api" N or "none", "memory" MB,

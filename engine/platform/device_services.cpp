@@ -46,6 +46,7 @@ bool DeviceServices::OpenURL(std::string_view address) {
 
 bool RecordingDeviceServices::OpenWebAddress(const std::string& address) {
   if (failOpen) return false;
+  if (opened.size() >= kKeptOpened) opened.erase(opened.begin());
   opened.push_back(address);
   log::Info("open address " + address);
   return true;

@@ -53,7 +53,8 @@ protected:
 // Headless runs and tests: remembers every request in order, opens and changes nothing.
 class RecordingDeviceServices : public DeviceServices {
 public:
-  std::vector<std::string> opened;  // addresses that passed the check
+  std::vector<std::string> opened;  // addresses that passed the check, the last kKeptOpened
+  static constexpr std::size_t kKeptOpened = 64;
   int vibrations = 0;
   int keepScreenOnCalls = 0;
   bool screenKeptOn = false;

@@ -1,9 +1,9 @@
 #include "engine/platform/firebase.h"
 
 #include <array>
-#include <charconv>
 
 #include "engine/core/log.h"
+#include "engine/core/script_number.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -37,11 +37,9 @@ std::string Apply(FirebaseStandIn::Settings* s, std::string_view key, std::strin
     return "";
   }
   if (key == "latency") {
-    double v = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-    if (ec != std::errc() || end != value.data() + value.size() || v < 0)
-      return "latency wants seconds (0 or more), got '" + std::string(value) + "'";
-    if (s) s->checkSeconds = v;
+    const auto v = ScriptNumber(value, 0, 3600);
+    if (!v) return "latency wants seconds from 0 to 3600, got '" + std::string(value) + "'";
+    if (s) s->checkSeconds = *v;
     return "";
   }
   return "unknown firebase setting '" + std::string(key) + "' (status, check, latency)";

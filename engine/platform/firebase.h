@@ -64,8 +64,10 @@ public:
   bool collectionEnabled() const { return collectionEnabled_; }
   bool checkPending() const { return static_cast<bool>(pending_); }
 
-  // What would have reached the analytics back end, in order.
-  const std::vector<RecordedEvent>& events() const { return sent_.events(); }
+  // What would have reached the analytics back end, in order (the last
+  // LocalAnalytics::kKeptEvents of it; Count and dropped cover the whole run).
+  const std::deque<RecordedEvent>& events() const { return sent_.events(); }
+  std::size_t dropped() const { return sent_.dropped(); }
   std::size_t Count(std::string_view name) const { return sent_.Count(name); }
   void Clear() { sent_.Clear(); }
 

@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+
+#include "engine/core/log.h"
 #include "engine/platform/device_services.h"
 
 namespace engine {
@@ -32,6 +35,21 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return t->cancel && t->cancel->load() ? 1 : 0;
 }
 
+// The host of an http or https address, read by curl's own parser; empty when none.
+std::string HostOf(const std::string& address) {
+  std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> url(curl_url(), curl_url_cleanup);
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, address.c_str(), 0) != CURLUE_OK) return {};
+  char* host = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || host == nullptr) return {};
+  std::string out = host;
+  curl_free(host);
+  return out;
+}
+
+bool IsLoopback(const std::string& host) {
+  return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
+}
+
 void InitCurlOnce() {
   static const bool ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
   (void)ok;
@@ -42,8 +60,12 @@ void InitCurlOnce() {
 TimeFetch FetchNetworkTime(const TimeServer& server, std::chrono::milliseconds timeout,
                            const std::atomic<bool>* cancel) {
   TimeFetch out;
-  if (!IsWebAddress(server.address)) {
-    out.error = "not an http or https address: '" + server.address + "'";
+  // The daily reward trusts this time: it comes over https only, where nobody on the way
+  // can change it. A server on this machine (loopback) may answer plain http: nothing it
+  // says crosses a network.
+  const bool https = server.address.rfind("https://", 0) == 0;
+  if (!IsWebAddress(server.address) || (!https && !IsLoopback(HostOf(server.address)))) {
+    out.error = "not an https address: '" + log::Value(server.address) + "'";
     return out;
   }
   if (const auto unread = UnreadTimeFields(server.format); !unread.empty()) {
@@ -59,9 +81,9 @@ TimeFetch FetchNetworkTime(const TimeServer& server, std::chrono::milliseconds t
   Transfer t;
   t.cancel = cancel;
   curl_easy_setopt(curl, CURLOPT_URL, server.address.c_str());
-  // Only web addresses, also after a redirect; bounded in time and size.
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // https only (plain http to loopback), and a redirect only to https; bounded in time and size.
+  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, https ? "https" : "http,https");
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
@@ -85,8 +107,8 @@ TimeFetch FetchNetworkTime(const TimeServer& server, std::chrono::milliseconds t
   }
   out.time = ParseTimeWithFormat(t.body, server.format);
   if (!out.time) {
-    std::string shown = t.body.substr(0, 80);
-    out.error = "answer '" + shown + "' does not match the format '" + server.format + "'";
+    // The server's bytes are shown escaped and cut: they must not make lines of their own.
+    out.error = "answer '" + log::Value(t.body, 80) + "' does not match the format '" + log::Value(server.format) + "'";
   }
   return out;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The time of day from network time servers: an HTTP or HTTPS request whose answer
+// The time of day from network time servers: an HTTPS request whose answer
 // body is a date and time in the server's own format. The servers are asked in list
 // order, each up to a number of attempts, on a worker thread; the frame loop polls.
 #include <atomic>
@@ -17,7 +17,7 @@ namespace engine {
 
 struct TimeServer {
   std::string name;     // shown in error lines
-  std::string address;  // http or https only
+  std::string address;  // https only; plain http to a loopback host (a server on this machine)
   std::string format;   // date::parse format of the answer body, e.g. "%FT%T%Ez"
 };
 

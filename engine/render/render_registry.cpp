@@ -34,6 +34,10 @@ void BillboardSet::OnDisable() {
 }
 
 void RenderScene::AddRenderer(MeshRenderer& r) {
+  // Holes are closed here too when they outnumber the renderers: a world nobody draws
+  // (headless runs) has no walk, and its registry would grow by every renderer that
+  // ever left.
+  if (rendererHoles_ > renderers_.size() / 2) CompactRegistry();
   r.registryIndex_ = renderers_.size();
   renderers_.push_back(&r);
 }

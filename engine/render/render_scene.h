@@ -63,6 +63,8 @@ public:
   // Builds and draws the scene into a viewport of this size.
   void Draw(glm::ivec2 viewportSize);
   std::size_t lastItemCount() const { return lastItems_; }
+  // Places in the registry of renderers, holes left by renderers since disabled included.
+  std::size_t rendererSlots() const { return renderers_.size(); }
 
 private:
   friend class CameraComponent;

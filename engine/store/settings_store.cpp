@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <new>
+#include <set>
 
 #include "engine/core/log.h"
 #include "engine/store/store_recovery.h"
@@ -12,6 +13,14 @@ namespace fs = std::filesystem;
 using namespace store_detail;
 
 namespace {
+std::string TypeText(int type) {
+  switch (type) {
+    case kTypeInt: return "an int";
+    case kTypeFloat: return "a float";
+    case kTypeString: return "a string";
+  }
+  return "a value of unknown type " + std::to_string(type);
+}
 
 bool IsDamage(int rc) { return (rc & 0xff) == SQLITE_CORRUPT || (rc & 0xff) == SQLITE_NOTADB; }
 
@@ -68,6 +77,16 @@ struct SettingsStore::Impl {
     if (hasMeta) touch = Prepare(d, kTouchMeta);
     return upsert && select && exists && remove && removeAll && all && begin && commit && rollback &&
            (touch || !hasMeta);
+  }
+
+  // Keys already said to hold something their reader cannot use: said once per key, as
+  // a reader may ask every frame.
+  mutable std::set<std::string, std::less<>> oddKeys;
+
+  void LogOdd(std::string_view key, const std::string& what) const {
+    if (oddKeys.contains(key)) return;
+    oddKeys.emplace(key);
+    log::Warning("settings store: \"" + log::Value(key) + "\" " + what);
   }
 
   // Damage is not logged here: it is dealt with (and reported in one line) once the call
@@ -176,7 +195,10 @@ struct SettingsStore::Impl {
     if (BindText(stmt, 1, key) != SQLITE_OK) return false;
     int rc = sqlite3_step(stmt);
     if (rc == SQLITE_ROW) {
-      if (sqlite3_column_int(stmt, 0) != type) return false;
+      if (const int stored = sqlite3_column_int(stmt, 0); stored != type) {
+        LogOdd(key, "holds " + TypeText(stored) + ", read as " + TypeText(type) + ": the default is used");
+        return false;
+      }
       return read(stmt);
     }
     if (rc != SQLITE_DONE) LogFailure("read", key, rc);
@@ -315,10 +337,18 @@ int SettingsStore::GetInt(std::string_view key, int defaultValue) const {
   int out = defaultValue;
   auto read = [&] {
     impl_->Get(key, kTypeInt, [&](sqlite3_stmt* stmt) {
-      if (sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) return false;
-      sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
-      if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) return false;
-      out = static_cast<int>(v);
+      if (sqlite3_column_type(stmt, 1) != SQLITE_INTEGER) {
+        impl_->LogOdd(key, "holds a value that is not a whole number: the default is used");
+        return false;
+      }
+      const sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
+      // Written by something else (an older build, another tool): the nearest int is the
+      // closest to what was meant.
+      constexpr sqlite3_int64 lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+      if (v < lo || v > hi)
+        impl_->LogOdd(key, "holds " + std::to_string(v) + ", beyond the int range: read as " +
+                               std::to_string(v < lo ? lo : hi));
+      out = static_cast<int>(v < lo ? lo : v > hi ? hi : v);
       return true;
     });
   };
@@ -337,7 +367,7 @@ float SettingsStore::GetFloat(std::string_view key, float defaultValue) const {
         // SQLite stores a NaN as NULL.
         case SQLITE_NULL: out = std::numeric_limits<float>::quiet_NaN(); return true;
         case SQLITE_FLOAT: out = static_cast<float>(sqlite3_column_double(stmt, 1)); return true;
-        default: return false;
+        default: impl_->LogOdd(key, "holds a value that is not a number: the default is used"); return false;
       }
     });
   };
@@ -352,7 +382,10 @@ std::string SettingsStore::GetString(std::string_view key, std::string_view defa
   std::string out;
   auto read = [&] {
     return impl_->Get(key, kTypeString, [&](sqlite3_stmt* stmt) {
-      if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT) return false;
+      if (sqlite3_column_type(stmt, 1) != SQLITE_TEXT) {
+        impl_->LogOdd(key, "holds a value that is not a text: the default is used");
+        return false;
+      }
       out = ColumnText(stmt, 1);
       return true;
     });

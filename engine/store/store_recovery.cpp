@@ -1,5 +1,6 @@
 #include "engine/store/store_recovery.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -92,6 +93,7 @@ int CheckSchema(sqlite3* db, std::string& what) {
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
     std::string verdict = ColumnText(check.get(), 0);
     if (verdict != "ok") {
+      std::replace(verdict.begin(), verdict.end(), '\n', ' ');  // SQLite's report spans lines; ours is one
       what = "failed its integrity check (" + verdict + ")";
       return SQLITE_OK;
     }

@@ -52,6 +52,7 @@ void FirebaseHandler::Inspect(nlohmann::json& out) const {
     nlohmann::json sent = nlohmann::json::array();
     for (const auto& e : standIn->events()) sent.push_back(e.name);
     out["sent"] = sent;
+    if (standIn->dropped() > 0) out["sentDropped"] = standIn->dropped();
   }
 }
 

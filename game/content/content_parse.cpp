@@ -58,7 +58,7 @@ PieceData ReadPiece(Reader& r, const std::vector<std::string>& types) {
   p.type = r.OneOf("type", types, types.front(), true);
   p.name = r.Text("name", "");
   p.position = r.Vec3("position", p.position, true);
-  p.rotation = r.Vec3("rotation", p.rotation);
+  p.rotation = r.Rotation("rotation", p.rotation);
   p.material = r.Text("material", "");
   if (types == kPieceTypes) {
     p.solid = r.Bool("solid", true);
@@ -134,7 +134,7 @@ VolumeData ReadVolume(Reader& r) {
   v.tag = r.OneOf("tag", kTags, "Untagged");
   v.position = r.Vec3("position", v.position, true);
   v.size = r.Size3("size", v.size, true);
-  v.rotation = r.Vec3("rotation", v.rotation);
+  v.rotation = r.Rotation("rotation", v.rotation);
   v.visible = r.Bool("visible", false);
   v.material = r.Text("material", "");
   r.Object("ambiance", [&](Reader& a) { v.ambiance = ReadAmbiance(a); });
@@ -144,14 +144,19 @@ VolumeData ReadVolume(Reader& r) {
 PathData ReadPath(Reader& r) {
   PathData p;
   p.name = r.Text("name", "", true);
-  p.points = r.Points("points", 2, true);
+  p.points = r.Points("points", 2, true, kMaxPieces);
   return p;
 }
+
+void PositionInWorld(Reader& r, const char* key, glm::vec3 p);
 
 TweenData ReadTween(Reader& r) {
   TweenData t;
   t.property = r.OneOf("property", {"position", "rotation", "scale"}, "position", true);
-  t.to = r.Vec3("to", t.to, true);
+  // A rotation tween may turn a piece round several times; positions stay in the world.
+  t.to = t.property == "rotation" ? r.Rotation("to", t.to, 3600.0f) : r.Vec3("to", t.to, true);
+  if (t.property == "rotation" && !r.Has("to")) r.errors().Add(r.PathOf("to"), "three numbers [x, y, z]", "nothing");
+  if (t.property != "rotation") PositionInWorld(r, "to", t.to);
   t.duration = r.Positive("duration", t.duration, true);
   t.delay = r.Number("delay", 0.0f, 0.0f, 600.0f);
   t.loop = r.OneOf("loop", {"none", "pingpong", "restart"}, "none");
@@ -188,6 +193,11 @@ LevelData ParseLevel(const Json& json, ErrorList& errors) {
     l.medals.silver = m.Positive("silver", 0.0f, true);
     l.medals.bronze = m.Positive("bronze", 0.0f, true);
   });
+  if (l.timeLimit > kMaxTimeLimit) {
+    r.errors().Add(r.PathOf("timeLimit"), "a time limit of at most " + std::to_string(static_cast<int>(kMaxTimeLimit)) +
+                                              " seconds", std::to_string(l.timeLimit));
+    l.timeLimit = kMaxTimeLimit;
+  }
   r.Object("start", [&](Reader& s) {
     l.start = s.Vec3("position", l.start, true);
     l.startHeading = s.Number("heading", 0.0f, -360.0f, 360.0f);
@@ -224,7 +234,7 @@ LevelData ParseLevel(const Json& json, ErrorList& errors) {
   r.Each("pieces", [&](Reader& p, std::size_t) {
     l.pieces.push_back(ReadPiece(p, kPieceTypes));
     PositionInWorld(p, "position", l.pieces.back().position);
-  }, true, 1);
+  }, true, 1, kMaxPieces);
   r.Each("water", [&](Reader& w, std::size_t) {
     WaterData d;
     d.name = w.Text("name", "");
@@ -234,7 +244,7 @@ LevelData ParseLevel(const Json& json, ErrorList& errors) {
     else d.size = size;
     d.depth = w.Positive("depth", d.depth);
     l.water.push_back(d);
-  });
+  }, false, 0, kMaxPieces);
   r.Each("checkpoints", [&](Reader& c, std::size_t) {
     CheckpointData d;
     d.name = c.Text("name", "");
@@ -242,21 +252,21 @@ LevelData ParseLevel(const Json& json, ErrorList& errors) {
     d.heading = c.Number("heading", 0.0f, -360.0f, 360.0f);
     d.size = c.Size3("size", d.size);
     l.checkpoints.push_back(d);
-  });
-  r.Each("triggers", [&](Reader& t, std::size_t) { l.triggers.push_back(ReadVolume(t)); });
+  }, false, 0, kMaxPieces);
+  r.Each("triggers", [&](Reader& t, std::size_t) { l.triggers.push_back(ReadVolume(t)); }, false, 0, kMaxPieces);
   r.Object("path", [&](Reader& p) {
     PathData d;
     d.name = "main";
-    d.points = p.Points("points", 2, true);
+    d.points = p.Points("points", 2, true, kMaxPieces);
     l.path = d;
   });
-  r.Each("paths", [&](Reader& p, std::size_t) { l.paths.push_back(ReadPath(p)); });
+  r.Each("paths", [&](Reader& p, std::size_t) { l.paths.push_back(ReadPath(p)); }, false, 0, kMaxPieces);
   r.Each("animatedTracks", [&](Reader& a, std::size_t) {
     AnimatedTrackData d;
     d.piece = a.Text("piece", "", true);
     a.Each("tweens", [&](Reader& t, std::size_t) { d.tweens.push_back(ReadTween(t)); }, true, 1);
     l.animatedTracks.push_back(d);
-  });
+  }, false, 0, kMaxPieces);
   r.Object("cutscene", [&](Reader& c) {
     CutsceneData d;
     d.cameraPath = c.Points("cameraPath", 2, true);
@@ -274,16 +284,17 @@ LevelData ParseLevel(const Json& json, ErrorList& errors) {
     });
     l.cutscene = d;
   });
-  r.Each("stunts", [&](Reader& p, std::size_t) { l.stunts.push_back(ReadPiece(p, kPieceTypes)); });
+  r.Each("stunts", [&](Reader& p, std::size_t) { l.stunts.push_back(ReadPiece(p, kPieceTypes)); }, false, 0, kMaxPieces);
   r.Each("generators", [&](Reader& g, std::size_t) {
     GeneratorData d;
     d.name = g.Text("name", "", true);
     d.position = g.Vec3("position", d.position, true);
     d.heading = g.Number("heading", 0.0f, -360.0f, 360.0f);
     PositionInWorld(g, "position", d.position);
-    g.Each("objects", [&](Reader& p, std::size_t) { d.objects.push_back(ReadPiece(p, kPieceTypes)); }, true, 1);
+    g.Each("objects", [&](Reader& p, std::size_t) { d.objects.push_back(ReadPiece(p, kPieceTypes)); }, true, 1,
+           kMaxPieces);
     l.generators.push_back(std::move(d));
-  });
+  }, false, 0, kMaxPieces);
   r.Each("cameras", [&](Reader& c, std::size_t) {
     CameraData d;
     d.name = c.Text("name", "", true);
@@ -303,7 +314,7 @@ LevelData ParseLevel(const Json& json, ErrorList& errors) {
     if (d.seconds > 600.0f) c.errors().Add(c.PathOf("seconds"), "seconds above 0 and up to 600", std::to_string(d.seconds));
     d.fieldOfView = c.Number("fieldOfView", d.fieldOfView, 20.0f, 100.0f);
     l.cameras.push_back(std::move(d));
-  });
+  }, false, 0, kMaxPieces);
   r.Each("characters", [&](Reader& c, std::size_t) {
     CharacterData d;
     d.name = c.Text("name", "", true);
@@ -312,7 +323,7 @@ LevelData ParseLevel(const Json& json, ErrorList& errors) {
     d.heading = c.Number("heading", 0.0f, -360.0f, 360.0f);
     d.color = c.Color("color", d.color);
     l.characters.push_back(d);
-  });
+  }, false, 0, kMaxPieces);
   r.Object("autopilot", [&](Reader& a) {
     l.autopilot.speed = a.Positive("speed", l.autopilot.speed, false, 10.0f);
     a.Each("marks", [&](Reader& m, std::size_t) {
@@ -557,7 +568,7 @@ VehicleData ParseVehicle(const Json& json, ErrorList& errors) {
       v.footR = g.Vec3("footR", v.footR, true);
     }, true);
     m.Each("cameraViews", [&](Reader& c, std::size_t) {
-      CameraViewData view{c.Vec3("position", {}, true), c.Vec3("rotation", {}), std::nullopt};
+      CameraViewData view{c.Vec3("position", {}, true), c.Rotation("rotation", {}), std::nullopt};
       if (c.Has("lookAt")) view.lookAt = c.Vec3("lookAt", {});
       v.cameraViews.push_back(view);
     });
@@ -623,6 +634,10 @@ GameSettingsData ParseSettings(const Json& json, ErrorList& errors) {
           continue;
         }
         for (const auto& [key, v] : values.items()) {
+          if (v.is_array() || v.is_object()) {
+            errors.Add("standIns." + section + "." + key, "a text, number or true/false", Shown(&v));
+            continue;
+          }
           std::string text = v.is_string() ? v.get<std::string>() : v.dump();
           if (std::string err = engine::ad_settings::Check(section, key, text); !err.empty())
             errors.Add("standIns." + section + "." + key, err, Shown(&v));
@@ -635,6 +650,7 @@ GameSettingsData ParseSettings(const Json& json, ErrorList& errors) {
 }
 
 ContentFile ParseContent(const std::string& text, ErrorList& errors) {
+  if (!CheckStructure(text, errors)) return {};
   Json json;
   try {
     json = Json::parse(text, nullptr, true, true);
@@ -669,9 +685,23 @@ ContentFile LoadContentFile(const std::filesystem::path& file, ErrorList& errors
     errors.Add("", "a readable file", "none could be opened");
     return {};
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  return ParseContent(text.str(), errors);
+  // A file over the cap is refused unread; the read stops one byte past the cap besides
+  // (a file that grew meanwhile).
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(file, ec);
+  if (!ec && size > kMaxFileBytes) {
+    errors.Add("", "a file of at most " + std::to_string(kMaxFileBytes >> 20) + " MB", std::to_string(size) + " bytes");
+    return {};
+  }
+  std::string text(ec ? 4096 : static_cast<std::size_t>(size) + 1, '\0');
+  std::size_t got = 0;
+  while (in && got <= kMaxFileBytes) {
+    if (got == text.size()) text.resize(std::min(text.size() * 2, kMaxFileBytes + 1));
+    in.read(text.data() + got, static_cast<std::streamsize>(text.size() - got));
+    got += static_cast<std::size_t>(in.gcount());
+  }
+  text.resize(got);
+  return ParseContent(text, errors);
 }
 
 }  // namespace game::content

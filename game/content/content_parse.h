@@ -13,6 +13,8 @@ namespace game::content {
 inline constexpr int kFormatVersion = 1;
 inline constexpr int kVehicleCount = 7;  // the garage's places, owned through "Car001".."Car007"
 inline constexpr float kWorldLimit = 5000.0f;  // metres from the origin a position may lie
+inline constexpr std::size_t kMaxPieces = 10000;  // entries of one list of a level
+inline constexpr float kMaxTimeLimit = 3600.0f;   // seconds
 
 LevelData ParseLevel(const Json& json, ErrorList& errors);
 VehicleData ParseVehicle(const Json& json, ErrorList& errors);

@@ -1,7 +1,10 @@
 #include "game/content/json_reader.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
+
+#include "engine/core/log.h"
 
 namespace game::content {
 
@@ -20,15 +23,158 @@ std::string RangeText(float lo, float hi) {
   return "a number from " + Num(lo) + " to " + Num(hi);
 }
 
-bool IsNumber(const Json& v) { return v.is_number() && std::isfinite(v.get<double>()); }
+// A number the game can hold: finite as a float, and 0 or at least the smallest normal
+// float (a denormal such as 5e-324 reads as 0, or slows every sum it enters).
+bool IsNumber(const Json& v) {
+  if (!v.is_number()) return false;
+  const double d = std::fabs(v.get<double>());
+  return std::isfinite(d) && d <= FLT_MAX && (d == 0.0 || d >= FLT_MIN);
+}
+
+// Texts are names, ids and addresses: a control byte (a NUL above all, which cuts the
+// text short wherever it is handed on as a C string) has no place in one.
+bool HasControlBytes(const std::string& text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) return true;
+  return false;
+}
+
+constexpr std::size_t kShownBytes = 48;
+
+// The JSON text of `v` into `out` until it holds more than kShownBytes; containers below
+// a few levels show as "[...]" / "{...}", so the walk is bounded whatever `v` holds.
+void Brief(const Json& v, std::string& out, int depth) {
+  if (out.size() > kShownBytes) return;
+  if (v.is_array() || v.is_object()) {
+    const bool array = v.is_array();
+    if (depth >= 3 && !v.empty()) {
+      out += array ? "[...]" : "{...}";
+      return;
+    }
+    out += array ? '[' : '{';
+    bool first = true;
+    for (auto it = v.begin(); it != v.end() && out.size() <= kShownBytes; ++it) {
+      if (!first) out += ',';
+      first = false;
+      if (!array) out += Json(it.key()).dump(-1, ' ', false, Json::error_handler_t::replace) + ":";
+      Brief(*it, out, depth + 1);
+    }
+    out += array ? ']' : '}';
+    return;
+  }
+  if (v.is_string()) {
+    const std::string& text = v.get_ref<const std::string&>();
+    out += Json(text.substr(0, kShownBytes + 1)).dump(-1, ' ', false, Json::error_handler_t::replace);
+    return;
+  }
+  out += v.dump();  // a number, true, false or null
+}
+
+// Follows the parse, keeping the path to where it is, so each fault can say where.
+class StructureCheck : public nlohmann::json_sax<Json> {
+public:
+  explicit StructureCheck(ErrorList& errors) : errors_(errors) {}
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(true); }
+  bool start_array(std::size_t) override { return Open(false); }
+  bool end_object() override { return Close(); }
+  bool end_array() override { return Close(); }
+
+  bool key(string_t& name) override {
+    Frame& f = frames_.back();
+    f.key = name;
+    const std::string shown = Json(name).dump(-1, ' ', false, Json::error_handler_t::replace);
+    if (HasControlBytes(name)) {
+      f.key = engine::log::Value(name);  // the path is printed: no raw control bytes in it
+      errors_.Add(Path(), "a field name without control characters", shown);
+      return false;
+    }
+    if (!f.keys.insert(name).second) {
+      errors_.Add(Path(), "each field once in an object", shown + " again");
+      return false;
+    }
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    // A syntax error, or a number too large for a double.
+    const std::string what = e.what();
+    auto at = what.find("parse error");
+    if (at == std::string::npos) at = what.find("number overflow");
+    errors_.Add("", "well-formed JSON", at == std::string::npos ? what : what.substr(at));
+    return false;
+  }
+
+private:
+  struct Frame {
+    bool object = false;
+    std::string key;       // objects: the field being read
+    std::size_t index = 0;  // arrays: the element being read
+    std::set<std::string> keys;
+  };
+
+  bool Value() {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    return true;
+  }
+  bool Open(bool object) {
+    if (frames_.size() >= kMaxNesting) {
+      errors_.Add(Path(), "at most " + std::to_string(kMaxNesting) + " levels of nesting", "deeper nesting");
+      return false;
+    }
+    frames_.push_back({object, {}, 0, {}});
+    return true;
+  }
+  bool Close() {
+    frames_.pop_back();
+    return Value();
+  }
+  std::string Path() const {
+    std::string p;
+    for (const Frame& f : frames_) {
+      if (f.object) {
+        if (f.key.empty() && f.keys.empty()) break;  // no field read yet
+        if (!p.empty()) p += '.';
+        p += f.key;
+      } else {
+        p += "[" + std::to_string(f.index) + "]";
+      }
+    }
+    return p;
+  }
+
+  ErrorList& errors_;
+  std::vector<Frame> frames_;
+};
 
 }  // namespace
 
 std::string Shown(const Json* value) {
   if (value == nullptr) return "nothing";
-  std::string s = value->dump();
-  if (s.size() > 48) s = s.substr(0, 45) + "...";
+  std::string s;
+  Brief(*value, s, 0);
+  if (s.size() > kShownBytes) s = s.substr(0, kShownBytes - 3) + "...";
   return s;
+}
+
+bool CheckStructure(const std::string& text, ErrorList& errors) {
+  if (text.size() > kMaxFileBytes) {
+    errors.Add("", "a file of at most " + std::to_string(kMaxFileBytes >> 20) + " MB",
+               std::to_string(text.size()) + " bytes");
+    return false;
+  }
+  StructureCheck check(errors);
+  const std::size_t before = errors.errors.size();
+  const bool ok = Json::sax_parse(text, &check, nlohmann::json::input_format_t::json, true, true);
+  if (!ok && errors.errors.size() == before) errors.Add("", "well-formed JSON", "a file that could not be read");
+  return ok;
 }
 
 Reader::Reader(const Json& value, std::string path, ErrorList& errors)
@@ -91,7 +237,9 @@ int Reader::Integer(const char* key, int fallback, int lo, int hi, bool required
     if (required) errors_.Add(PathOf(key), want, "nothing");
     return fallback;
   }
-  if (!v->is_number_integer() || v->get<long long>() < lo || v->get<long long>() > hi) {
+  // An unsigned value past the signed range would wrap negative when read as signed.
+  const bool wraps = v->is_number_unsigned() && v->get<unsigned long long>() > std::numeric_limits<long long>::max();
+  if (!v->is_number_integer() || wraps || v->get<long long>() < lo || v->get<long long>() > hi) {
     errors_.Add(PathOf(key), want, Shown(v));
     return fallback;
   }
@@ -114,8 +262,8 @@ std::string Reader::Text(const char* key, const std::string& fallback, bool requ
     if (required) errors_.Add(PathOf(key), "a text", "nothing");
     return fallback;
   }
-  if (!v->is_string()) {
-    errors_.Add(PathOf(key), "a text", Shown(v));
+  if (!v->is_string() || HasControlBytes(v->get_ref<const std::string&>())) {
+    errors_.Add(PathOf(key), "a text without control characters", Shown(v));
     return fallback;
   }
   return v->get<std::string>();
@@ -155,6 +303,19 @@ glm::vec3 Reader::Vec3(const char* key, glm::vec3 fallback, bool required) {
   return ReadVec3(*v, PathOf(key)).value_or(fallback);
 }
 
+glm::vec3 Reader::Rotation(const char* key, glm::vec3 fallback, float limit) {
+  const Json* v = Get(key);
+  if (v == nullptr) return fallback;
+  bool good = v->is_array() && v->size() == 3;
+  if (good)
+    for (const Json& c : *v) good = good && IsNumber(c) && std::fabs(c.get<double>()) <= limit;
+  if (!good) {
+    errors_.Add(PathOf(key), "three angles [pitch, yaw, roll] from -" + Num(limit) + " to " + Num(limit), Shown(v));
+    return fallback;
+  }
+  return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
+}
+
 glm::vec3 Reader::Size3(const char* key, glm::vec3 fallback, bool required) {
   const Json* v = Get(key);
   const char* want = "three numbers above 0 [x, y, z]";
@@ -167,6 +328,11 @@ glm::vec3 Reader::Size3(const char* key, glm::vec3 fallback, bool required) {
     errors_.Add(PathOf(key), want, Shown(v));
     return fallback;
   }
+  for (const Json& c : *v)
+    if (c.get<double>() < kMinSize || c.get<double>() > kMaxSize) {
+      errors_.Add(PathOf(key), "three sizes from " + Num(kMinSize) + " to " + Num(kMaxSize) + " [x, y, z]", Shown(v));
+      return fallback;
+    }
   return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
 }
 
@@ -215,9 +381,9 @@ std::vector<std::string> Reader::Texts(const char* key) {
   if (v == nullptr) return {};
   bool good = v->is_array();
   if (good)
-    for (const Json& n : *v) good = good && n.is_string();
+    for (const Json& n : *v) good = good && n.is_string() && !HasControlBytes(n.get_ref<const std::string&>());
   if (!good) {
-    errors_.Add(PathOf(key), "a list of texts", Shown(v));
+    errors_.Add(PathOf(key), "a list of texts without control characters", Shown(v));
     return {};
   }
   return v->get<std::vector<std::string>>();
@@ -236,7 +402,7 @@ bool Reader::Object(const char* key, const std::function<void(Reader&)>& read, b
 }
 
 void Reader::Each(const char* key, const std::function<void(Reader&, std::size_t)>& read, bool required,
-                  std::size_t minCount) {
+                  std::size_t minCount, std::size_t maxCount) {
   const Json* v = Get(key);
   const std::string want = minCount > 0 ? "a list of at least " + std::to_string(minCount) + " objects" : "a list";
   if (v == nullptr) {
@@ -247,13 +413,18 @@ void Reader::Each(const char* key, const std::function<void(Reader&, std::size_t
     errors_.Add(PathOf(key), want, Shown(v));
     return;
   }
+  if (v->size() > maxCount) {
+    errors_.Add(PathOf(key), "a list of at most " + std::to_string(maxCount) + " entries",
+                std::to_string(v->size()) + " entries");
+    return;
+  }
   for (std::size_t i = 0; i < v->size(); ++i) {
     Reader child((*v)[i], PathOf(key) + "[" + std::to_string(i) + "]", errors_);
     if (child.ok()) read(child, i);
   }
 }
 
-std::vector<glm::vec3> Reader::Points(const char* key, std::size_t minCount, bool required) {
+std::vector<glm::vec3> Reader::Points(const char* key, std::size_t minCount, bool required, std::size_t maxCount) {
   const Json* v = Get(key);
   const std::string want = "a list of at least " + std::to_string(minCount) + " points [x, y, z]";
   std::vector<glm::vec3> out;
@@ -263,6 +434,11 @@ std::vector<glm::vec3> Reader::Points(const char* key, std::size_t minCount, boo
   }
   if (!v->is_array() || v->size() < minCount) {
     errors_.Add(PathOf(key), want, Shown(v));
+    return out;
+  }
+  if (v->size() > maxCount) {
+    errors_.Add(PathOf(key), "a list of at most " + std::to_string(maxCount) + " points",
+                std::to_string(v->size()) + " points");
     return out;
   }
   for (std::size_t i = 0; i < v->size(); ++i)

@@ -22,11 +22,25 @@ namespace game::content {
 using Json = nlohmann::json;
 
 // What a value looks like in an error: the JSON text, shortened; "nothing" when absent.
+// Bounded in depth and length, so a hostile value costs no more than a short one.
 std::string Shown(const Json* value);
+
+// The limits a content file is held to before it is parsed.
+inline constexpr std::size_t kMaxFileBytes = 16u << 20;
+inline constexpr std::size_t kMaxNesting = 64;  // the formats nest a handful of levels
+
+// Checks a file's text before it is parsed into values: its size, nesting no deeper than
+// kMaxNesting, no field name twice in one object (JSON lets the last one win silently),
+// no control bytes in a field name, and well-formed JSON. Every fault found goes into
+// `errors` with its path; false when there was one.
+bool CheckStructure(const std::string& text, ErrorList& errors);
 
 class Reader {
 public:
   static constexpr float kAny = std::numeric_limits<float>::max();
+  // A box's sides: a millimetre up to ten kilometres.
+  static constexpr float kMinSize = 0.001f;
+  static constexpr float kMaxSize = 10000.0f;
 
   Reader(const Json& value, std::string path, ErrorList& errors);
   ~Reader();
@@ -49,7 +63,7 @@ public:
   std::string OneOf(const char* key, const std::vector<std::string>& allowed, const std::string& fallback,
                     bool required = false);
   glm::vec3 Vec3(const char* key, glm::vec3 fallback, bool required = false);
-  glm::vec3 Size3(const char* key, glm::vec3 fallback, bool required = false);  // every part above 0
+  glm::vec3 Size3(const char* key, glm::vec3 fallback, bool required = false);  // kMinSize..kMaxSize each
   glm::vec2 Vec2(const char* key, glm::vec2 fallback);
   glm::vec4 Color(const char* key, glm::vec4 fallback);  // [r, g, b] or [r, g, b, a], each 0..1
   std::vector<float> Numbers(const char* key, const std::vector<float>& fallback, std::size_t minCount,
@@ -58,11 +72,17 @@ public:
 
   // Calls `read` with a reader on the object `key` when it is present (and an object).
   bool Object(const char* key, const std::function<void(Reader&)>& read, bool required = false);
-  // Calls `read` for each element (each must be an object) of the array `key`.
+  static constexpr std::size_t kAnyCount = std::numeric_limits<std::size_t>::max();
+
+  // Calls `read` for each element (each must be an object) of the array `key`; a list of
+  // more than `maxCount` elements is refused whole.
   void Each(const char* key, const std::function<void(Reader&, std::size_t)>& read, bool required = false,
-            std::size_t minCount = 0);
+            std::size_t minCount = 0, std::size_t maxCount = kAnyCount);
   // Each element of `key` read as a point [x, y, z].
-  std::vector<glm::vec3> Points(const char* key, std::size_t minCount, bool required = false);
+  std::vector<glm::vec3> Points(const char* key, std::size_t minCount, bool required = false,
+                                std::size_t maxCount = kAnyCount);
+  // A rotation [pitch, yaw, roll] in degrees, each within +-`limit`.
+  glm::vec3 Rotation(const char* key, glm::vec3 fallback, float limit = 360.0f);
 
   // Marks `key` as known without reading it.
   void Skip(const char* key);

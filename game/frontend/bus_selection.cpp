@@ -10,6 +10,7 @@
 #include "game/frontend/frontend_access.h"
 #include "game/frontend/menu_handler.h"
 #include "game/frontend/stand_placement.h"
+#include "game/state/coins.h"
 #include "game/state/store_access.h"
 
 namespace game {
@@ -123,7 +124,7 @@ void BusSelection::Buy() { StartRoutine(BuyCar()); }
 engine::Routine BusSelection::BuyCar() {
   if (vehicleID < 0 || vehicleID > lastIndex()) co_return;
   engine::SettingsStore& store = Store(world());
-  int c = store.GetInt("TotalCoins");
+  int c = ReadCoins(store);
   int p = players[vehicleID].price;
   MenuHandler* menu = MenuHandler::instance.get();
   if (c < p) {
@@ -143,8 +144,8 @@ engine::Routine BusSelection::BuyCar() {
     store.SetInt(prefs[vehicleID], 1);
     SetShown(celebrations, true);
     UIDetails(vehicleID);
-    if (menu) menu->DeductFromCoins(c, c - p);
-    store.SetInt("TotalCoins", c - p);
+    if (menu) menu->DeductFromCoins(c, AddCoins(c, -static_cast<long long>(p)));
+    PayCoins(store, -static_cast<long long>(p));
   }
   if (SoundHandler* s = SoundHandler::instance.get()) s->DailyReeward();
   if (menu) menu->NotEnougCoins("NEW CAR PURCHASED");

@@ -41,7 +41,7 @@ void DailyRewards::OnFrame() {
   if (!result) return;
   network_.reset();
   for (const auto& f : result->failures)
-    engine::log::Error("Error Loading Cloud Clock: " + f.server + " Error:" + f.error);
+    engine::log::Error("Error Loading Cloud Clock: " + engine::log::Value(f.server) + " Error:" + f.error);
   if (!result->time) {
     Report(false);
     return;
@@ -75,14 +75,16 @@ void DailyRewards::CheckRewards() {
   if (auto parsed = engine::ParseRoundTripTime(text)) {
     unreadableTime_.clear();
     lastRewardTime = *parsed;
+    // A time before the last claim (the device clock set back) opens nothing: counting
+    // it as days passed would pay a reward for every turn of the clock.
     double hours = std::chrono::duration<double, std::ratio<3600>>(now - lastRewardTime).count();
-    days = static_cast<long long>(std::floor(std::fabs(hours) / 24.0));
+    days = hours < 0 ? 0 : static_cast<long long>(std::floor(hours / 24.0));
   } else {
     // An unreadable claim time must neither stop the rewards for good nor hand out the
     // whole cycle again: it counts as a claim one day ago, so the next day of the cycle
     // opens and its claim writes a good time. The text stays in the store until then.
     if (unreadableTime_ != text)
-      engine::log::Error(std::string(kTimeKey) + " holds '" + text +
+      engine::log::Error(std::string(kTimeKey) + " holds '" + engine::log::Value(text) +
                          "', which is not a time; the last claim counts as one day ago");
     unreadableTime_ = text;
     lastRewardTime = now - std::chrono::hours(24);

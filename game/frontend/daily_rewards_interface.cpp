@@ -12,6 +12,7 @@
 #include "game/frontend/frontend_access.h"
 #include "game/frontend/menu_handler.h"
 #include "game/frontend/ui_effects.h"
+#include "game/state/coins.h"
 #include "game/state/store_access.h"
 
 namespace game {
@@ -206,8 +207,7 @@ void DailyRewardsInterface::ClaimPrize(int day) {
   if (coins == 0) return;
   engine::SettingsStore& store = Store(world());
   if (day == 7) store.SetInt("Dayz", 0);
-  int total = store.GetInt("TotalCoins") + coins;
-  store.SetInt("TotalCoins", total);
+  int total = PayCoins(store, coins);
   if (MenuHandler* menu = MenuHandler::instance.get())
     if (menu->totalCoinText) menu->totalCoinText->text = std::to_string(total);
   TotalScoreUpdater(coins);

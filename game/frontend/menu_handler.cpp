@@ -13,6 +13,7 @@
 #include "game/frontend/bus_selection.h"
 #include "game/frontend/frontend_access.h"
 #include "game/frontend/stand_placement.h"
+#include "game/state/coins.h"
 #include "game/state/sound_manager.h"
 #include "game/state/store_access.h"
 
@@ -104,7 +105,7 @@ const std::map<std::string, MenuCommand, std::less<>>& Commands() {
                     Show(m.dailyReward);
                     Show(m.rewardCanvas);
                     Hide(m.menuScreen);
-                    if (m.rewardCoins) m.rewardCoins->text = std::to_string(Store(m.world()).GetInt("TotalCoins"));
+                    if (m.rewardCoins) m.rewardCoins->text = std::to_string(ReadCoins(Store(m.world())));
                   }, kCoinSpentSound, "DailyRewardIcon"}},
       {"RewardClaim", {[](MenuHandler& m) { Show(m.menuScreen); }, kCoinSpentSound, "DailyRewardClaim"}},
       {"RewardBack", {[](MenuHandler& m) { Show(m.menuScreen); }, 1, nullptr}},
@@ -148,7 +149,7 @@ void MenuHandler::OnStart() {
       sound->SetMusic();
       sound->SetSFX();
     }
-  if (engine::Text* t = totalCoinText.get()) t->text = std::to_string(store.GetInt("TotalCoins"));
+  if (engine::Text* t = totalCoinText.get()) t->text = std::to_string(ReadCoins(store));
   StartRoutine(ShowStandLater());
   if (SoundHandler* sound = SoundHandler::instance.get()) {
     if (sound->bgSource) sound->bgSource->SetVolume(1.0f);
@@ -193,9 +194,8 @@ void MenuHandler::NotEnougCoins(const std::string& msg) {
 
 void MenuHandler::AddRewardCoins() {
   engine::SettingsStore& store = Store(world());
-  int c = store.GetInt("TotalCoins");
-  ShopCoinsUpdater(c, c + 100);
-  store.SetInt("TotalCoins", c + 100);
+  int c = ReadCoins(store);
+  ShopCoinsUpdater(c, PayCoins(store, 100));
   NotEnougCoins("100 Coins Added.");
   SendEvent("WatchVideoCoinsAdded");
 }
@@ -206,7 +206,7 @@ void MenuHandler::DeductFromCoins(int cointStart, int rewards) { StartRoutine(Co
 engine::Routine MenuHandler::CountUp(int shown, int target) {
   for (;;) {
     if (shown < target) {
-      shown += 10;
+      shown = AddCoins(shown, 10);  // a purse near the int maximum must not wrap the label
       if (engine::Text* t = totalCoinText.get()) t->text = std::to_string(shown);
       if (SoundHandler* s = SoundHandler::instance.get()) s->PlayCoinSFX();
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/object.h"
 #include "engine/ui/text.h"
+#include "game/state/coins.h"
 #include "game/state/store_access.h"
 
 namespace game {
@@ -18,7 +19,7 @@ engine::Routine UpdateCoins::Refresh() {
 }
 
 void UpdateCoins::UpdateCurrency() {
-  if (engine::Text* t = currencyText.get()) t->text = std::to_string(Store(world()).GetInt("TotalCoins"));
+  if (engine::Text* t = currencyText.get()) t->text = std::to_string(ReadCoins(Store(world())));
 }
 
 }  // namespace game

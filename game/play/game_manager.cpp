@@ -18,6 +18,7 @@
 #include "game/content/level_builder.h"
 #include "game/play/play_labels.h"
 #include "game/vehicle/play_links.h"
+#include "game/state/coins.h"
 #include "game/state/scene_ids.h"
 #include "game/state/game_stat.h"
 #include "game/state/sound_handler.h"
@@ -61,7 +62,7 @@ void GameManager::ShowBoostParticle(bool shown) {
 void GameManager::OnStart() {
   StartRoutine(GenerateLevel());
   engine::SettingsStore& store = Store(world());
-  SetLabel(ui.totalCoinText, std::to_string(store.GetInt("TotalCoins")));
+  SetLabel(ui.totalCoinText, std::to_string(ReadCoins(store)));
   if (ui.musicSlider) ui.musicSlider->SetValue(store.GetFloat("MusicPrefs"));
   if (ui.sfxSlider) ui.sfxSlider->SetValue(store.GetFloat("SFXPrefs"));
   SetLabel(ChildLabel(ui.levelNo.get()), "Level: " + std::to_string(LevelId() + 1));
@@ -69,7 +70,7 @@ void GameManager::OnStart() {
   world().SetTimeScale(1.0);
   if (SoundHandler* sound = SoundHandler::instance.get())
     if (sound->bgSource) sound->bgSource->SetVolume(0.6f);
-  SetLabel(ui.totalRewardTextPause, std::to_string(store.GetInt("TotalCoins")));
+  SetLabel(ui.totalRewardTextPause, std::to_string(ReadCoins(store)));
 }
 
 // The reload key: the scene again by its index, nothing saved first.

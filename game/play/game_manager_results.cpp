@@ -18,6 +18,7 @@
 #include "game/play/game_manager.h"
 #include "game/play/play_labels.h"
 #include "game/vehicle/play_links.h"
+#include "game/state/coins.h"
 #include "game/state/game_stat.h"
 #include "game/state/sound_handler.h"
 #include "game/state/store_access.h"
@@ -115,8 +116,7 @@ void GameManager::CompletedFun(bool temp) {
     PlayBGSource(5, false);
     Event("FailedMission" + std::to_string(LevelId() + 1));
   }
-  engine::SettingsStore& store = Store(world());
-  store.SetInt("TotalCoins", store.GetInt("TotalCoins") + totalReward);
+  PayCoins(Store(world()), totalReward);
 }
 
 engine::Routine GameManager::CompleteLevel() {
@@ -155,12 +155,12 @@ void GameManager::RecordRide() {
 }
 
 void GameManager::LevelAnimations() {
-  int c = Store(world()).GetInt("TotalCoins");
+  int c = ReadCoins(Store(world()));
   if (ui.levelComplete) ui.levelComplete->SetActive(true);
   StartRoutine(ScoreUpdater(stuntReward / 2, stuntReward, ui.stuntRewardText, 2));
   StartRoutine(TotalRewardUpdater(0, ui.rewardText, reward / 15, reward, 2, ui.levelNo));
   StartRoutine(TotalRewardUpdater(0, ui.totalRewardText, totalReward / 15, totalReward, 2.2f, ui.levelNo));
-  StartRoutine(TotalRewardUpdater(c, ui.totalCoinText, totalReward / 15, c + totalReward, 2.2f, ui.coinImg1));
+  StartRoutine(TotalRewardUpdater(c, ui.totalCoinText, totalReward / 15, AddCoins(c, totalReward), 2.2f, ui.coinImg1));
 }
 
 // Counts in steps of 5 and stops on the last count (never writes `reward` itself).
@@ -188,7 +188,7 @@ engine::Routine GameManager::TotalRewardUpdater(int cointStart, TextRef countTex
   int count = cointStart;
   for (;;) {
     if (count < rewards) {
-      count += step;
+      count = AddCoins(count, step);  // the coin label may count up to the int maximum
       SetLabel(countText, std::to_string(count));
       CoinSound();
     }
@@ -213,12 +213,12 @@ void GameManager::DoubleReward() {
   stuntReward *= 2;
   totalReward *= 2;
   engine::SettingsStore& store = Store(world());
-  int c = store.GetInt("TotalCoins");
+  int c = ReadCoins(store);
   StartRoutine(ScoreUpdater(stuntReward / 2, stuntReward, ui.stuntRewardText, 0.2f));
   StartRoutine(TotalRewardUpdater(0, ui.rewardText, 30, reward, 0.2f, ui.levelNo));
   StartRoutine(TotalRewardUpdater(totalReward / 2, ui.totalRewardText, 30, totalReward, 0.4f, ui.levelNo));
-  StartRoutine(TotalRewardUpdater(c, ui.totalCoinText, 30, c + totalReward, 0.4f, ui.coinImg1));
-  store.SetInt("TotalCoins", c + totalReward);
+  StartRoutine(TotalRewardUpdater(c, ui.totalCoinText, 30, AddCoins(c, totalReward), 0.4f, ui.coinImg1));
+  PayCoins(store, totalReward);
   Event("DoubleRewardWatchVideo");
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/ads/admob_stand_in.h"
 #include "engine/ads/pulse_ads_stand_in.h"
+#include "engine/ads/stand_in_settings.h"
 #include "engine/platform/device.h"
 #include "engine/platform/firebase.h"
 
@@ -52,6 +53,23 @@ TEST(StandInSettings, GoodValuesAreTakenAndBadOnesNamed) {
   EXPECT_EQ(d.Set("network", "mobile"), "");
   EXPECT_TRUE(d.online());
   EXPECT_GT(engine::Device().memoryMB, 0);
+}
+
+// The twelve numeric settings read numbers as the scripts do: NaN and infinities are
+// refused with the setting's name, whether from a script line or the settings file.
+TEST(StandInSettings, NumbersThatAreNotFiniteAreRefused) {
+  const std::pair<const char*, const char*> numeric[] = {
+      {"admob", "fill"},  {"admob", "initlatency"}, {"admob", "loadlatency"}, {"admob", "video"},
+      {"admob", "reward"}, {"admob", "seed"},       {"pulse", "fill"},        {"pulse", "initlatency"},
+      {"pulse", "loadlatency"}, {"pulse", "video"}, {"pulse", "seed"},        {"firebase", "latency"},
+  };
+  for (const auto& [section, key] : numeric) {
+    EXPECT_EQ(engine::ad_settings::Check(section, key, "1"), "") << section << " " << key;
+    for (const char* bad : {"nan", "NaN", "-nan", "inf", "-inf", "infinity", "1e999", "1 ", ""}) {
+      const std::string err = engine::ad_settings::Check(section, key, bad);
+      EXPECT_NE(err.find(key), std::string::npos) << section << " " << key << " '" << bad << "': " << err;
+    }
+  }
 }
 
 }  // namespace

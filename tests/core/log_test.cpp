@@ -56,6 +56,43 @@ TEST_F(LogFile, StaysUnderItsCapByRotating) {
   EXPECT_EQ(ReadAll(dir / "stuntbike.log.1").size(), 2001u);
 }
 
+TEST_F(LogFile, EveryWriteKeepsTheCapAndOneMessageIsOneLine) {
+  // A value from outside may be huge or carry line breaks; neither may outgrow the file's
+  // cap or start a line of its own.
+  struct Case {
+    std::uintmax_t cap;
+    std::string message;
+  };
+  const Case cases[] = {
+      {1 << 20, std::string(3 << 20, 'x')},           // a 3 MB stored value
+      {1 << 20, "answer 'ok\nerror: forged'\r\x1b[2J"},  // line breaks and a terminal escape
+      {64, std::string(500, 'y')},                      // a cap smaller than one line
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir / "capped.log";
+    fs::remove(file);
+    fs::remove(dir / "capped.log.1");
+    log::SetMaxFileBytes(c.cap);
+    ASSERT_TRUE(log::OpenFile(file));
+    for (int i = 0; i < 3; ++i) log::Info(c.message);
+    log::CloseFile();
+    for (const fs::path& f : {file, fs::path(dir / "capped.log.1")}) {
+      if (!fs::exists(f)) continue;
+      EXPECT_LE(fs::file_size(f), c.cap) << c.message.substr(0, 20);
+      const std::string text = ReadAll(f);
+      int lines = 0;
+      for (char ch : text) {
+        lines += ch == '\n';
+        EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20) << int(ch);
+      }
+      EXPECT_GE(lines, 1);
+    }
+  }
+  EXPECT_EQ(log::Value("a\nb\x01"), "a\\x0ab\\x01");
+  EXPECT_EQ(log::Value(std::string(500, 'z'), 10), std::string(10, 'z') + "... (500 bytes)");
+  EXPECT_EQ(log::Tail(1).back().size() <= log::kMaxLineBytes, true);
+}
+
 TEST_F(LogFile, HomeFolderIsWrittenAsTilde) {
   const char* old = std::getenv("HOME");
   const std::string saved = old ? old : "";

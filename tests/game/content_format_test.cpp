@@ -112,7 +112,72 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"a medal left out", "/medals", Json::parse(R"({"gold": 20, "silver": 25})"), "medals.bronze",
                "above 0", "nothing"},
         Broken{"unknown medal", "/medals", Json::parse(R"({"gold": 20, "silver": 25, "bronze": 30, "platinum": 9})"),
-               "medals.platinum", "a field this format knows", "platinum"}));
+               "medals.platinum", "a field this format knows", "platinum"},
+        // Numbers a float cannot hold, or that make no sense where they stand.
+        Broken{"rotation of 1e30", "/pieces/0/rotation", Json::parse("[1e30, 0, 0]"), "pieces[0].rotation",
+               "angles", "1e+30"},
+        Broken{"rotation of -1e30", "/triggers/0/rotation", Json::parse("[0, -1e30, 0]"), "triggers[0].rotation",
+               "angles", "-1e+30"},
+        Broken{"time limit of 1e300", "/timeLimit", 1e300, "timeLimit", "above 0", "1e+300"},
+        Broken{"time limit of a day", "/timeLimit", 86400, "timeLimit", "at most 3600", "86400"},
+        Broken{"box size 5e-324", "/pieces/0/size", Json::parse("[8, 5e-324, 100]"), "pieces[0].size", "above 0",
+               "e-324"},
+        Broken{"box size of a hair", "/pieces/0/size", Json::parse("[8, 1e-6, 100]"), "pieces[0].size",
+               "from 0.001", "1e-06"},
+        Broken{"ramp height 1e-40", "/pieces/1/height", 1e-40, "pieces[1].height", "above 0", "1e-40"},
+        Broken{"NUL in a name", "/pieces/0/name", std::string("Ro\0ad", 5), "pieces[0].name",
+               "without control characters", "\\u0000"},
+        Broken{"a value nested deep", "/timeLimit", Json::parse("[[[[[[[[[[[[[[[[[[[[1]]]]]]]]]]]]]]]]]]]]"),
+               "timeLimit", "above 0", "[[[[...]]]]"}));
+
+// Faults found before the values are read: each names the file and where in it.
+TEST(ContentFormat, StructureIsCheckedBeforeTheValuesAreRead) {
+  const std::string deep = std::string(70000, '[') + std::string(70000, ']');
+  const std::string ok64 = "{\"kind\": \"level\", \"x\": " + std::string(63, '[') + std::string(63, ']') + "}";
+  const std::string deep65 = "{\"kind\": \"level\", \"x\": " + std::string(64, '[') + std::string(64, ']') + "}";
+  std::string manyPieces = GoodLevel().dump();
+  {
+    Json j = GoodLevel();
+    for (int i = 0; i < 10001; ++i) j["pieces"].push_back(j["pieces"][0]);
+    manyPieces = j.dump();
+  }
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* path;
+    const char* expected;
+    const char* found;
+  };
+  const Case cases[] = {
+      {"70 000 levels of nesting", deep, "[0][0][0]", "at most 64 levels of nesting", "deeper nesting"},
+      {"65 levels in a field", deep65, "x[0][0]", "at most 64 levels", "deeper"},
+      {"a field twice", R"({"kind": "level", "timeLimit": 60, "timeLimit": 90})", "timeLimit", "each field once",
+       "\"timeLimit\" again"},
+      {"a field twice, deeper", R"({"kind": "level", "pieces": [{"type": "box"}, {"type": "box", "type": "ramp"}]})",
+       "pieces[1].type", "each field once", "\"type\" again"},
+      {"a control byte in a field name", std::string("{\"kind\": \"level\", \"na\\u0000me\": 1}"), "na\\x00me",
+       "without control characters", "\\u0000"},
+      {"a file over 16 MB", std::string(kMaxFileBytes + 1, ' '), "", "at most 16 MB", "bytes"},
+      {"10 003 pieces", manyPieces, "pieces", "at most 10000 entries", "10003 entries"},
+  };
+  for (const Case& c : cases) {
+    ErrorList errors;
+    errors.file = "hostile.json";
+    ParseContent(c.text, errors);
+    ASSERT_FALSE(errors.ok()) << c.what;
+    bool matched = false;
+    for (const ContentError& e : errors.errors)
+      matched = matched || (e.Message().rfind("hostile.json: ", 0) == 0 && e.path.rfind(c.path, 0) == 0 &&
+                            e.expected.find(c.expected) != std::string::npos &&
+                            e.found.find(c.found) != std::string::npos);
+    EXPECT_TRUE(matched) << c.what << ":\n" << errors.Text().substr(0, 2000);
+    for (const ContentError& e : errors.errors) EXPECT_LT(e.Message().size(), 1000u) << c.what;
+  }
+  // 64 levels are allowed: only the unknown field is reported.
+  ErrorList errors;
+  ParseContent(ok64, errors);
+  for (const ContentError& e : errors.errors) EXPECT_EQ(e.expected.find("nesting"), std::string::npos) << e.Message();
+}
 
 TEST(ContentFormat, MalformedJsonIsReportedWithItsPlace) {
   ErrorList errors;
@@ -188,6 +253,16 @@ TEST_F(ContentFolder, ValidatorPrintsEachErrorAndCountsBadFiles) {
   EXPECT_NE(text.find("1 of 2 content files good"), std::string::npos) << text;
   std::ostringstream none;
   EXPECT_EQ(Validate(dir / "missing", none), 1);
+}
+
+TEST_F(ContentFolder, AFileOverTheCapIsRefusedUnreadAndNamed) {
+  const auto huge = dir / "huge.json";
+  std::ofstream(huge) << "{";
+  std::filesystem::resize_file(huge, kMaxFileBytes + 1);  // sparse: costs no disk
+  std::ostringstream out;
+  EXPECT_EQ(Validate(huge, out), 1);
+  EXPECT_NE(out.str().find("huge.json: expected a file of at most 16 MB, found 16777217 bytes"), std::string::npos)
+      << out.str();
 }
 
 TEST_F(ContentFolder, OwnLevelsJoinTheShippedOnesAndBadOnesAreDropped) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 #include "engine/platform/iso_time.h"
@@ -21,6 +22,7 @@ namespace {
 
 // A one-answer-per-connection HTTP server on the loopback interface, on a port the
 // system picks; each request gets `body` (or a 500 while `failFirst` requests remain).
+// A body that starts with "HTTP/" is sent as the whole reply.
 class LocalTimeServer {
 public:
   explicit LocalTimeServer(std::string body, int failFirst = 0) : body_(std::move(body)), failLeft_(failFirst) {
@@ -56,6 +58,7 @@ private:
       bool fail = failLeft_ > 0;
       if (fail) --failLeft_;
       std::string reply = fail ? "HTTP/1.1 500 Oops\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
+                          : body_.rfind("HTTP/", 0) == 0 ? body_
                                : "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
                                      std::to_string(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_;
       (void)!write(c, reply.data(), reply.size());
@@ -142,13 +145,40 @@ TEST_F(DailyRewardTest, ADayOpensAfterTwentyFourHoursAndAMissedDayStartsOver) {
     int hoursAfterDayThree;
     int available;
   };
-  const Case cases[] = {{23, 0}, {24, 4}, {30, 4}, {47, 4}, {48, 1}, {50, 1}, {-30, 4}};
+  // A device clock before the last claim opens nothing, however far back it is set.
+  const Case cases[] = {{23, 0}, {24, 4}, {30, 4}, {47, 4}, {48, 1}, {50, 1}, {-1, 0}, {-25, 0}, {-30, 0}, {-50, 0}};
   for (const Case& c : cases) {
     ClaimedDay(3, At(2026, 12, 23) - std::chrono::hours(c.hoursAfterDayThree));
     LoadMenu();
     EXPECT_EQ(Timer().availableReward, c.available) << c.hoursAfterDayThree << " h";
     EXPECT_EQ(Active(kWindow), c.available > 0) << c.hoursAfterDayThree << " h";
   }
+}
+
+TEST_F(DailyRewardTest, MovingTheClockBackAndForthPaysOnlyTheDaysThatPassed) {
+  store().SetInt("FirstTimePrivacy", 1);
+  LoadMenu();
+  Claim();  // day 1 at the device's time
+  ASSERT_EQ(store().GetInt("LastReward"), 1);
+  // Back 25 h, forward 25 h, six times over, reopening the menu each time: the clock
+  // never gets a day past the claim, so nothing more is paid.
+  for (int i = 0; i < 6; ++i) {
+    rt->deviceClock.Advance(i % 2 == 0 ? -std::chrono::hours(25) : std::chrono::hours(25));
+    LoadMenu();
+    EXPECT_EQ(Timer().availableReward, 0) << i;
+    if (Timer().availableReward > 0) Claim();
+  }
+  EXPECT_EQ(store().GetInt("LastReward"), 1);
+  EXPECT_EQ(store().GetInt("TotalCoins"), 200);
+}
+
+TEST_F(DailyRewardTest, AClockBeforeTheLastClaimCountsDownTheHoursPart) {
+  // Claimed 25 h after the device's time: 49 h to the next day, shown as its hours part.
+  ClaimedDay(2, At(2026, 12, 23) + std::chrono::hours(25));
+  LoadMenu();
+  EXPECT_EQ(Timer().availableReward, 0);
+  EXPECT_EQ(Label(std::string(kWindow) + "/Card/TimeDue"), "Come back in 01:00:00 for your next reward");
+  EXPECT_EQ(std::chrono::duration_cast<std::chrono::hours>(Timer().GetTimeDifference()).count(), 49);
 }
 
 TEST_F(DailyRewardTest, TheCountdownOpensTheNextDayWhenItRunsOut) {
@@ -159,6 +189,15 @@ TEST_F(DailyRewardTest, TheCountdownOpensTheNextDayWhenItRunsOut) {
   Frames(2);
   EXPECT_EQ(Timer().availableReward, 3);
   EXPECT_EQ(Label(std::string(kWindow) + "/Card/TimeDue"), "Claim your reward!!");
+}
+
+TEST_F(DailyRewardTest, APrizeOnAFullPurseStopsAtTheIntMaximum) {
+  store().SetInt("FirstTimePrivacy", 1);
+  store().SetInt("TotalCoins", std::numeric_limits<int>::max() - 50);
+  LoadMenu();
+  Claim();
+  EXPECT_EQ(store().GetInt("TotalCoins"), std::numeric_limits<int>::max());
+  EXPECT_EQ(Label(kCoins), std::to_string(std::numeric_limits<int>::max()));
 }
 
 TEST_F(DailyRewardTest, DaySevenPaysAThousandAndStartsANewCycle) {
@@ -215,6 +254,22 @@ TEST_F(DailyRewardTest, AnUnreadableClaimTimeCountsAsADayAgoAndIsRepairedByTheNe
   }
 }
 
+TEST_F(DailyRewardTest, AHugeUnreadableClaimTimeIsLoggedShort) {
+  const std::string huge(3 << 20, '7');
+  ClaimedDay(2, At(2026, 12, 22));
+  store().SetString("LastRewardTime", huge);
+  LoadMenu();
+  LoadMenu();
+  int lines = 0;
+  for (const auto& line : logLines) {
+    if (line.rfind("LastRewardTime holds '", 0) != 0) continue;
+    ++lines;
+    EXPECT_LT(line.size(), 400u);
+    EXPECT_NE(line.find("... (3145728 bytes)"), std::string::npos);
+  }
+  EXPECT_GE(lines, 1);
+}
+
 TEST_F(DailyRewardTest, NetworkClockAsksServersInOrderWithBoundedAttempts) {
   LocalTimeServer server("2026-12-25T12:00:00+00:00\n", 2);
   ClaimedDay(1, At(2026, 12, 24, 6));  // 30 h before the network's time, 18 h after the device's
@@ -233,6 +288,30 @@ TEST_F(DailyRewardTest, NetworkClockAsksServersInOrderWithBoundedAttempts) {
   rt->deviceClock.Advance(std::chrono::hours(1));
   Frames(1);
   EXPECT_EQ(engine::FormatRoundTripTime(Timer().now).substr(0, 16), "2026-12-25T13:00");
+}
+
+TEST_F(DailyRewardTest, NetworkTimeComesOverHttpsOnly) {
+  // Plain http off this machine is refused before anything is sent; a redirect to plain
+  // http is not followed; a server's bytes reach the log escaped, on one line.
+  LocalTimeServer redirect("HTTP/1.1 302 Found\r\nLocation: http://127.0.0.1:1/time\r\nContent-Length: 0\r\n"
+                           "Connection: close\r\n\r\n");
+  LocalTimeServer forged("not a time\nerror: forged line");
+  store().SetInt("FirstTimePrivacy", 1);
+  world().LoadScene(kMenuScene);
+  Frames(1);
+  Timer().timeServers = {{"plain", "http://time.example.com/now", "%FT%T%Ez"},
+                         {"redirect", redirect.address(), "%FT%T%Ez"},
+                         {"forged", forged.address(), "%FT%T%Ez"}};
+  Timer().attemptsPerServer = 1;
+  WaitForTime();
+  EXPECT_EQ(Timer().timeState(), DailyRewards::TimeState::Failed);
+  EXPECT_TRUE(LogHas("Error Loading Cloud Clock: plain Error:not an https address: 'http://time.example.com/now'"));
+  EXPECT_EQ(ErrorLines("redirect"), 1);
+  EXPECT_EQ(redirect.requests(), 1);
+  EXPECT_FALSE(LogHas("Error Loading Cloud Clock: redirect Error:Couldn't connect"));  // never went to port 1
+  EXPECT_TRUE(LogHas("answer 'not a time\\x0aerror: forged line'"));
+  for (const auto& line : logLines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+  EXPECT_FALSE(Active(kWindow));
 }
 
 TEST_F(DailyRewardTest, NoNetworkTimeKeepsTheWindowShut) {

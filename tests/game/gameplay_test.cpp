@@ -3,6 +3,8 @@
 // interface driver.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <set>
 #include <string>
 #include <vector>
@@ -510,6 +512,23 @@ TEST_F(GameplayTest, ReplayingAnEarlierLevelOpensNothingAndTheLastLevelStaysLast
     EXPECT_EQ(store().GetInt("Mode1Pref"), c.after);
     EXPECT_EQ(store().GetInt("TotalCoins"), 350 * (c.level + 1));
   }
+}
+
+// A purse near the int maximum: the payout and the doubled reward fill it, never wrap it.
+TEST_F(GameplayTest, PayoutsOnAFullPurseStopAtTheIntMaximum) {
+  Start([](GameManager& g) { g.levels.assign(2, BuiltInLevel()); GameStat::instance->levelId = 1; });
+  store().SetInt("TotalCoins", 2147483600);
+  gm->ButtonActions("Finish");
+  Run(5.1);
+  EXPECT_EQ(store().GetInt("TotalCoins"), std::numeric_limits<int>::max());
+  Run(9.5);
+  if (rt->adOverlay->fullScreenOpen()) rt->adOverlay->CloseFullScreen();
+  Frames(1);
+  ASSERT_EQ(driver.Tap("Canvas/LevelComplete/Card/DoubleReward"), "");
+  ASSERT_TRUE(RewardRelay::instance->Fire());
+  EXPECT_EQ(store().GetInt("TotalCoins"), std::numeric_limits<int>::max());
+  Run(6);
+  EXPECT_EQ(gm->ui.totalCoinText->text, std::to_string(std::numeric_limits<int>::max()));
 }
 
 TEST_F(GameplayTest, DoubleRewardCreditsTwiceTheTotalMoreThroughTheBoundRewardAction) {

@@ -96,6 +96,16 @@ TEST_F(GarageTest, BuyingWithExactlyThePriceOwnsTheVehicleAndEmptiesTheCoins) {
   EXPECT_TRUE(Active(std::string(kGarage) + "/Celebration"));
 }
 
+TEST_F(GarageTest, ANegativeTotalLeftByAnOverflowBuysNothing) {
+  OpenGarage();
+  Browse(1);
+  store().SetInt("TotalCoins", -2147483346);
+  Tap(std::string(kGarage) + "/Card/Buy");
+  EXPECT_EQ(store().GetInt("Car002"), 0);
+  EXPECT_EQ(Message(), "NOT ENOUGH COINS");
+  EXPECT_EQ(store().GetInt("TotalCoins"), -2147483346);  // left for a payment to mend
+}
+
 TEST_F(GarageTest, OneCoinTooFewRefusesAndOpensTheShopAfterAFifthOfASecond) {
   OpenGarage();
   Browse(5);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/ui/fade_group.h"
 #include "engine/ui/slider.h"
 #include "game/frontend/bus_selection.h"
@@ -126,6 +128,21 @@ TEST_F(MenuTest, ScreensFollowTheFlowThroughTaps) {
   EXPECT_EQ(store().GetInt("Quality"), 2);
   Tap("Canvas/Settings/Card/Save");
   EXPECT_FALSE(Active("Canvas/Settings"));
+}
+
+TEST_F(MenuTest, VideoCoinsOnAFullPurseStopAtTheIntMaximum) {
+  ReturningPlayer();
+  store().SetInt("TotalCoins", std::numeric_limits<int>::max() - 40);
+  LoadMenu();
+  Menu().AddRewardCoins();
+  EXPECT_EQ(store().GetInt("TotalCoins"), std::numeric_limits<int>::max());
+  // A total an older build left below 0 shows as 0 and is paid into from 0.
+  store().SetInt("TotalCoins", -2147483346);
+  LoadMenu();
+  EXPECT_EQ(Label(kCoins), "0");
+  EXPECT_TRUE(LogHas("TotalCoins holds -2147483346, below 0; read as 0"));
+  Menu().AddRewardCoins();
+  EXPECT_EQ(store().GetInt("TotalCoins"), 100);
 }
 
 TEST_F(MenuTest, VideoCoinsAreStoredAtOnceAndCountedUpInStepsOfTen) {

@@ -155,5 +155,26 @@ TEST(RenderSceneRegistry, WalkSeesExactlyTheDrawableRenderersAndLights) {
   EXPECT_EQ(count(), 2u);
 }
 
+// A world that is never drawn (the headless game, the soak) builds and clears scenes for
+// ever: the registry keeps no more than twice the renderers that are enabled.
+TEST(RenderSceneRegistry, StaysBoundedWhenNothingDraws) {
+  NullRenderDevice device;
+  World w;
+  RenderScene scene(w, device);
+  MeshHandle mesh = device.UploadMesh(MakeBox());
+  Object& keep = w.Build("Keep", [&](Object& o) { o.AddComponent<MeshRenderer>().mesh = mesh; });
+  for (int ride = 0; ride < 200; ++ride) {
+    std::vector<Object*> pieces;
+    for (int i = 0; i < 50; ++i)
+      pieces.push_back(&w.Build("Piece", [&](Object& o) { o.AddComponent<MeshRenderer>().mesh = mesh; }));
+    for (Object* p : pieces) w.DestroyNow(*p);
+  }
+  EXPECT_LE(scene.rendererSlots(), 2u * 51u);
+  RenderList list;
+  scene.Build(list);
+  EXPECT_EQ(list.items.size(), 1u);
+  EXPECT_TRUE(keep.GetComponent<MeshRenderer>()->isActiveAndEnabled());
+}
+
 }  // namespace
 }  // namespace engine

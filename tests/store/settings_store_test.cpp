@@ -280,6 +280,34 @@ TEST_F(StoreFile, OpenCreatesParentDirsAndLogsNothing) {
   EXPECT_TRUE(log.lines.empty());
 }
 
+// Values another program (or an older build) wrote: out of the int range, or of another
+// type than the reader's. Each reads as the nearest valid value or the default, and each
+// key is named in the log once however often it is read.
+TEST_F(StoreFile, ValuesNoReaderCanUseAreLoggedOncePerKey) {
+  SettingsStore::Open(file()).store->SetInt("Seed", 1);
+  RawSql(file(),
+         "INSERT INTO settings (key, type, value) VALUES"
+         " ('TotalCoins', 1, 5000000000), ('Low', 1, -5000000000), ('Text', 1, 'abc'),"
+         " ('Volume', 2, 'loud'), ('Name', 3, 42), ('Kind', 3, 'a text')");
+  auto store = SettingsStore::Open(file()).store;
+  LogCapture log;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(store->GetInt("TotalCoins"), std::numeric_limits<int>::max());
+    EXPECT_EQ(store->GetInt("Low"), std::numeric_limits<int>::min());
+    EXPECT_EQ(store->GetInt("Text", 7), 7);
+    EXPECT_EQ(store->GetFloat("Volume", 0.5f), 0.5f);
+    EXPECT_EQ(store->GetString("Name", "d"), "d");
+    EXPECT_EQ(store->GetInt("Kind", 3), 3);  // a text read as an int
+  }
+  for (const char* key : {"TotalCoins", "Low", "Text", "Volume", "Name", "Kind"}) {
+    int lines = 0;
+    for (const auto& line : log.lines) lines += line.find("\"" + std::string(key) + "\"") != std::string::npos;
+    EXPECT_EQ(lines, 1) << key;
+  }
+  EXPECT_EQ(store->GetInt("Seed"), 1);  // a sound value says nothing
+  EXPECT_EQ(log.lines.size(), 6u);
+}
+
 TEST_F(StoreFile, ValuesPersistAcrossReopen) {
   {
     auto store = SettingsStore::Open(file()).store;
