@@ -95,8 +95,8 @@ std::string CsvRow(const FrameSummary& s, const BenchmarkSettings& b) {
          Fixed(b.scaleMax, 3);
 }
 
-int BusiestLevel() {
-  const auto& levels = game::content::GameContent().levels;
+int BusiestLevel(const game::content::ContentSet& content) {
+  const auto& levels = content.levels;
   int best = -1;
   std::size_t most = 0;
   for (std::size_t i = 0; i < levels.size(); ++i) {

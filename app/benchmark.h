@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace game::content {
+struct ContentSet;
+}
+
 namespace app {
 
 struct FrameSummary {
@@ -44,7 +48,7 @@ std::string CsvHeader();
 std::string CsvRow(const FrameSummary& s, const BenchmarkSettings& b);
 
 // The shipped level with the most pieces, stunt objects, water and triggers (-1: none).
-int BusiestLevel();
+int BusiestLevel(const game::content::ContentSet& content);
 // The recorded ride the benchmark replays (a scenario script of key presses by frame).
 std::filesystem::path BenchmarkRidePath();
 // The name of a quality step (0 Low, 1 Medium, 2 High; others Medium).

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "game/content/content_library.h"
+#include "game/content/ride_scene.h"
 
 #include <algorithm>
 #include <charconv>
@@ -136,12 +137,13 @@ std::string CommandLine::Parse(int argc, char** argv) {
   if (benchmark && (!scriptPath.empty() || rideLevel >= 0 || !screenshot.empty()))
     return "--benchmark plays its own recorded ride: leave out --script, --ride and --screenshot";
   // The levels and vehicles on offer include the player's own folder.
-  game::content::SetContentOptions({{}, contentDir, contentOnly});
-  if (level >= game::GameplayLevelCount())
-    return "--level " + std::to_string(level) + ": there are levels 0 to " + std::to_string(game::GameplayLevelCount() - 1);
-  if (vehicle >= game::GameplayVehicleCount())
+  content = std::make_shared<const game::content::ContentSet>(game::content::LoadContent(ContentFolders()));
+  if (level >= game::GameplayLevelCount(*content))
+    return "--level " + std::to_string(level) + ": there are levels 0 to " +
+           std::to_string(game::GameplayLevelCount(*content) - 1);
+  if (vehicle >= game::GameplayVehicleCount(*content))
     return "--vehicle " + std::to_string(vehicle) + ": there are vehicles 0 to " +
-           std::to_string(game::GameplayVehicleCount() - 1);
+           std::to_string(game::GameplayVehicleCount(*content) - 1);
   return "";
 }
 
@@ -159,10 +161,15 @@ RuntimeOptions CommandLine::RuntimeOptionsFor(bool headlessRun) const {
   o.dataDir = dataDir;
   o.seed = seed;
   o.audio = HeadlessAudio(headlessRun, std::getenv("ALSOFT_CONF"), std::getenv("ALSOFT_DRIVERS"));
+  o.content = ContentFolders();
+  o.loadedContent = content;
   return o;
 }
 
+game::content::ContentOptions CommandLine::ContentFolders() const { return {{}, contentDir, contentOnly}; }
+
 bool CommandLine::StartFirstScene(engine::World& world) const {
+  if (rideLevel >= 0) game::content::SetRideChoice(world, rideLevel, rideVehicle);
   if (!LoadSceneChecked(world, scene)) return false;
   game::ChooseLevelAndVehicle(world, level, vehicle);
   return true;

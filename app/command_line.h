@@ -2,6 +2,7 @@
 // The game's command line.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/runtime.h"
@@ -36,12 +37,15 @@ struct CommandLine {
   int level = -1;    // --level: 0-based level id for the gameplay scene (-1: the stored choice)
   int vehicle = -1;  // --vehicle: the garage's vehicle index (-1: the stored choice)
   std::uint64_t seed = 0;
+  // The levels and vehicles on offer (the shipped ones and --content), loaded by Parse.
+  std::shared_ptr<const game::content::ContentSet> content;
 
   // Returns an error text, or "" when every option was understood.
   std::string Parse(int argc, char** argv);
   RuntimeOptions RuntimeOptionsFor(bool headlessRun) const;
-  // Asks for the first scene and hands --level and --vehicle to the gameplay scene;
-  // false when there is no such scene.
+  game::content::ContentOptions ContentFolders() const;  // --content, --content-only
+  // Asks for the first scene and hands --level and --vehicle to the gameplay scene (and
+  // --ride to the ride scene); false when there is no such scene.
   bool StartFirstScene(engine::World& world) const;
   static const char* Usage();
 };

@@ -103,11 +103,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!cl.validatePath.empty()) return game::content::Validate(cl.validatePath, std::cout) == 0 ? 0 : 1;
-  if (cl.rideLevel >= 0) game::content::SetRideChoice(cl.rideLevel, cl.rideVehicle);
   if (cl.benchmark) {
     cl.scriptPath = app::BenchmarkRidePath();
     cl.scene = 2;
-    if (cl.level < 0) cl.level = app::BusiestLevel();
+    if (cl.level < 0) cl.level = app::BusiestLevel(*cl.content);
     if (cl.vehicle < 0) cl.vehicle = 0;
     if (cl.seed == 0) cl.seed = 1;  // the same run every time
   }

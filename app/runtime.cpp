@@ -44,6 +44,7 @@ Runtime::Runtime(const RuntimeOptions& options)
       recordedDevices(world.Install<engine::RecordingDeviceServices>()),
       lifecycle(world.Install<engine::AppLifecycle>()),
       mixers(world.Install<game::SoundMixers>()) {
+  world.Install<game::content::ContentLibrary>(options.content, options.loadedContent);
   devices = &recordedDevices;
   if (options.devices) {
     devices = options.devices;
@@ -101,16 +102,16 @@ Runtime::Runtime(const RuntimeOptions& options)
   world.Alias<engine::pulse::PulseAds>(*pulseAds);
   game::ApplyStandInSettings(world);  // the settings file's "standIns" section
 
-  inputHook_ = world.AddHook(engine::Phase::FrameStart, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
+  inputHook_ = world.AddHook(engine::Phase::FrameStart, engine::HookOrder::InputFrame, [this](double) { input.BeginFrame(world.clock().realDeltaTime); });
   // The settings panel's "Quality" step (0 low, 1 medium, 2 high) sets what the renderer
   // does; before any choice is stored the renderer does everything.
   // Read again only after a write to the store (a read is a database query).
-  qualityHook_ = world.AddHook(engine::Phase::FrameStart, [this, seen = std::optional<std::uint64_t>()](double) mutable {
+  qualityHook_ = world.AddHook(engine::Phase::FrameStart, engine::HookOrder::RenderQuality, [this, seen = std::optional<std::uint64_t>()](double) mutable {
     if (seen == store->Writes()) return;
     seen = store->Writes();
     render->quality = engine::RenderQuality::ForStep(store->GetInt("Quality", 2));
   });
-  audioHook_ = world.AddHook(engine::Phase::LateFrame,
+  audioHook_ = world.AddHook(engine::Phase::LateFrame, engine::HookOrder::Audio,
                              [this](double) { audio->Update(static_cast<float>(world.clock().realDeltaTime)); });
 
   if (options.registerScenes) game::RegisterScenes(world);

@@ -17,6 +17,7 @@
 #include "engine/platform/device_clock.h"
 #include "engine/platform/device_services.h"
 #include "engine/store/settings_store.h"
+#include "game/content/content_library.h"
 #include "game/state/sound_mixers.h"
 
 namespace engine {
@@ -48,6 +49,10 @@ struct RuntimeOptions {
   engine::RenderDevice* renderDevice = nullptr;
   // Browser, vibration, screen and quit; null: the recording stand-in (no browser opens).
   engine::DeviceServices* devices = nullptr;
+  // The content the world runs on (its ContentLibrary service): the folders, and the set
+  // when the caller has loaded it already (null: loaded on first use).
+  game::content::ContentOptions content;
+  std::shared_ptr<const game::content::ContentSet> loadedContent;
 };
 
 class Runtime {

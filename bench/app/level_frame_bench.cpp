@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   }
   int busiest = 0;
   std::size_t most = 0;
-  const auto& levels = game::content::GameContent().levels;
+  const game::content::ContentSet shipped = game::content::LoadContent({});
+  const auto& levels = shipped.levels;
   for (std::size_t i = 0; i < levels.size(); ++i)
     if (levels[i].pieces.size() >= most) {
       most = levels[i].pieces.size();
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
   for (int step : {2, 1, 0}) {
     app::Runtime rt(bench::HeadlessOptions(7, renderer.get()));
     rt.store->SetInt("Quality", step);
-    game::content::SetRideChoice(busiest, 0);
+    game::content::SetRideChoice(rt.world, busiest, 0);
     rt.world.LoadScene(11);
     engine::UiRenderBridge bridge(*renderer);
     engine::UiDrawList drawList;

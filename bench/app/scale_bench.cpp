@@ -213,7 +213,7 @@ void BM_DestroyPieces(benchmark::State& state) {
     rt->world.Frame(1.0 / 60.0);
     engine::Object* root = rt->world.Find("Pieces");
     // As game code does it: inside a frame, so the world frees them at its end.
-    engine::HookHandle hook = rt->world.AddHook(engine::Phase::Input, [root](double) {
+    engine::HookHandle hook = rt->world.AddHook(engine::Phase::Input, engine::HookOrder::Test, [root](double) {
       for (std::size_t i = 0; i < root->childCount(); ++i) root->child(i)->Destroy();
     });
     state.ResumeTiming();

@@ -31,7 +31,7 @@ std::string CountdownText(double left) {
 }  // namespace
 
 AdOverlay::AdOverlay(World& world) : world_(world) {
-  hook_ = world.AddHook(Phase::LateFrame, [this](double) { Update(world_.clock().realDeltaTime); });
+  hook_ = world.AddHook(Phase::LateFrame, HookOrder::AdOverlay, [this](double) { Update(world_.clock().realDeltaTime); });
 }
 
 Object& AdOverlay::Root() {

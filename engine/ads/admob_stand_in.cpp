@@ -225,7 +225,7 @@ std::string admob::AdError::ToString() const {
 
 AdMobStandIn::AdMobStandIn(World& world, Device* device, AdOverlay* overlay, AdActivity* activity)
     : world_(world), device_(device), overlay_(overlay), activity_(activity) {
-  hook_ = world.AddHook(Phase::LateFrame, [this](double) { Deliver(); });
+  hook_ = world.AddHook(Phase::LateFrame, HookOrder::AdMob, [this](double) { Deliver(); });
 }
 
 AdMobStandIn::~AdMobStandIn() = default;

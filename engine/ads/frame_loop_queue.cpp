@@ -9,7 +9,7 @@ void FrameLoopQueue::Attach(World& world) {
     std::lock_guard lock(mutex_);
     loop_ = std::this_thread::get_id();
   }
-  hook_ = world.AddHook(Phase::FrameStart, [this](double) { RunPending(); });
+  hook_ = world.AddHook(Phase::FrameStart, HookOrder::FrameLoopQueue, [this](double) { RunPending(); });
 }
 
 void FrameLoopQueue::Enqueue(std::function<void()> work) {

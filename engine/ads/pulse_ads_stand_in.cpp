@@ -63,7 +63,7 @@ using namespace pulse;
 
 PulseAdsStandIn::PulseAdsStandIn(World& world, Device* device, AdOverlay* overlay, AdActivity* activity)
     : world_(world), device_(device), overlay_(overlay), activity_(activity) {
-  hook_ = world.AddHook(Phase::LateFrame, [this](double) { Deliver(); });
+  hook_ = world.AddHook(Phase::LateFrame, HookOrder::PulseAds, [this](double) { Deliver(); });
 }
 
 void PulseAdsStandIn::Initialize(const std::string& gameId, bool testMode,

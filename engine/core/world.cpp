@@ -95,10 +95,14 @@ bool World::Owns(const void* service) const {
   return std::any_of(owned_.begin(), owned_.end(), [&](auto& o) { return o->get() == service; });
 }
 
-HookHandle World::AddHook(Phase phase, std::function<void(double)> hook) {
+HookHandle World::AddHook(Phase phase, HookOrder order, std::function<void(double)> hook) {
   auto entry = std::make_shared<HookEntry>();
   entry->fn = std::move(hook);
-  hooks_[phase].push_back(entry);
+  entry->order = order;
+  auto& list = hooks_[phase];
+  // After every hook of the same or an earlier key (a running phase's snapshot is its own).
+  auto at = std::upper_bound(list.begin(), list.end(), order, [](HookOrder o, const auto& e) { return o < e->order; });
+  list.insert(at, entry);
   std::weak_ptr<HookEntry> weak = entry;
   return HookHandle(
       [this, phase, weak] {

@@ -10,7 +10,9 @@
 //      hooks (the physics world steps and delivers trigger and collision events)
 //   5. OnFrame of every component
 //   6. timed routines whose wait is over resume
-//   7. OnLateFrame of every component, then LateFrame hooks (camera, audio, drawing)
+//   7. OnLateFrame of every component, then LateFrame hooks (ad and analytics
+//      deliveries, the ad overlay, audio); nothing draws here: the runner draws the
+//      frame after Frame() returns
 //   8. objects marked destroyed are destroyed; a requested scene load happens
 //   9. FrameEnd hooks
 //
@@ -25,7 +27,8 @@
 // Ownership: the world owns the services installed into it (Install) and ends them
 // after its objects, in reverse order; a service owned elsewhere registers with
 // Provide and its handle withdraws it. AddHook returns a handle that unregisters the
-// hook when it goes.
+// hook when it goes. Inside a phase hooks run by their HookOrder key (hook_order.h,
+// the one list of that order).
 #include <cmath>
 #include <functional>
 #include <map>
@@ -37,6 +40,7 @@
 #include "engine/core/check.h"
 #include "engine/core/game_clock.h"
 #include "engine/core/hook_handle.h"
+#include "engine/core/hook_order.h"
 #include "engine/core/object.h"
 #include "engine/core/random.h"
 #include "engine/core/routine.h"
@@ -167,10 +171,11 @@ public:
     return slot < services_.size() && services_[slot] ? static_cast<T*>(services_[slot]->service) : nullptr;
   }
 
-  // Hooks for engine systems (physics, input, audio, drawing). Called in add order;
-  // hooks added while a phase runs wait for its next run, removed ones are skipped.
-  // For PhysicsStep the argument is the step length; otherwise the frame's game time.
-  [[nodiscard]] HookHandle AddHook(Phase phase, std::function<void(double)> hook);
+  // Hooks for engine systems (physics, input, audio, ads). Called by `order` (see
+  // hook_order.h), equal keys in add order; hooks added while a phase runs wait for its
+  // next run, removed ones are skipped. For PhysicsStep the argument is the step
+  // length; otherwise the frame's game time.
+  [[nodiscard]] HookHandle AddHook(Phase phase, HookOrder order, std::function<void(double)> hook);
 
   // Class-wide instances (see WorldInstance): the component registered under `key`.
   Component* InstanceOf(const void* key) const;
@@ -238,6 +243,7 @@ private:
   };
   struct HookEntry {
     std::function<void(double)> fn;
+    HookOrder order = HookOrder::Test;
     bool active = true;
   };
   // Each service type's index into services_, numbered on first use (the same in every world).

@@ -47,7 +47,7 @@ PhysicsScene::PhysicsScene(World& world)
     : world_(world),
       physics_(std::make_unique<PhysicsWorld>()),
       service_(world.Provide<PhysicsScene>(this)),
-      stepHook_(world.AddHook(Phase::PhysicsStep, [this](double dt) { Step(dt); })) {}
+      stepHook_(world.AddHook(Phase::PhysicsStep, HookOrder::PhysicsWorld, [this](double dt) { Step(dt); })) {}
 
 PhysicsScene::~PhysicsScene() {
   // Withdraw first: components that leave later find no scene and keep inert handles.

@@ -63,7 +63,7 @@ std::string_view DependencyStatusName(DependencyStatus status) {
 
 void FirebaseStandIn::Attach(World& world) {
   World* w = &world;
-  hook_ = world.AddHook(Phase::LateFrame, [this, w](double) { Deliver(w->clock().realTime); });
+  hook_ = world.AddHook(Phase::LateFrame, HookOrder::AnalyticsSdk, [this, w](double) { Deliver(w->clock().realTime); });
 }
 
 void FirebaseStandIn::CheckAndFixDependenciesAsync(std::function<void(std::optional<DependencyStatus>)> continuation) {

@@ -32,8 +32,8 @@ UiSystem::UiSystem(World& world)
       fonts_(textures_),
       sprites_(textures_),
       service_(world.Provide<UiSystem>(this)),
-      inputHook_(world.AddHook(Phase::Input, [this](double) { DeliverPending(); })),
-      endHook_(world.AddHook(Phase::FrameEnd, [this](double) { touches_.EndFrame(); })) {}
+      inputHook_(world.AddHook(Phase::Input, HookOrder::UiPointer, [this](double) { DeliverPending(); })),
+      endHook_(world.AddHook(Phase::FrameEnd, HookOrder::UiTouches, [this](double) { touches_.EndFrame(); })) {}
 
 UiSystem::~UiSystem() = default;
 

@@ -69,7 +69,7 @@ void Build(engine::Object& root) {
   ads._BannerPostions = BannerPosition::Top;
   ads._NativeBannerPostions = BannerPosition::BottomLeft;
   // The deployment's ad units come from the game's settings file when it has them.
-  if (const auto& settings = content::GameContent().settings) {
+  if (const auto& settings = content::GameContent(w).settings) {
     ads.BannerID = settings->bannerId;
     ads.NativeBannerID = settings->mediumRectangleId;
     ads.InterstitialID = settings->interstitialId;

@@ -7,7 +7,7 @@
 namespace game {
 
 void ApplyStandInSettings(engine::World& world) {
-  const auto& settings = content::GameContent().settings;
+  const auto& settings = content::GameContent(world).settings;
   if (!settings) return;
   for (const auto& s : settings->standIns)
     if (std::string err = engine::ad_settings::Apply(world, s.section, s.key, s.value); !err.empty())

@@ -4,6 +4,7 @@
 #include <set>
 #include <system_error>
 
+#include "engine/core/world.h"
 #include "engine/core/log.h"
 #include "game/content/content_parse.h"
 
@@ -109,25 +110,19 @@ int Validate(const fs::path& path, std::ostream& out) {
   return bad;
 }
 
-namespace {
-ContentOptions& Options() {
-  static ContentOptions o;
-  return o;
-}
-std::optional<ContentSet>& Loaded() {
-  static std::optional<ContentSet> set;
-  return set;
-}
-}  // namespace
+ContentLibrary::ContentLibrary(ContentOptions options, std::shared_ptr<const ContentSet> loaded)
+    : options_(std::move(options)), set_(std::move(loaded)) {}
 
-void SetContentOptions(const ContentOptions& options) {
-  Options() = options;
-  Loaded().reset();
+const ContentSet& ContentLibrary::set() {
+  if (!set_) set_ = std::make_shared<const ContentSet>(LoadContent(options_));
+  return *set_;
 }
 
-const ContentSet& GameContent() {
-  if (!Loaded()) Loaded() = LoadContent(Options());
-  return *Loaded();
+ContentLibrary& ContentOf(engine::World& world) {
+  if (auto* library = world.service<ContentLibrary>()) return *library;
+  return world.Install<ContentLibrary>();
 }
+
+const ContentSet& GameContent(engine::World& world) { return ContentOf(world).set(); }
 
 }  // namespace game::content

@@ -5,12 +5,17 @@
 // errors and left out; the rest of the game runs on.
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <vector>
 
 #include "game/content/content_data.h"
 #include "game/content/content_error.h"
+
+namespace engine {
+class World;
+}
 
 namespace game::content {
 
@@ -41,9 +46,30 @@ ContentSet LoadContent(const ContentOptions& options);
 // Returns the number of bad files (0: all good; a path with no content counts as bad).
 int Validate(const std::filesystem::path& path, std::ostream& out);
 
-// The set the game runs on: loaded once per run from the options set before the first
-// scene (the command line's --content), shared by the scenes.
-void SetContentOptions(const ContentOptions& options);
-const ContentSet& GameContent();
+// The content one world runs on, a service of that world: the runtime installs it with
+// the command line's --content options (and the set the command line already loaded);
+// a world without one gets the shipped content the first time it asks. Each world sees
+// only its own.
+class ContentLibrary {
+public:
+  explicit ContentLibrary(ContentOptions options = {}, std::shared_ptr<const ContentSet> loaded = nullptr);
+
+  const ContentOptions& options() const { return options_; }
+  // The set, loaded from the options on first use.
+  const ContentSet& set();
+
+  // The level and vehicle the next ride scene builds (indices into the set).
+  int rideLevel = 0;
+  int rideVehicle = 0;
+
+private:
+  ContentOptions options_;
+  std::shared_ptr<const ContentSet> set_;
+};
+
+// The world's content library (installed with the shipped content when it has none).
+ContentLibrary& ContentOf(engine::World& world);
+// The set `world` runs on.
+const ContentSet& GameContent(engine::World& world);
 
 }  // namespace game::content

@@ -45,8 +45,8 @@ void AppendContentScriptVerbs(std::vector<engine::ScriptVerb>& verbs) {
                    [](const std::vector<std::string>& args) -> std::string {
                      return args.empty() ? "" : "takes no arguments";
                    },
-                   [](engine::World&, const std::vector<std::string>&, std::ostream& out) -> std::string {
-                     const ContentSet& set = GameContent();
+                   [](engine::World& world, const std::vector<std::string>&, std::ostream& out) -> std::string {
+                     const ContentSet& set = GameContent(world);
                      out << "levels " << set.levels.size() << " (totalLevels " << set.totalLevels() << ")\n";
                      for (std::size_t i = 0; i < set.levels.size(); ++i)
                        out << "  " << i << " " << set.levels[i].name << "\n";

@@ -12,33 +12,24 @@
 
 namespace game::content {
 
-namespace {
-int& LevelChoice() {
-  static int level = 0;
-  return level;
-}
-int& VehicleChoice() {
-  static int vehicle = 0;
-  return vehicle;
-}
-}  // namespace
-
-void SetRideChoice(int level, int vehicle) {
-  LevelChoice() = level;
-  VehicleChoice() = vehicle;
+void SetRideChoice(engine::World& world, int level, int vehicle) {
+  ContentLibrary& library = ContentOf(world);
+  library.rideLevel = level;
+  library.rideVehicle = vehicle;
 }
 
-int RideLevelChoice() { return LevelChoice(); }
+int RideLevelChoice(engine::World& world) { return ContentOf(world).rideLevel; }
 
 void BuildRideScene(engine::World& world) {
-  const ContentSet& content = GameContent();
+  ContentLibrary& library = ContentOf(world);
+  const ContentSet& content = library.set();
   if (content.levels.empty()) {
     engine::log::Error("ride: no level could be loaded");
     return;
   }
   // Out-of-range choices fall back to the nearest one that exists.
-  const auto level = static_cast<std::size_t>(std::clamp(LevelChoice(), 0, static_cast<int>(content.levels.size()) - 1));
-  int vehicle = std::clamp(VehicleChoice(), 0, kVehicles - 1);
+  const auto level = static_cast<std::size_t>(std::clamp(library.rideLevel, 0, static_cast<int>(content.levels.size()) - 1));
+  int vehicle = std::clamp(library.rideVehicle, 0, kVehicles - 1);
   if (!content.vehicles[static_cast<std::size_t>(vehicle)]) vehicle = 0;
   if (!content.vehicles[static_cast<std::size_t>(vehicle)]) {
     engine::log::Error("ride: no vehicle could be loaded");

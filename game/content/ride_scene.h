@@ -11,9 +11,9 @@ namespace game::content {
 constexpr int kRideScene = 11;
 constexpr int kVehicles = 7;
 
-// The level and vehicle the next ride scene builds (indices into GameContent()).
-void SetRideChoice(int level, int vehicle);
-int RideLevelChoice();
+// The level and vehicle the next ride scene of `world` builds (indices into its content).
+void SetRideChoice(engine::World& world, int level, int vehicle);
+int RideLevelChoice(engine::World& world);
 
 void BuildRideScene(engine::World& world);
 

@@ -15,16 +15,13 @@ namespace game {
 
 using engine::UiAnchor;
 
-const FrontendSettings& DefaultFrontendSettings() {
-  static const FrontendSettings settings = [] {
-    FrontendSettings s;
-    if (const auto& game = content::GameContent().settings) {
-      if (!game->privacyUrl.empty()) s.privacyPage = game->privacyUrl;
-      if (!game->storeUrl.empty()) s.storePage = game->storeUrl;
-    }
-    return s;
-  }();
-  return settings;
+FrontendSettings DefaultFrontendSettings(engine::World& world) {
+  FrontendSettings s;
+  if (const auto& game = content::GameContent(world).settings) {
+    if (!game->privacyUrl.empty()) s.privacyPage = game->privacyUrl;
+    if (!game->storeUrl.empty()) s.storePage = game->storeUrl;
+  }
+  return s;
 }
 
 const std::vector<std::string>& LoadingTips() {
@@ -113,7 +110,7 @@ void BuildConsentScene(engine::World& world) {
     engine::Object& loading = BuildLoadingPanel(world, canvas);
 
     auto& privacy = root.AddComponent<PrivacyScript>();
-    privacy.policyLink = DefaultFrontendSettings().privacyPage;
+    privacy.policyLink = DefaultFrontendSettings(world).privacyPage;
     privacy.privacyPanel = &consent;
     privacy.loadingPanel = &loading;
     engine::WeakRef<PrivacyScript> p(&privacy);

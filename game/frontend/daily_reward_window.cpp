@@ -72,7 +72,7 @@ void BuildDailyRewardWindow(engine::World& world, engine::Object& parent, MenuHa
     auto& timer = o.AddComponent<DailyRewards>();
     // The amounts the days show come from the settings file (the shipped one holds what
     // they pay); a day pays the interface's own table.
-    const auto& settings = content::GameContent().settings;
+    const auto& settings = content::GameContent(world).settings;
     std::vector<int> shown = {200, 350, 500, 750, 800, 950, 1000};
     if (settings && settings->dailyRewards.size() == shown.size()) shown = settings->dailyRewards;
     for (int amount : shown) timer.rewards.push_back({"Coins", amount, look::CoinSprite(world)});

@@ -16,7 +16,7 @@ struct FrontendSettings {
   std::string privacyPage = "https://stuntbike.example.com/privacy";
   std::string storePage = "https://play.google.com/store/apps/details?id=com.example.stuntbike";
 };
-const FrontendSettings& DefaultFrontendSettings();
+FrontendSettings DefaultFrontendSettings(engine::World& world);
 // The tips the loading screens show.
 const std::vector<std::string>& LoadingTips();
 
@@ -30,6 +30,6 @@ struct GarageVehicle {
   int price;
   std::vector<float> bars;
 };
-const std::vector<GarageVehicle>& GarageVehicles();
+std::vector<GarageVehicle> GarageVehicles(engine::World& world);
 
 }  // namespace game

@@ -37,7 +37,7 @@ void BuildGarageScreen(engine::World& world, engine::Object& parent, MenuHandler
     screenPtr = &screen;
     screen.AddComponent<engine::RectTransform>().Stretch();
     auto& garage = screen.AddComponent<BusSelection>();
-    for (const GarageVehicle& v : GarageVehicles()) garage.players.push_back({v.price, v.bars});
+    for (const GarageVehicle& v : GarageVehicles(world)) garage.players.push_back({v.price, v.bars});
 
     engine::Button& back = look::IconButton(world, screen, "Back", {UiAnchor::TopLeft, {0, 0}, {180, 68}}, "BACK",
                                             look::kRed, look::Sprite(world, look::Picture::Back), 28);
@@ -141,7 +141,7 @@ void BuildGarageScreen(engine::World& world, engine::Object& parent, MenuHandler
     auto& names = screen.AddComponent<VehicleNameLabel>();
     names.garage = &garage;
     names.label = &name;
-    for (const GarageVehicle& v : GarageVehicles()) names.names.push_back(v.name);
+    for (const GarageVehicle& v : GarageVehicles(world)) names.names.push_back(v.name);
   }, &parent);
   menu.garageScreen = screenPtr;
   screenPtr->SetActive(false);

@@ -34,7 +34,7 @@ float StepFor(int buttons) { return buttons > 1 ? 1.0f / static_cast<float>(butt
 void BuildLevelScreen(engine::World& world, engine::Object& parent, MenuHandler& menu) {
   // One button per loaded level: the count the game state's totalLevels is made from
   // (the state itself may not be claimed yet while the scene is being built).
-  int count = std::max(0, content::GameContent().totalLevels()) + 1;
+  int count = std::max(0, content::GameContent(world).totalLevels()) + 1;
   engine::Object* screenPtr = nullptr;
   world.Build("Levels", [&](engine::Object& screen) {
     screenPtr = &screen;

@@ -37,17 +37,17 @@ namespace game {
 
 using engine::UiAnchor;
 
-const std::vector<GarageVehicle>& GarageVehicles() {
+std::vector<GarageVehicle> GarageVehicles(engine::World& world) {
   // The content's vehicles; a stand-in for any the content lacks (the content's loader
   // has reported that file already).
-  static const std::vector<GarageVehicle> list = [] {
+  return [&world] {
     const GarageVehicle standIns[] = {
         {"Street Runner", 0, {0.35f, 0.4f, 0.6f, 0.3f}},   {"Dirt Hopper", 1500, {0.45f, 0.5f, 0.65f, 0.4f}},
         {"Blue Comet", 3000, {0.55f, 0.55f, 0.6f, 0.5f}},  {"Desert Fox", 4500, {0.6f, 0.65f, 0.7f, 0.55f}},
         {"Night Hawk", 6000, {0.7f, 0.7f, 0.65f, 0.65f}},  {"Thunder X", 8000, {0.8f, 0.8f, 0.75f, 0.8f}},
         {"Gold Phantom", 10000, {0.95f, 0.9f, 0.85f, 0.95f}},
     };
-    const auto& vehicles = content::GameContent().vehicles;
+    const auto& vehicles = content::GameContent(world).vehicles;
     std::vector<GarageVehicle> out;
     for (std::size_t i = 0; i < vehicles.size(); ++i) {
       if (vehicles[i]) out.push_back({vehicles[i]->name, vehicles[i]->price, vehicles[i]->details});
@@ -55,7 +55,6 @@ const std::vector<GarageVehicle>& GarageVehicles() {
     }
     return out;
   }();
-  return list;
 }
 
 void OffersVideo(engine::Object& button, std::string name, std::function<void()> action) {
@@ -275,9 +274,9 @@ void BuildShowroom(engine::World& world, MenuHandler& menu) {
   AddCylinder(world, &room, "StandRim", {kStand.x, 0.05f, kStand.z}, 2.45f, 0.1f, {{0.95f, 0.6f, 0.1f, 1}},
               PieceCollider::None);
 
-  const auto& vehicles = GarageVehicles();
+  const auto vehicles = GarageVehicles(world);
   for (std::size_t i = 0; i < vehicles.size(); ++i) {
-    const auto& data = content::GameContent().vehicles[i];
+    const auto& data = content::GameContent(world).vehicles[i];
     // Wheels resting on the stand once shown (showing raises the vehicle by kStandRaise).
     glm::vec3 onStand = kOnStand;
     if (data) onStand.y = kStandTop + std::max(-data->wheelFront.y, -data->wheelBack.y) + data->wheelRadius - kStandRaise;
@@ -330,8 +329,9 @@ void BuildMenuScene(engine::World& world) {
   MenuHandler* menu = nullptr;
   world.Build("MenuInterface", [&](engine::Object& root) {
     menu = &root.AddComponent<MenuHandler>();
-    menu->privacy = DefaultFrontendSettings().privacyPage;
-    menu->rateUs = DefaultFrontendSettings().storePage;
+    const FrontendSettings settings = DefaultFrontendSettings(world);
+    menu->privacy = settings.privacyPage;
+    menu->rateUs = settings.storePage;
     BuildShowroom(world, *menu);
 
     engine::Object& canvas = engine::CreateCanvas(world, "Canvas");

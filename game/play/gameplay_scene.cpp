@@ -424,11 +424,10 @@ Course BuildCourseObjects(engine::World& world, glm::vec3 start, glm::quat headi
 
 }  // namespace
 
-int GameplayLevelCount() {
-  const auto& levels = content::GameContent().levels;
-  return levels.empty() ? 1 : static_cast<int>(levels.size());
+int GameplayLevelCount(const content::ContentSet& content) {
+  return content.levels.empty() ? 1 : static_cast<int>(content.levels.size());
 }
-int GameplayVehicleCount() { return content::GameContent().levels.empty() ? 1 : 7; }
+int GameplayVehicleCount(const content::ContentSet& content) { return content.levels.empty() ? 1 : 7; }
 
 namespace {
 struct StartChoice {
@@ -465,7 +464,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   ApplyStartChoice(world);
   // The levels and vehicles: the game's content, or the built-in level and bike when
   // there is none (or the options ask for them).
-  const content::ContentSet& content = content::GameContent();
+  const content::ContentSet& content = content::GameContent(world);
   const bool fromContent = !options.builtInCourse && !content.levels.empty();
   std::vector<engine::Template> levels;
   std::vector<engine::Template> vehicles;
@@ -843,7 +842,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   {
     auto& sharing = share->object().AddComponent<SocialMedia_Sharing>();
     sharing.name = "Stunt Bike: I finished level " + std::to_string(levelId + 1) + "!";
-    const content::ContentSet& set = content::GameContent();
+    const content::ContentSet& set = content::GameContent(world);
     sharing.AppstoreLink = set.settings && !set.settings->storeUrl.empty() ? set.settings->storeUrl : "";
     engine::WeakRef<SocialMedia_Sharing> sh(&sharing);
     share->onClick.AddListener([sh] {

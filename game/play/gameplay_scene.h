@@ -17,6 +17,9 @@ class World;
 }
 
 namespace game {
+namespace content {
+struct ContentSet;
+}
 
 struct GameplaySceneOptions {
   bool showCutscene = false;  // play the level's opening fly-by before the bike appears
@@ -26,8 +29,8 @@ struct GameplaySceneOptions {
 void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& options = {});
 
 // How many levels and vehicles the scene offers (valid levelId / vehicleId are below).
-int GameplayLevelCount();
-int GameplayVehicleCount();
+int GameplayLevelCount(const content::ContentSet& content);
+int GameplayVehicleCount(const content::ContentSet& content);
 // The level and vehicle the next gameplay scene of this world starts with (each only
 // when 0 or above), as the front end's choice would set them; used once.
 void ChooseLevelAndVehicle(engine::World& world, int levelId, int vehicleId);

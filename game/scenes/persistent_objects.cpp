@@ -21,7 +21,7 @@ void BuildPersistentObjects(engine::World& world) {
     stat.levelId = 0;
     stat.vehicleId = 0;
     // The index of the last level: refused level files are already left out.
-    stat.totalLevels = std::max(0, content::GameContent().totalLevels());
+    stat.totalLevels = std::max(0, content::GameContent(o.world()).totalLevels());
     stat.mode1Pref = "Mode1Pref";
   });
   world.Build("FirebaseHandler", [](engine::Object& o) { o.AddComponent<FirebaseHandler>(); });

@@ -1,15 +1,8 @@
 #pragma once
-// The game's sound clips, synthesised in code (no sound files ship), in the background
-// from start-up on: until a clip is made it is pending, and sources asked to play it
-// start it once it lands (engine::AudioClip::Pending).
-//
-// Clip names: "bgClips[0]".."bgClips[5]" (music: 0 menu loop, 1 and 2 gameplay
-// loops, 3 a calm loop, 4 level-complete sting, 5 level-failed sting),
-// "sfxClips[0]".."sfxClips[4]" (0 purchase blip, 1 back/close click, 2 forward
-// chime, 3 button tap, 4 back-to-menu whoosh), "deathClips[i]", "stuntVo[i]", "siren[i]",
-// and coinSound, coinSpent, dailyReward, carRewardClip, waterSound, boost,
-// boost2, victory, checkPoint, IdleEngine, LowEngine, HighEngine, lowCrash,
-// nitro, switchGear, tyreSkid, streetRoll, dirtRoll, celebrationVO.
+// The game's sound clips, made from their recipes (sound_recipes.h) in the background
+// from start-up on, or read from the clip cache (sound_cache.h): until a clip is made it
+// is pending, and sources asked to play it start it once it lands
+// (engine::AudioClip::Pending).
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,15 +10,10 @@
 #include <vector>
 
 #include "engine/audio/audio_clip.h"
+#include "game/sound_library/sound_cache.h"
+#include "game/sound_library/sound_recipes.h"
 
 namespace game {
-
-// Every clip name, in a stable order.
-const std::vector<std::string>& SoundClipNames();
-// True for clips made to repeat seamlessly (music 0..3, engine layers, nitro, tyres).
-bool IsLoopingClip(std::string_view name);
-// Builds one clip. An unknown name logs an error naming it and returns nullptr.
-std::shared_ptr<engine::AudioClip> BuildSoundClip(std::string_view name);
 
 class SoundLoader;  // the worker threads making a library's clips
 
@@ -74,13 +62,10 @@ SoundLibrary StartSoundLibrary(unsigned threads = 0, const std::filesystem::path
 // The music (bgClips) comes compressed, to be streamed; BuildSoundClip gives the samples.
 // With a cacheDir each clip is read from "<cacheDir>/<name>.flac" when that file is whole
 // (its "<name>.sum" gives its size and checksum); a missing, damaged or unreadable file is
-// synthesised again and rewritten. Cached clips other than the music are 16-bit, and so
+// synthesised again and rewritten. Temporary files a stopped run left there go first. Cached clips other than the music are 16-bit, and so
 // are freshly made ones whenever a cacheDir is given, so every run plays the same samples.
 SoundLibrary BuildSoundLibrary(unsigned threads = 0, const std::filesystem::path& cacheDir = {});
 
-// The folder under a data dir that holds the clip cache; its last part names the version
-// of the synthesis code (bumped whenever a builder changes what it makes).
-std::filesystem::path SoundCacheDir(const std::filesystem::path& dataDir);
 // Where SharedSoundLibrary keeps its cache; empty (the default): no cache. Set it before
 // the first SharedSoundLibrary call, from the main thread.
 void SetSharedSoundCacheDir(std::filesystem::path dir);

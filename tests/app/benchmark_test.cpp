@@ -158,7 +158,7 @@ TEST(BenchmarkFrameTrace, OneRowPerFrameWithScaleAndParts) {
 
 TEST(BenchmarkLevel, TheBusiestShippedLevel) {
   // level12 holds the most pieces and objects of the shipped set.
-  EXPECT_EQ(BusiestLevel(), 11);
+  EXPECT_EQ(BusiestLevel(game::content::LoadContent({})), 11);
 }
 
 }  // namespace

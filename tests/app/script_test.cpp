@@ -126,7 +126,7 @@ TEST_F(ScriptRun, GameWaitWhilePausedStopsTheRunWithItsLine) {
 
 TEST_F(ScriptRun, GameWaitEndsWhenTheGameStopsTime) {
   // The game pausing itself (time scale 0) mid-wait must not leave the run spinning.
-  engine::HookHandle pauser = rt->world.AddHook(engine::Phase::FrameStart, [this](double) {
+  engine::HookHandle pauser = rt->world.AddHook(engine::Phase::FrameStart, engine::HookOrder::Test, [this](double) {
     if (rt->world.clock().time > 0.5) rt->world.SetTimeScale(0);
   });
   EXPECT_EQ(Run("wait 2\n"), 2);

@@ -158,11 +158,11 @@ TEST(WorldRules, HooksLastAsLongAsTheirHandlesAndSurviveChangesWhileRunning) {
   World w;
   std::vector<std::string> calls;
   HookHandle late;
-  HookHandle first = w.AddHook(Phase::LateFrame, [&](double) {
+  HookHandle first = w.AddHook(Phase::LateFrame, HookOrder::Test, [&](double) {
     calls.push_back("first");
-    if (!late) late = w.AddHook(Phase::LateFrame, [&](double) { calls.push_back("late"); });
+    if (!late) late = w.AddHook(Phase::LateFrame, HookOrder::Test, [&](double) { calls.push_back("late"); });
   });
-  HookHandle second = w.AddHook(Phase::LateFrame, [&](double) {
+  HookHandle second = w.AddHook(Phase::LateFrame, HookOrder::Test, [&](double) {
     calls.push_back("second");
     first.reset();  // removes a hook of the running phase
   });
@@ -177,22 +177,49 @@ TEST(WorldRules, HooksLastAsLongAsTheirHandlesAndSurviveChangesWhileRunning) {
   EXPECT_EQ(calls, (std::vector<std::string>{"late"}));
 }
 
+// Inside a phase hooks run by their key, whatever order the systems were made in;
+// hooks of one key run in the order they were added, and one added mid-phase waits.
+TEST(WorldRules, HooksRunByTheirKeyThenInAddOrder) {
+  World w;
+  std::vector<std::string> calls;
+  std::vector<HookHandle> hooks;
+  auto add = [&](HookOrder order, std::string name) {
+    hooks.push_back(w.AddHook(Phase::LateFrame, order, [&calls, name](double) { calls.push_back(name); }));
+  };
+  add(HookOrder::Test, "test 1");
+  add(HookOrder::Audio, "audio");
+  add(HookOrder::AdMob, "admob");
+  add(HookOrder::Test, "test 2");
+  add(HookOrder::AnalyticsSdk, "analytics");
+  add(HookOrder::AdOverlay, "overlay");
+  hooks.push_back(w.AddHook(Phase::LateFrame, HookOrder::Audio, [&](double) {
+    calls.push_back("audio 2");
+    if (hooks.size() == 7) add(HookOrder::AnalyticsSdk, "analytics 2");
+  }));
+  w.Frame(0.02);
+  EXPECT_EQ(calls, (std::vector<std::string>{"analytics", "overlay", "admob", "audio", "audio 2", "test 1", "test 2"}));
+  calls.clear();
+  w.Frame(0.02);
+  EXPECT_EQ(calls, (std::vector<std::string>{"analytics", "analytics 2", "overlay", "admob", "audio", "audio 2",
+                                             "test 1", "test 2"}));
+}
+
 // A hook withdrawn while its phase runs (by itself, or before its turn) is skipped and
 // goes once the phase is over; the hooks of the next phase still run.
 TEST(WorldRules, HooksWithdrawnWhileTheirPhaseRunsAreSkippedAndGo) {
   World w;
   std::vector<std::string> calls;
   HookHandle self, later;
-  self = w.AddHook(Phase::LateFrame, [&](double) {
+  self = w.AddHook(Phase::LateFrame, HookOrder::Test, [&](double) {
     calls.push_back("self");
     self.reset();  // its own entry: it is still running
   });
-  HookHandle remover = w.AddHook(Phase::LateFrame, [&](double) {
+  HookHandle remover = w.AddHook(Phase::LateFrame, HookOrder::Test, [&](double) {
     calls.push_back("remover");
     later.reset();
   });
-  later = w.AddHook(Phase::LateFrame, [&](double) { calls.push_back("later"); });
-  HookHandle end = w.AddHook(Phase::FrameEnd, [&](double) { calls.push_back("end"); });
+  later = w.AddHook(Phase::LateFrame, HookOrder::Test, [&](double) { calls.push_back("later"); });
+  HookHandle end = w.AddHook(Phase::FrameEnd, HookOrder::Test, [&](double) { calls.push_back("end"); });
   w.Frame(0.02);
   EXPECT_EQ(calls, (std::vector<std::string>{"self", "remover", "end"}));
   EXPECT_FALSE(self);

@@ -133,7 +133,7 @@ TEST(World, DestroyedChildrenLeaveTheirSurvivingParentInOrder) {
   std::vector<Object*> kids;
   for (int i = 0; i < 10; ++i) kids.push_back(&w.CreateObject("Kid" + std::to_string(i), &parent));
   WeakRef<Object> grandchild(&w.CreateObject("Grandchild", kids[4]));
-  HookHandle hook = w.AddHook(Phase::Input, [&](double) {
+  HookHandle hook = w.AddHook(Phase::Input, HookOrder::Test, [&](double) {
     for (int i : {0, 4, 9}) kids[static_cast<std::size_t>(i)]->Destroy();
   });
   w.Frame(1.0 / 60.0);
@@ -246,7 +246,7 @@ TEST(World, PhysicsStepsFollowGameTimeWithStallCap) {
   for (const Case& c : cases) {
     World w;
     int steps = 0;
-    auto hook = w.AddHook(Phase::PhysicsStep, [&](double dt) {
+    auto hook = w.AddHook(Phase::PhysicsStep, HookOrder::Test, [&](double dt) {
       EXPECT_DOUBLE_EQ(dt, 0.02);
       ++steps;
     });

@@ -41,7 +41,7 @@ protected:
 };
 
 TEST_F(CampaignStart, EveryLevelShowsTheControlsOnceTheStartIsOver) {
-  const auto& levels = game::content::GameContent().levels;
+  const auto& levels = game::content::GameContent(world()).levels;
   ASSERT_GE(levels.size(), 1u);
   for (std::size_t id = 0; id < levels.size(); ++id) {
     SCOPED_TRACE("level " + std::to_string(id + 1) + " " + levels[id].name);
@@ -55,7 +55,7 @@ TEST_F(CampaignStart, EveryLevelShowsTheControlsOnceTheStartIsOver) {
 
 // The skip button ends a cutscene early; the controls come all the same.
 TEST_F(CampaignStart, SkippingTheCutsceneShowsTheControls) {
-  const auto& levels = game::content::GameContent().levels;
+  const auto& levels = game::content::GameContent(world()).levels;
   std::size_t id = 0;
   while (id < levels.size() && !levels[id].cutscene) ++id;
   if (id == levels.size()) GTEST_SKIP() << "no level has a cutscene";
@@ -70,7 +70,7 @@ TEST_F(CampaignStart, SkippingTheCutsceneShowsTheControls) {
 // Level 3 is ridden with a few seeds until such stunts were seen; the glow goes out with
 // each stunt.
 TEST_F(CampaignStart, TheBoostGlowEndsWithTheStunt) {
-  const auto& levels = game::content::GameContent().levels;
+  const auto& levels = game::content::GameContent(world()).levels;
   ASSERT_GE(levels.size(), 3u);
   int glowed = 0, ended = 0;
   for (unsigned seed = 1; seed <= 12 && ended < 2; ++seed) {

@@ -60,7 +60,7 @@ TEST_F(ConsentTest, PolicyLinkOpensThePageEachTimeWithoutStoringConsent) {
   Tap(kPolicy);
   Tap(kPolicy);
   ASSERT_EQ(rt->recordedDevices.opened.size(), 2u);
-  EXPECT_EQ(rt->recordedDevices.opened[0], DefaultFrontendSettings().privacyPage);
+  EXPECT_EQ(rt->recordedDevices.opened[0], DefaultFrontendSettings(world()).privacyPage);
   EXPECT_EQ(rt->analytics.Count("PrivacyPolicyClicked"), 2u);
   EXPECT_EQ(store().GetInt("FirstTimePrivacy"), 0);
   EXPECT_TRUE(Active("Canvas/Safe/Area/Privacy"));

@@ -122,7 +122,7 @@ TEST_F(LayoutTest, EveryVehicleNameAndPriceFitsTheGarageCard) {
     engine::Text& t = Get<engine::Text>(std::string(kGarage) + "/" + label);
     auto rect = rt->ui->ScreenRect(t.object());
     ASSERT_TRUE(rect);
-    for (const GarageVehicle& v : GarageVehicles()) {
+    for (const GarageVehicle& v : GarageVehicles(world())) {
       t.text = std::string(label).find("Name") != std::string::npos ? v.name : std::to_string(v.price);
       EXPECT_LE(t.PreferredSize(*rt->ui).x, rect->w) << t.text;
     }
@@ -130,7 +130,7 @@ TEST_F(LayoutTest, EveryVehicleNameAndPriceFitsTheGarageCard) {
 }
 
 TEST_F(LayoutTest, LevelListKeepsTheCurrentLevelInViewAtEachAspect) {
-  const int last = std::max(0, content::GameContent().totalLevels());
+  const int last = std::max(0, content::GameContent(world()).totalLevels());
   for (int progress : {last, last / 2, 0}) {
     for (glm::vec2 s : kScreens) {
       ReturningPlayer();

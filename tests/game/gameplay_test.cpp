@@ -110,7 +110,7 @@ protected:
   float Listener() const { return rt->audio ? rt->audio->ListenerVolume() : -1; }
 
   // The index of the last level (totalLevels), as the game state takes it from the content.
-  static int LastLevel() { return std::max(2, content::GameContent().totalLevels()); }
+  int LastLevel() { return std::max(2, content::GameContent(world()).totalLevels()); }
   static GameplaySceneOptions BuiltIn() {
     GameplaySceneOptions o;
     o.builtInCourse = true;
@@ -222,7 +222,7 @@ TEST_F(GameplayTest, OutOfRangeLevelIsReportedAndBuildsNothing) {
 }
 
 TEST_F(GameplayTest, ContentLevelsStartWhereTheChosenLevelStarts) {
-  const auto& levels = content::GameContent().levels;
+  const auto& levels = content::GameContent(world()).levels;
   ASSERT_GE(levels.size(), 2u);
   auto startsAt = [&](std::size_t id) {
     SCOPED_TRACE(id);

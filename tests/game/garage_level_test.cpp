@@ -204,7 +204,7 @@ protected:
   void Menu(const char* command) { MenuHandler::instance->ButtonActions(command); }
   LevelSelection& Levels() { return Get<LevelSelection>(kLevels); }
   // The last level's index: one button per level.
-  static int Last() { return std::max(0, content::GameContent().totalLevels()); }
+  int Last() { return std::max(0, content::GameContent(world()).totalLevels()); }
   std::string Tile(int i, const char* part) {
     return Label(std::string(kLevels) + "/Strip/List/Content/Level" + std::to_string(i + 1) + "/" + part);
   }

@@ -100,7 +100,7 @@ TEST_F(MenuTest, CommandsMatchOnlyExactlyAndPlayTheirSoundBeforeTheirEvent) {
     EXPECT_EQ(sequence, c.heard) << c.command;
   }
   EXPECT_TRUE(rt->recordedDevices.quitRequested());
-  std::vector<std::string> opened = {DefaultFrontendSettings().privacyPage, DefaultFrontendSettings().storePage};
+  std::vector<std::string> opened = {DefaultFrontendSettings(world()).privacyPage, DefaultFrontendSettings(world()).storePage};
   EXPECT_EQ(rt->recordedDevices.opened, opened);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The shipped levels and vehicles, loaded once per test program (the game's own
-// GameContent() follows --content and the options tests set, so it is not used here).
+// a world's GameContent follows the content options its runtime was given).
 #include "game/content/content_library.h"
 
 namespace testing_support {

@@ -74,7 +74,7 @@ TEST(WorkObserver, EveryPieceOfAFrameIsBracketedAndNested) {
   Recorder rec;
   w.SetWorkObserver(&rec);
   scene.physics().SetWorkObserver(&rec);
-  HookHandle late = w.AddHook(Phase::LateFrame, [](double) {});
+  HookHandle late = w.AddHook(Phase::LateFrame, HookOrder::Test, [](double) {});
   w.Build("Ground", [](Object& o) {
     o.AddComponent<BoxCollider>().size = {20, 1, 20};
     o.AddComponent<Looker>();
