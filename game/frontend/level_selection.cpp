@@ -91,8 +91,8 @@ void LevelSelection::ActivateCuttentLevel() {
 namespace {
 int ChosenVehicle() { return GameStat::instance ? GameStat::instance->vehicleId : 0; }
 
-MedalTimes MedalsOf(int level) {
-  const auto& levels = content::GameContent().levels;
+MedalTimes MedalsOf(engine::World& world, int level) {
+  const auto& levels = content::GameContent(world).levels;
   return level >= 0 && static_cast<std::size_t>(level) < levels.size() ? levels[static_cast<std::size_t>(level)].medals
                                                                         : MedalTimes{};
 }
@@ -113,7 +113,7 @@ void LevelSelection::ShowBestTimes() {
     if (!t) continue;
     std::optional<double> best = i <= open ? BestTime(Store(world()), i, ChosenVehicle()) : std::nullopt;
     t->text = best ? FormatRideTime(*best) : "";
-    t->color = best ? MedalColour(MedalFor(MedalsOf(i), *best)) : engine::UiColor{1, 1, 1, 1};
+    t->color = best ? MedalColour(MedalFor(MedalsOf(world(), i), *best)) : engine::UiColor{1, 1, 1, 1};
   }
 }
 
@@ -188,9 +188,9 @@ void LevelSelection::Inspect(nlohmann::json& out) const {
     const std::optional<double> best = BestTime(Store(world()), static_cast<int>(i), ChosenVehicle());
     if (best && static_cast<int>(i) <= CurrentIndex()) {
       tile["bestTime"] = *best;
-      tile["medal"] = MedalFor(MedalsOf(static_cast<int>(i)), *best);
+      tile["medal"] = MedalFor(MedalsOf(world(), static_cast<int>(i)), *best);
     }
-    const MedalTimes m = MedalsOf(static_cast<int>(i));
+    const MedalTimes m = MedalsOf(world(), static_cast<int>(i));
     if (m.any()) tile["medalTimes"] = {m.gold, m.silver, m.bronze};
     tiles.push_back(tile);
   }
