@@ -19,6 +19,7 @@
 #include "engine/core/world_instance.h"
 #include "game/play/level_stat.h"
 #include "game/state/best_times.h"
+#include "game/state/replay_file.h"
 #include "game/vehicle/course_host.h"
 
 namespace engine {
@@ -105,6 +106,13 @@ public:
   void StartRideClock();
   // The level's target times (none for a level without them).
   MedalTimes LevelMedals() const;
+  // The keys recorded since the scene's first frame (the ride's input stream), and
+  // whether this scene plays a replay instead of the keyboard.
+  const std::vector<ReplayEvent>& recordedInput() const { return recorded_; }
+  bool playingReplay() const { return playback_.has_value(); }
+  // The finished run as a replay (the header filled in from this scene).
+  Replay RecordedReplay() const;
+  std::string lastReplayFile;  // the best run written at the last finish, if one was
 
   // --- lifecycle: creation sets instance; scene start; the reload key R ------------
   void OnCreate() override;
@@ -209,6 +217,17 @@ private:
   };
   std::optional<RideResult> rideResult_;
   void CountRideFrame();
+  // Ride recording and playback (ride_replay.h).
+  long long firstFrame_ = -1;  // the scene's first frame
+  std::uint32_t finishFrame_ = 0;
+  std::vector<ReplayEvent> recorded_;
+  std::vector<bool> keysHeld_;
+  std::optional<Replay> playback_;
+  std::size_t playbackAt_ = 0;
+  engine::HookHandle replayHook_;
+  void RecordOrPlayInput();
+  void FeedReplayEvents(std::uint32_t upToFrame);
+  void SaveBestReplay();
   void StopRideClock();
   void RecordRide();
   engine::Routine HandleButtonAction(std::string name);

@@ -152,6 +152,7 @@ void GameManager::RecordRide() {
   for (char& ch : medal) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   SetLabel(ui.medalText, medal.empty() ? "-" : medal);
   rideResult_ = r;
+  if (r.newBest) SaveBestReplay();
 }
 
 void GameManager::LevelAnimations() {
