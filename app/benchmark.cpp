@@ -174,9 +174,11 @@ bool ReportBenchmark(const CommandLine& cl, const FrameTimer& timer, std::ostrea
 }
 
 int CoresAvailable() {
+#ifndef __EMSCRIPTEN__
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -1,4 +1,4 @@
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include "engine/render/gl_passes.h"
 

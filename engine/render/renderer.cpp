@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
@@ -62,7 +62,7 @@ GLuint CompileShader(GLenum type, const char* source, std::string& log) {
 // for everything they use).
 std::string ForContext(const char* source) {
   std::string s = source;
-  if (epoxy_is_desktop_gl()) return s;
+  if (gl::IsDesktop()) return s;
   const std::string desktop = "#version 330 core\n";
   if (s.rfind(desktop, 0) == 0)
     s.replace(0, desktop.size(),
@@ -130,6 +130,17 @@ void FillMeshBuffers(GpuMesh& gpu, const MeshData& mesh) {
 void SpecifyTexture(const GpuTexture& t, const Image& image) {
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+  if (image.channels == 1) {
+    // WebGL 2 has no texture swizzle: coverage textures go up as white RGBA with the
+    // channel as alpha.
+    std::vector<std::uint8_t> rgba(image.pixels.size() * 4, 255);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) rgba[i * 4 + 3] = image.pixels[i];
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (t.options.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return;
+  }
+#endif
   if (image.channels == 1) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE,
                  image.pixels.data());
@@ -340,8 +351,8 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+  if (gl::HasExtension("GL_EXT_texture_filter_anisotropic") ||
+      gl::HasExtension("GL_ARB_texture_filter_anisotropic")) {
     float driverMax = 1.0f;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &driverMax);
     float wanted = options.maxAnisotropy;
