@@ -139,6 +139,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
     const bool split = timer != nullptr && cl.frameSplit;
     if (split) {
       timer->phasesFinished = true;
+      renderer->countFragments = true;
       renderer->passFinished = [timer](bool view) {
         timer->EndPhase(view ? FramePhase::Scene : FramePhase::Upscale);
       };
@@ -156,6 +157,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
       renderer->DrawCanvas(canvas, size);
       if (split) renderer->Finish();
       if (timer) timer->EndPhase(FramePhase::Interface);
+      if (split) timer->NoteRender(renderer->Stats());
     };
     bool shotTaken = false;
     auto present = [&](int frame) {
@@ -196,6 +198,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
         webFrame();
 #endif
         if (window->CloseRequested() || rt.devices->quitRequested()) runner.Stop();
+        if (timer && cl.frames > 0 && frame > cl.frames) runner.Stop();  // the load frame and N timed
       };
       if (timer) {
         runner.waitForSounds = false;
