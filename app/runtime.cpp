@@ -63,7 +63,7 @@ Runtime::Runtime(const RuntimeOptions& options)
     std::filesystem::path dir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
     // With what was said before the folder was known: the command line's and the content's lines.
     if (options.writeLogFile) engine::log::OpenFile(dir / "stuntbike.log", true);
-    game::SetSharedSoundCacheDir(game::SoundCacheDir(dir));  // the clips, synthesised once
+    if (options.soundCache) game::SetSharedSoundCacheDir(game::SoundCacheDir(dir));  // the clips, synthesised once
     world.Install<game::ReplayFolder>(game::ReplayFolder{dir / "replays"});
     auto result = engine::SettingsStore::Open(dir / "settings.db");
     opened = std::move(result.store);

@@ -45,6 +45,8 @@ struct RuntimeOptions {
   std::uint64_t seed = 0;      // 0: seeded from the device clock
   bool registerScenes = true;
   bool writeLogFile = true;
+  // Synthesised sound clips kept in the data folder (the browser build makes them anew).
+  bool soundCache = true;
   // Where the scene is drawn; null: a device that draws nothing (headless, tests).
   engine::RenderDevice* renderDevice = nullptr;
   // Browser, vibration, screen and quit; null: the recording stand-in (no browser opens).
