@@ -179,6 +179,12 @@ bool OpenFile(const std::filesystem::path& path, bool earlierLines) {
   return true;
 }
 
+std::filesystem::path FilePath() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.file.is_open() ? s.path : std::filesystem::path();
+}
+
 void CloseFile() {
   LogState& s = State();
   std::lock_guard<std::mutex> hold(s.lock);
