@@ -421,7 +421,7 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
 }
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
-  if (waitForSounds) game::SharedSoundLibrary().Wait();
+  if (waitForSounds) game::SoundClipsOf(rt_.world).Wait();
   for (const ScriptCommand& c : commands) {
     if (quit_) break;
     if (std::string err = Execute(c); !err.empty()) {
