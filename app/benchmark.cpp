@@ -1,6 +1,7 @@
 #include "app/benchmark.h"
 
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -75,13 +76,14 @@ std::string SummaryLine(const FrameSummary& s, const BenchmarkSettings& b) {
          Fixed(s.onePercentLowFps, 1) + " fps, p99 " + Fixed(s.p99Ms, 2) + " ms, worst " + Fixed(s.worstMs, 2) +
          " ms, " + Fixed(s.slowShare * 100.0, 2) + "% of time in frames over " + Fixed(1000.0 / s.targetFps, 1) +
          " ms (" + Fixed(s.excessMs, 1) + " ms beyond); level load " + Fixed(s.loadMs, 1) + " ms, first frame " +
-         Fixed(s.firstFrameMs, 1) + " ms after launch";
+         Fixed(s.firstFrameMs, 1) + " ms after launch" +
+         (s.cpuMedianMs >= 0 ? "; CPU time a frame, median " + Fixed(s.cpuMedianMs, 2) + " ms" : "");
 }
 
 std::string CsvHeader() {
   return "mode,width,height,quality,cores,renderer,level,vehicle,target_fps,frames,total_s,mean_fps,mean_ms,"
          "median_ms,one_percent_low_fps,p99_ms,worst_ms,slow_time_share,excess_ms,load_ms,first_frame_ms,"
-         "render_scale,render_scale_min,render_scale_max";
+         "render_scale,render_scale_min,render_scale_max,cpu_median_ms";
 }
 
 std::string CsvRow(const FrameSummary& s, const BenchmarkSettings& b) {
@@ -92,7 +94,7 @@ std::string CsvRow(const FrameSummary& s, const BenchmarkSettings& b) {
          Fixed(s.meanMs, 3) + "," + Fixed(s.medianMs, 3) + "," + Fixed(s.onePercentLowFps, 2) + "," +
          Fixed(s.p99Ms, 3) + "," + Fixed(s.worstMs, 3) + "," + Fixed(s.slowShare, 4) + "," + Fixed(s.excessMs, 2) + "," + Fixed(s.loadMs, 2) + "," +
          Fixed(s.firstFrameMs, 2) + "," + (b.dynamicScale ? "dynamic" : "fixed") + "," + Fixed(b.scaleMin, 3) + "," +
-         Fixed(b.scaleMax, 3);
+         Fixed(b.scaleMax, 3) + "," + Fixed(s.cpuMedianMs, 3);
 }
 
 int BusiestLevel(const game::content::ContentSet& content) {
@@ -122,13 +124,27 @@ std::string QualityName(int step) {
 }
 
 std::string FrameCsv(const std::vector<FrameRecord>& records, bool split) {
-  std::string out = "frame,total_ms,scale,update_ms,scene_ms,upscale_ms,interface_ms,swap_ms,timing\n";
+  const bool counters = std::any_of(records.begin(), records.end(), [](const FrameRecord& r) { return r.counted; });
+  std::string out = "frame,total_ms,scale,update_ms,scene_ms,upscale_ms,interface_ms,swap_ms,timing,cpu_ms";
+  if (counters)
+    out += ",draw_calls,triangles,shadow_draws,shadow_triangles,view_pixels,frag_shadow,frag_opaque,frag_sky,"
+           "frag_transparent,frag_particles,frag_interface";
+  out += "\n";
   const char* timing = split ? "finished" : "recorded";
   for (std::size_t i = 0; i < records.size(); ++i) {
     const FrameRecord& r = records[i];
     out += std::to_string(i) + "," + Fixed(r.totalSeconds * 1000.0, 3) + "," + Fixed(r.scale, 2);
     for (double p : r.phaseSeconds) out += "," + Fixed(p * 1000.0, 3);
-    out += std::string(",") + timing + "\n";
+    out += std::string(",") + timing + "," + Fixed(r.cpuSeconds * 1000.0, 3);
+    if (counters) {
+      const engine::RenderStats& c = r.render;
+      const bool on = r.counted;
+      for (long long v : {static_cast<long long>(c.drawCalls), c.triangles, static_cast<long long>(c.shadowDrawCalls),
+                          c.shadowTriangles, static_cast<long long>(c.viewPixels)})
+        out += "," + std::to_string(on ? v : -1);
+      for (long long f : c.fragments) out += "," + std::to_string(on ? f : -1);
+    }
+    out += "\n";
   }
   return out;
 }
@@ -148,6 +164,12 @@ bool ReportBenchmark(const CommandLine& cl, const FrameTimer& timer, std::ostrea
   b.vehicle = cl.vehicle;
   FrameSummary s = Summarise(timer.frames, cl.targetFps);
   s.firstFrameMs = timer.firstFrameSeconds * 1000.0;
+  if (timer.records.size() > 1) {
+    std::vector<double> cpu;
+    for (std::size_t i = 1; i < timer.records.size(); ++i) cpu.push_back(timer.records[i].cpuSeconds * 1000.0);
+    std::nth_element(cpu.begin(), cpu.begin() + static_cast<std::ptrdiff_t>(cpu.size() / 2), cpu.end());
+    s.cpuMedianMs = cpu[cpu.size() / 2];
+  }
   out << SummaryLine(s, b) << '\n' << CsvHeader() << '\n' << CsvRow(s, b) << '\n';
   bool ok = true;
   if (!cl.benchmarkCsv.empty()) {
@@ -173,10 +195,18 @@ bool ReportBenchmark(const CommandLine& cl, const FrameTimer& timer, std::ostrea
   return ok;
 }
 
+double FrameTimer::ProcessCpuSeconds() {
+  timespec t{};
+  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0) return 0;
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 int CoresAvailable() {
+#ifndef __EMSCRIPTEN__
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
   return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/render_device.h"
+
 namespace game::content {
 struct ContentSet;
 }
@@ -26,6 +28,7 @@ struct FrameSummary {
   double excessMs = 0;          // time those frames took beyond the target, all together
   double loadMs = 0;            // the first frame, which builds the level (not in the figures)
   double firstFrameMs = 0;      // from the start of main() to the end of the first frame
+  double cpuMedianMs = -1;      // the process's CPU time in a frame, median (-1: not taken)
 };
 
 // Figures of `frameSeconds` (wall seconds of each frame) against `targetFps`. The first
@@ -67,11 +70,17 @@ struct FrameRecord {
   double totalSeconds = 0;
   float scale = 1.0f;                   // the 3D view's render scale the frame was drawn at
   double phaseSeconds[kFramePhases]{};  // by FramePhase; 0 where a phase was not timed
+  // CPU time the whole process (the game's thread, a software rasteriser's workers)
+  // spent in the frame: steadier than the wall time on a machine others are using.
+  double cpuSeconds = 0;
+  bool counted = false;                 // the renderer's counters below were taken
+  engine::RenderStats render;           // draw calls, triangles, fragments per pass
 };
 
 // The per-frame trace as CSV: a header, then one row per frame (index 0 the load).
 // `split` says whether the phases were timed with the GPU's work finished after each
-// (--frame-split); without it they are the CPU's recording times.
+// (--frame-split); without it they are the CPU's recording times. When any frame has the
+// renderer's counters, they follow as columns (-1 where a pass was not counted).
 std::string FrameCsv(const std::vector<FrameRecord>& records, bool split);
 
 // Wall-clock frame timer: Begin() once, Mark() at the end of every frame.
@@ -80,7 +89,10 @@ public:
   // The start of main(): the first frame is also timed from here.
   std::chrono::steady_clock::time_point launch = std::chrono::steady_clock::now();
   double firstFrameSeconds = 0;
-  void Begin() { last_ = phaseStart_ = std::chrono::steady_clock::now(); }
+  void Begin() {
+    last_ = phaseStart_ = std::chrono::steady_clock::now();
+    lastCpu_ = ProcessCpuSeconds();
+  }
   // Ends a part of the current frame: the time since the last part ended (or the frame
   // began) is added to it.
   void EndPhase(FramePhase p) {
@@ -90,6 +102,9 @@ public:
   }
   void Mark() {
     auto now = std::chrono::steady_clock::now();
+    const double cpu = ProcessCpuSeconds();
+    current_.cpuSeconds = cpu - lastCpu_;
+    lastCpu_ = cpu;
     if (frames.empty()) firstFrameSeconds = std::chrono::duration<double>(now - launch).count();
     frames.push_back(std::chrono::duration<double>(now - last_).count());
     current_.totalSeconds = frames.back();
@@ -99,6 +114,10 @@ public:
   }
   // The quality step and render scale a frame was drawn with (before its Mark()); the
   // first frame, the level's load, is left out as in the figures.
+  void NoteRender(const engine::RenderStats& s) {
+    current_.counted = true;
+    current_.render = s;
+  }
   void NoteFrame(int step, float scale) {
     qualityStep = step;
     current_.scale = scale;
@@ -117,6 +136,8 @@ public:
   bool dynamicScale = false;
 
 private:
+  static double ProcessCpuSeconds();
+  double lastCpu_ = ProcessCpuSeconds();
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point phaseStart_ = last_;
   FrameRecord current_;

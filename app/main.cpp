@@ -23,7 +23,7 @@
 
 namespace {
 
-int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script, app::FrameTimer* timer) {
+[[maybe_unused]] int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script, app::FrameTimer* timer) {
   // No render device given: the runtime draws nothing (and paints no interface pictures).
   app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
   // Without a sound device nothing plays a clip's samples: keep only their lengths.
@@ -131,6 +131,15 @@ int main(int argc, char** argv) {
     if (!cl.benchmark || rc != 0) return rc;
     return app::ReportBenchmark(cl, timer, std::cout) ? 0 : 1;
   };
+#ifdef __EMSCRIPTEN__
+  // The browser build draws with WebGL 2 (OpenGL ES 3.0) in the page's canvas; the page
+  // itself says so when the browser has no WebGL 2.
+  cl.gles = true;
+  cl.headless = false;
+  int rc = app::RunWindowed(cl, scriptPtr, timerPtr);
+  if (rc == app::kNoDisplay) std::cerr << "no WebGL 2 context: the game cannot draw in this browser\n";
+  return finish(rc);
+#else
   if (cl.headless) return finish(RunHeadless(cl, scriptPtr, timerPtr));
   int rc = app::RunWindowed(cl, scriptPtr, timerPtr);
   if (rc == app::kNoDisplay) {
@@ -142,4 +151,5 @@ int main(int argc, char** argv) {
     return finish(RunHeadless(cl, scriptPtr, timerPtr));
   }
   return finish(rc);
+#endif
 }

@@ -63,7 +63,9 @@ Runtime::Runtime(const RuntimeOptions& options)
     // With what was said before the folder was known: the command line's and the content's lines.
     if (options.writeLogFile) engine::log::OpenFile(dir / "stuntbike.log", true);
     // The clips, synthesised once into the data folder's cache, in the background.
-    world.Install<game::SoundClips>(game::StartSoundLibrary(0, game::SoundCacheDir(dir), true, options.keepSoundSamples));
+    if (options.soundCache)
+      world.Install<game::SoundClips>(
+          game::StartSoundLibrary(0, game::SoundCacheDir(dir), true, options.keepSoundSamples));
     auto result = engine::SettingsStore::Open(dir / "settings.db");
     opened = std::move(result.store);
     if (!result.message.empty()) storeMessage = result.message;

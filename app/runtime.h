@@ -45,6 +45,8 @@ struct RuntimeOptions {
   std::uint64_t seed = 0;      // 0: seeded from the device clock
   bool registerScenes = true;
   bool writeLogFile = true;
+  // Synthesised sound clips kept in the data folder (the browser build makes them anew).
+  bool soundCache = true;
   // Where the scene is drawn; null: a device that draws nothing (headless, tests).
   engine::RenderDevice* renderDevice = nullptr;
   // Browser, vibration, screen and quit; null: the recording stand-in (no browser opens).
@@ -53,8 +55,8 @@ struct RuntimeOptions {
   // when the caller has loaded it already (null: loaded on first use).
   game::content::ContentOptions content;
   // The clips' samples, or only their lengths for a run that plays nothing (headless,
-  // not recording). With a data folder the world makes its own clips, cached there;
-  // without one it plays the process's shared library.
+  // not recording). With a data folder and soundCache the world makes its own clips,
+  // cached there; otherwise it plays the process's shared library.
   bool keepSoundSamples = true;
   std::shared_ptr<const game::content::ContentSet> loadedContent;
 };

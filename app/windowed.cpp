@@ -21,6 +21,12 @@
 #include "engine/ui/ui_render_bridge.h"
 #include "engine/ui/ui_system.h"
 
+#ifdef __EMSCRIPTEN__
+#include "app/web_hooks.h"
+#include "engine/platform/web_page.h"
+#include "game/sound_library/sound_library.h"
+#endif
+
 namespace app {
 
 int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTimer* timer) {
@@ -51,7 +57,13 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
   {
     RuntimeOptions options = cl.RuntimeOptionsFor(false);
     options.renderDevice = renderer.get();
+#ifdef __EMSCRIPTEN__
+    engine::web::WebDeviceServices devices;
+    options.soundCache = false;   // the clips are made anew on each visit
+    options.writeLogFile = false;  // the log goes to the page's console
+#else
     engine::DesktopDeviceServices devices;
+#endif
     options.devices = &devices;
     Runtime rt(options);
     if (!cl.StartFirstScene(rt.world)) {
@@ -69,7 +81,44 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
     engine::UiRenderBridge bridge(*renderer);
     engine::UiDrawList drawList;
     engine::Canvas2D canvas;
+#ifdef __EMSCRIPTEN__
+    // A hidden tab is a focus loss (the ride pauses, the store is flushed), and what was
+    // flushed goes into the browser's storage at once; any other write within a second.
+    engine::web::OnVisibilityChange([&rt](bool visible) {
+      rt.lifecycle.SetFocused(visible);
+      if (!visible) engine::web::PersistSaves();
+    });
+    SetWebHookRuntime(&rt);
+    struct Unhook {
+      ~Unhook() { SetWebHookRuntime(nullptr); }
+    } unhook;
+    std::uint64_t writesSeen = rt.store->Writes();
+    bool shown = false;
+    auto webFrame = [&] {
+      if (!shown) {
+        shown = true;
+        engine::web::ShowGame();
+      }
+      if (rt.store->Writes() != writesSeen) {
+        writesSeen = rt.store->Writes();
+        engine::web::PersistSoon(0.5);
+      }
+      engine::web::Poll(engine::web::Now());
+      // No sound workers in the browser: one clip is made per frame once the first
+      // screen is up (a first visit does not wait for them).
+      game::SoundClipsOf(rt.world).MakeNext();
+      // Quitting leaves the ride or the menu for the main menu: a page does not close itself.
+      if (rt.devices->quitRequested()) {
+        rt.devices->CancelQuit();
+        LoadSceneChecked(rt.world, 1);
+      }
+      engine::web::NextFrame();
+    };
+#endif
     auto pump = [&] {
+#ifdef __EMSCRIPTEN__
+      engine::web::FitCanvas();
+#endif
       rt.ui->SetScreenSize(glm::vec2(window->DrawableSize()));
       window->PumpEvents([&](const SDL_Event& e) {
         if (e.type == SDL_WINDOWEVENT) {
@@ -90,6 +139,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
     const bool split = timer != nullptr && cl.frameSplit;
     if (split) {
       timer->phasesFinished = true;
+      renderer->countFragments = true;
       renderer->passFinished = [timer](bool view) {
         timer->EndPhase(view ? FramePhase::Scene : FramePhase::Upscale);
       };
@@ -107,6 +157,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
       renderer->DrawCanvas(canvas, size);
       if (split) renderer->Finish();
       if (timer) timer->EndPhase(FramePhase::Interface);
+      if (split) timer->NoteRender(renderer->Stats());
     };
     bool shotTaken = false;
     auto present = [&](int frame) {
@@ -143,7 +194,11 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
         drawFrame();
         present(++frame);
         if (timer) timer->Mark();
+#ifdef __EMSCRIPTEN__
+        webFrame();
+#endif
         if (window->CloseRequested() || rt.devices->quitRequested()) runner.Stop();
+        if (timer && cl.frames > 0 && frame > cl.frames) runner.Stop();  // the load frame and N timed
       };
       if (timer) {
         runner.waitForSounds = false;
@@ -174,10 +229,14 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
         rt.world.Frame(elapsed);
         drawFrame();
         present(++frame);
+#ifdef __EMSCRIPTEN__
+        webFrame();  // the browser's animation frames pace the loop
+#else
         // Without vsync (the consent scene turns it off) the frames are paced to 60 a
         // second instead of running flat out.
         if (cl.screenshot.empty() && SDL_GL_GetSwapInterval() == 0)
           std::this_thread::sleep_until(now + std::chrono::microseconds(16667));
+#endif
       }
     }
   }

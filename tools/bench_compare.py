@@ -26,6 +26,7 @@ FIGURES = {
     "excess_ms": False,
     "load_ms": False,
     "first_frame_ms": False,
+    "cpu_median_ms": False,  # newer files only
 }
 
 
@@ -37,7 +38,7 @@ def read(path):
         sys.exit(f"{path}: {e.strerror}")
     if not rows:
         sys.exit(f"{path}: no benchmark rows")
-    missing = [c for c in SETTINGS + list(FIGURES)[:-1] if c not in rows[0]]
+    missing = [c for c in SETTINGS + list(FIGURES)[:-2] if c not in rows[0]]
     if missing:
         sys.exit(f"{path}: not a benchmark CSV (no column {', '.join(missing)})")
     return {tuple(r[c] for c in SETTINGS) + tuple(r.get(c) or d for c, d in OPTIONAL_SETTINGS.items()): r

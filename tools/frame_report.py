@@ -45,8 +45,22 @@ def main():
         return "  ".join(f"{p[:-3]} {statistics.median(float(r[p]) for r in rs):.2f}" for p in PARTS)
 
     print("median parts, all frames : " + medians(rows))
+    if "cpu_ms" in rows[0]:
+        print(f"CPU time a frame (the process, all threads), median {statistics.median(float(r['cpu_ms']) for r in rows):.2f} ms")
     if slow:
         print("median parts, slow frames: " + medians(slow))
+    if "frag_opaque" in rows[0]:
+        counted = [r for r in rows if int(r["draw_calls"]) >= 0]
+        if counted:
+            def med(key):
+                return statistics.median(float(r[key]) for r in counted)
+            px = med("view_pixels") or 1.0
+            print(f"renderer, median a frame: {med('draw_calls'):.0f} draw calls, {med('triangles'):.0f} triangles "
+                  f"({med('shadow_draws'):.0f} draws, {med('shadow_triangles'):.0f} triangles into the shadow map), "
+                  f"view {px:.0f} pixels")
+            passes = ["shadow", "opaque", "sky", "transparent", "particles", "interface"]
+            print("fragments shaded per pass (median, and per view pixel): " + "  ".join(
+                f"{p} {med('frag_' + p):.0f} ({med('frag_' + p) / px:.2f})" for p in passes if med('frag_' + p) >= 0))
     print(f"per {a.segment} frames: slow frames, their share of the segment's time, scales")
     for start in range(0, len(rows), a.segment):
         seg = rows[start:start + a.segment]

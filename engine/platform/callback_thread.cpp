@@ -2,6 +2,29 @@
 
 namespace engine {
 
+#ifdef __EMSCRIPTEN__
+
+CallbackThread::CallbackThread() = default;
+CallbackThread::~CallbackThread() = default;
+
+// Each call runs now, on the frame loop's thread; while it runs it counts as on the
+// callback thread (what the callers check).
+void CallbackThread::Run(std::vector<std::function<void()>> calls) {
+  for (auto& c : calls) {
+    const bool outer = running_;
+    running_ = true;
+    c();
+    running_ = outer;
+  }
+}
+
+void CallbackThread::Drain() {}
+bool CallbackThread::OnThread() const { return running_; }
+
+#else
+
+bool CallbackThread::OnThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
 CallbackThread::CallbackThread() : thread_([this] { Loop(); }) {}
 
 CallbackThread::~CallbackThread() {
@@ -44,5 +67,7 @@ void CallbackThread::Loop() {
     if (calls_.empty()) done_.notify_all();
   }
 }
+
+#endif  // __EMSCRIPTEN__
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 // batch has run, so callbacks arrive at an exact frame (tests, scripts) while still
 // running on another thread, as on the phone. With waitForDelivery off the frame loop
 // goes on at once and the callbacks run whenever the thread gets to them.
+// The browser build has no threads: there the calls run at once, inside Run.
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -26,7 +27,7 @@ public:
   // Waits until every call handed over so far has run.
   void Drain();
   // True on the callback thread itself.
-  bool OnThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+  bool OnThread() const;
 
   bool waitForDelivery = true;
 

@@ -29,6 +29,8 @@ public:
   // Asks the application to end; the runners stop after the current frame.
   void Quit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
+  // The runner took the request another way (the browser build goes back to the menu).
+  void CancelQuit() { quitRequested_ = false; }
 
 protected:
   // Called only with a checked web address; returns whether the system took it.

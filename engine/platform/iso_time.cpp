@@ -111,9 +111,12 @@ std::optional<CalendarTime> ParseWhole(std::string_view text, const std::string&
   in >> date::parse(format, t);
   if (in.fail()) return std::nullopt;
   if (in.peek() != std::char_traits<char>::eof()) return std::nullopt;  // trailing text
-  // The system clock counts nanoseconds: it spans the years 1677 to 2262 only.
-  const auto span = std::chrono::duration_cast<Duration>(CalendarTime::duration::max());
-  if (t.time_since_epoch() > span || t.time_since_epoch() < -span) return std::nullopt;
+  // The system clock's range is bounded (nanoseconds: the years 1677 to 2262 only). Both
+  // sides are compared in whole seconds, which neither clock's count can overflow (the
+  // clock may count more coarsely than the text: microseconds in some C++ libraries).
+  const auto span = std::chrono::duration_cast<std::chrono::seconds>(CalendarTime::duration::max());
+  const auto since = std::chrono::floor<std::chrono::seconds>(t.time_since_epoch());
+  if (since >= span || since <= -span) return std::nullopt;
   return std::chrono::time_point_cast<CalendarTime::duration>(t);
 }
 }  // namespace

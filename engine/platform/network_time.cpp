@@ -113,6 +113,8 @@ TimeFetch FetchNetworkTime(const TimeServer& server, std::chrono::milliseconds t
   return out;
 }
 
+bool NetworkClock::running() const { return worker_.joinable(); }
+
 NetworkClock::~NetworkClock() {
   cancel_ = true;
   if (worker_.joinable()) worker_.join();

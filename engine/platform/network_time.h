@@ -1,7 +1,8 @@
 #pragma once
 // The time of day from network time servers: an HTTPS request whose answer
 // body is a date and time in the server's own format. The servers are asked in list
-// order, each up to a number of attempts, on a worker thread; the frame loop polls.
+// order, each up to a number of attempts, on a worker thread (in the browser: the
+// browser's own fetch, answered between frames); the frame loop polls.
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -50,10 +51,15 @@ public:
   void Start(std::vector<TimeServer> servers, int attempts, std::chrono::milliseconds timeout);
   // Main thread: the result once the worker is done (then the clock is idle again).
   std::optional<Result> Poll();
-  bool running() const { return worker_.joinable(); }
+  bool running() const;
 
 private:
+#ifdef __EMSCRIPTEN__
+  struct Request;  // the browser's fetch in flight (network_time_web.cpp): no thread
+  std::shared_ptr<Request> request_;
+#else
   std::thread worker_;
+#endif
   std::atomic<bool> cancel_{false};
   std::atomic<bool> done_{false};
   std::mutex mutex_;

@@ -1,4 +1,4 @@
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include "engine/render/gl_passes.h"
 
@@ -56,6 +56,7 @@ void ShadowPass::Resize(int size) {
 
 bool ShadowPass::Draw(const RenderList& list, const std::vector<ShadowCaster>& casters) {
   drawn_ = 0;
+  triangles_ = 0;
   const int wanted = std::clamp(list.quality.shadowMapSize, 0, 4096);
   const float sunLength = glm::length(list.sun.direction);
   if (program_ == 0 || wanted < 16 || list.sun.intensity <= 0.0f || sunLength < 1e-6f) return false;
@@ -104,6 +105,7 @@ bool ShadowPass::Draw(const RenderList& list, const std::vector<ShadowCaster>& c
     }
     glDrawElements(GL_TRIANGLES, k.indexCount, GL_UNSIGNED_INT, nullptr);
     ++drawn_;
+    triangles_ += k.indexCount / 3;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -37,6 +37,7 @@ public:
   int size() const { return size_; }
   unsigned texture() const { return texture_; }  // always a valid depth texture
   int drawn() const { return drawn_; }
+  long long trianglesDrawn() const { return triangles_; }
 
 private:
   void Resize(int size);
@@ -44,6 +45,7 @@ private:
   int uModel_ = -1, uViewProjection_ = -1;
   int size_ = 0;
   int drawn_ = 0;
+  long long triangles_ = 0;
   glm::mat4 matrix_{1.0f};
 };
 

@@ -26,6 +26,13 @@ struct RenderStats {
   int drawCalls = 0;     // 3D and canvas together
   long long triangles = 0;
   int canvasBatches = 0;
+  int shadowDrawCalls = 0;  // of drawCalls, into the sun's shadow map
+  long long shadowTriangles = 0;
+  // Fragments shaded per pass when the device counts them (Renderer::countFragments;
+  // -1: not counted). Over the view's pixels this is the overdraw.
+  enum Pass { kShadowPass, kOpaquePass, kSkyPass, kTransparentPass, kParticlePass, kInterfacePass, kPassCount };
+  long long fragments[kPassCount] = {-1, -1, -1, -1, -1, -1};
+  int viewPixels = 0;  // pixels of the 3D view (its reduced size when scaled)
 };
 
 // Empty text when the image can become a texture, else what is wrong with it.

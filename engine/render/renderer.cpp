@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/log.h"
@@ -62,7 +62,7 @@ GLuint CompileShader(GLenum type, const char* source, std::string& log) {
 // for everything they use).
 std::string ForContext(const char* source) {
   std::string s = source;
-  if (epoxy_is_desktop_gl()) return s;
+  if (gl::IsDesktop()) return s;
   const std::string desktop = "#version 330 core\n";
   if (s.rfind(desktop, 0) == 0)
     s.replace(0, desktop.size(),
@@ -130,6 +130,17 @@ void FillMeshBuffers(GpuMesh& gpu, const MeshData& mesh) {
 void SpecifyTexture(const GpuTexture& t, const Image& image) {
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+  if (image.channels == 1) {
+    // WebGL 2 has no texture swizzle: coverage textures go up as white RGBA with the
+    // channel as alpha.
+    std::vector<std::uint8_t> rgba(image.pixels.size() * 4, 255);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) rgba[i * 4 + 3] = image.pixels[i];
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    if (t.options.mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+    return;
+  }
+#endif
   if (image.channels == 1) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, image.width, image.height, 0, GL_RED, GL_UNSIGNED_BYTE,
                  image.pixels.data());
@@ -165,12 +176,21 @@ struct ShadowUniforms {
   GLint map = -1, matrix = -1, enabled = -1, params = -1;
 };
 
-// The scene shader with one shadow tap instead of four: a separate program, because a
-// software rasteriser runs both sides of a branch on a uniform.
-std::string WithDefine(const char* source, const char* define) {
+// The scene shader's source with these defines after its version line.
+std::string WithDefines(const char* source, const std::vector<std::string>& defines) {
   std::string s = source;
   const std::size_t line = s.find('\n');
-  return s.insert(line == std::string::npos ? 0 : line + 1, std::string("#define ") + define + "\n");
+  std::string text;
+  for (const std::string& d : defines) text += "#define " + d + "\n";
+  return s.insert(line == std::string::npos ? 0 : line + 1, text);
+}
+
+// The scene program's variants (see kSceneFragment): by fog mode, with or without point
+// lights, four shadow taps or one.
+constexpr int kFogModes = 4;
+constexpr int kSceneVariants = kFogModes * 2 * 2;
+int SceneVariantIndex(int fogMode, bool pointLights, bool oneTap) {
+  return (std::clamp(fogMode, 0, kFogModes - 1) * 2 + (pointLights ? 1 : 0)) * 2 + (oneTap ? 1 : 0);
 }
 
 }  // namespace
@@ -181,19 +201,31 @@ struct Renderer::Impl {
   GLuint sceneProgram = 0, skyProgram = 0, canvasProgram = 0;
   GLuint canvasColorProgram = 0;  // untextured interface batches; 0: they use canvasProgram
   SceneUniforms scene{};
-  // The scene program in use this frame (above, with its uniforms) is one of these:
-  // four shadow taps, one tap.
+  // The scene program in use this frame (above, with its uniforms) is one of these.
   struct SceneVariant {
     GLuint program = 0;
     SceneUniforms scene{};
     ShadowUniforms shadow{};
   };
-  SceneVariant variants[2];
-  void UseVariant(int taps) {
-    const SceneVariant& v = variants[taps == 1 && variants[1].program != 0 ? 1 : 0];
-    sceneProgram = v.program;
-    scene = v.scene;
-    shadow = v.shadow;
+  SceneVariant variants[kSceneVariants];
+  bool variantsTried[kFogModes] = {};
+  // Builds every variant of a fog mode (all at once, so that a shadow step or a point
+  // light coming later in a level does not build one mid-ride). False when the
+  // four-tap variant without point lights, which the others fall back to, fails.
+  bool BuildVariants(int fogMode, std::string* error);
+  void UseVariant(int taps, int fogMode, bool pointLights) {
+    fogMode = std::clamp(fogMode, 0, kFogModes - 1);
+    if (!variantsTried[fogMode]) {
+      std::string problem;
+      if (!BuildVariants(fogMode, &problem)) log::Error("render: " + problem);
+    }
+    const SceneVariant* v = &variants[SceneVariantIndex(fogMode, pointLights, taps == 1)];
+    if (v->program == 0) v = &variants[SceneVariantIndex(fogMode, pointLights, false)];
+    if (v->program == 0) v = &variants[SceneVariantIndex(fogMode, false, false)];
+    if (v->program == 0) v = &variants[SceneVariantIndex(static_cast<int>(FogMode::Linear), false, false)];
+    sceneProgram = v->program;
+    scene = v->scene;
+    shadow = v->shadow;
   }
   SkyUniforms sky{};
   CanvasUniforms canvas{};
@@ -213,6 +245,43 @@ struct Renderer::Impl {
   float maxAnisotropy = 1.0f;
   RenderStats stats;
   int glErrorsLogged = 0;
+  // Fragment counting (Renderer::countFragments): one query object per pass.
+  GLenum countTarget = 0;  // 0 until first asked for; GL_NONE where it cannot be done
+  GLuint passQueries[RenderStats::kPassCount] = {};
+  bool passCounted[RenderStats::kPassCount] = {};
+  bool counting = false;  // this frame
+  void BeginCounting(bool wanted) {
+    counting = false;
+    for (bool& c : passCounted) c = false;
+    if (!wanted) return;
+    if (countTarget == 0) {
+      countTarget = GL_NONE;
+      if (epoxy_is_desktop_gl()) {
+        countTarget = epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query") ? GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+                                                                                   : GL_SAMPLES_PASSED;
+        glGenQueries(RenderStats::kPassCount, passQueries);
+      }
+    }
+    counting = countTarget != GL_NONE;
+  }
+  void BeginPass(int pass) {
+    if (!counting) return;
+    glBeginQuery(countTarget, passQueries[pass]);
+    passCounted[pass] = true;
+  }
+  void EndPass() {
+    if (counting) glEndQuery(countTarget);
+  }
+  // Waits for the counted passes' results.
+  void ReadCounts(RenderStats& s) {
+    for (int p = 0; p < RenderStats::kPassCount; ++p) {
+      if (!passCounted[p]) continue;
+      GLuint64 n = 0;
+      glGetQueryObjectui64v(passQueries[p], GL_QUERY_RESULT, &n);
+      s.fragments[p] = static_cast<long long>(n);
+      passCounted[p] = false;
+    }
+  }
 
   void ApplyFilters(const ScreenFilters& filters, glm::ivec2 size);
   void InitPasses();
@@ -253,12 +322,9 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
   std::unique_ptr<Renderer> r(new Renderer());
   Impl& m = *r->impl_;
   std::string problem;
-  m.sceneProgram = LinkProgram("scene", shaders::kSceneVertex, shaders::kSceneFragment, &problem);
-  std::string oneTapProblem;
-  const std::string oneTap = WithDefine(shaders::kSceneFragment, "SHADOW_ONE_TAP");
-  m.variants[1].program = LinkProgram("scene, one shadow tap", shaders::kSceneVertex, oneTap.c_str(), &oneTapProblem);
-  if (m.variants[1].program == 0 && m.sceneProgram != 0) log::Error("render: " + oneTapProblem);
-  if (m.sceneProgram != 0) m.skyProgram = LinkProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment, &problem);
+  // The levels' fog is linear: those variants are built now, the others when first used.
+  if (m.BuildVariants(static_cast<int>(FogMode::Linear), &problem))
+    m.skyProgram = LinkProgram("sky", shaders::kSkyRayVertex, shaders::kSkyFragment, &problem);
   if (m.skyProgram != 0)
     m.canvasProgram = LinkProgram("canvas", shaders::kCanvasVertex, shaders::kCanvasFragment, &problem);
   if (m.canvasProgram == 0) {
@@ -266,30 +332,7 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
     if (error != nullptr) *error = problem;
     return nullptr;  // the destructor frees what was built
   }
-
-  for (int v = 1; v >= 0; --v) {
-    const GLuint sp = v == 0 ? m.sceneProgram : m.variants[1].program;
-    if (sp == 0) continue;
-    m.variants[v].program = sp;
-    m.variants[v].scene = SceneUniforms{
-        glGetUniformLocation(sp, "uModel"),         glGetUniformLocation(sp, "uNormalMatrix"),
-        glGetUniformLocation(sp, "uViewProjection"), glGetUniformLocation(sp, "uUvTransform"),
-        glGetUniformLocation(sp, "uTexture"),        glGetUniformLocation(sp, "uBaseColor"),
-        glGetUniformLocation(sp, "uEmissive"),       glGetUniformLocation(sp, "uUnlit"),
-        glGetUniformLocation(sp, "uSpecular"),       glGetUniformLocation(sp, "uShininess"),
-        glGetUniformLocation(sp, "uCameraPos"),      glGetUniformLocation(sp, "uSunDirection"),
-        glGetUniformLocation(sp, "uSunColor"),       glGetUniformLocation(sp, "uAmbientSky"),
-        glGetUniformLocation(sp, "uAmbientGround"),  glGetUniformLocation(sp, "uPointCount"),
-        glGetUniformLocation(sp, "uPointPosRange"),  glGetUniformLocation(sp, "uPointColor"),
-        glGetUniformLocation(sp, "uFogMode"),        glGetUniformLocation(sp, "uFogColor"),
-        glGetUniformLocation(sp, "uFogParams")};
-    m.variants[v].shadow = ShadowUniforms{glGetUniformLocation(sp, "uShadowMap"), glGetUniformLocation(sp, "uShadowMatrix"),
-                                          glGetUniformLocation(sp, "uShadows"), glGetUniformLocation(sp, "uShadowParams")};
-    glUseProgram(sp);
-    glUniform1i(m.variants[v].shadow.map, 1);  // texture unit 1 holds the shadow map
-  }
-  glUseProgram(0);
-  m.UseVariant(4);
+  m.UseVariant(4, static_cast<int>(FogMode::Linear), false);
   const GLuint kp = m.skyProgram;
   m.sky = SkyUniforms{glGetUniformLocation(kp, "uInverseViewProjection"), glGetUniformLocation(kp, "uHorizon"),
                       glGetUniformLocation(kp, "uZenith"),      glGetUniformLocation(kp, "uExponent"),
@@ -340,8 +383,8 @@ std::unique_ptr<Renderer> Renderer::Create(const RendererOptions& options, std::
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-      epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic")) {
+  if (gl::HasExtension("GL_EXT_texture_filter_anisotropic") ||
+      gl::HasExtension("GL_ARB_texture_filter_anisotropic")) {
     float driverMax = 1.0f;
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &driverMax);
     float wanted = options.maxAnisotropy;
@@ -377,7 +420,10 @@ Renderer::~Renderer() {
   if (m.canvasEbo != 0) glDeleteBuffers(1, &m.canvasEbo);
   if (m.canvasVao != 0) glDeleteVertexArrays(1, &m.canvasVao);
   if (m.emptyVao != 0) glDeleteVertexArrays(1, &m.emptyVao);
-  for (GLuint p : {m.variants[0].program, m.variants[1].program, m.skyProgram, m.canvasProgram, m.canvasColorProgram})
+  if (m.countTarget != 0 && m.countTarget != GL_NONE) glDeleteQueries(RenderStats::kPassCount, m.passQueries);
+  for (const Impl::SceneVariant& v : m.variants)
+    if (v.program != 0) glDeleteProgram(v.program);
+  for (GLuint p : {m.skyProgram, m.canvasProgram, m.canvasColorProgram})
     if (p != 0) glDeleteProgram(p);
 }
 
@@ -464,6 +510,52 @@ void Renderer::DestroyTexture(TextureHandle handle) {
 
 bool Renderer::IsValid(TextureHandle handle) const { return impl_->textures.Get(handle) != nullptr; }
 
+bool Renderer::Impl::BuildVariants(int fogMode, std::string* error) {
+  variantsTried[fogMode] = true;
+  bool baseBuilt = false;
+  for (const bool points : {false, true}) {
+    for (const bool oneTap : {false, true}) {
+      std::vector<std::string> defines{"FOG_MODE " + std::to_string(fogMode)};
+      if (points) defines.emplace_back("POINT_LIGHTS");
+      if (oneTap) defines.emplace_back("SHADOW_ONE_TAP");
+      const std::string fragment = WithDefines(shaders::kSceneFragment, defines);
+      std::string problem;
+      const std::string name = "scene (fog " + std::to_string(fogMode) + (points ? ", point lights" : "") +
+                               (oneTap ? ", one shadow tap" : "") + ")";
+      const GLuint sp = LinkProgram(name.c_str(), shaders::kSceneVertex, fragment.c_str(), &problem);
+      if (sp == 0) {
+        if (!points && !oneTap) {
+          if (error != nullptr) *error = problem;
+        } else {
+          log::Error("render: " + problem);
+        }
+        continue;
+      }
+      if (!points && !oneTap) baseBuilt = true;
+      SceneVariant& v = variants[SceneVariantIndex(fogMode, points, oneTap)];
+      v.program = sp;
+      v.scene = SceneUniforms{
+          glGetUniformLocation(sp, "uModel"),         glGetUniformLocation(sp, "uNormalMatrix"),
+          glGetUniformLocation(sp, "uViewProjection"), glGetUniformLocation(sp, "uUvTransform"),
+          glGetUniformLocation(sp, "uTexture"),        glGetUniformLocation(sp, "uBaseColor"),
+          glGetUniformLocation(sp, "uEmissive"),       glGetUniformLocation(sp, "uUnlit"),
+          glGetUniformLocation(sp, "uSpecular"),       glGetUniformLocation(sp, "uShininess"),
+          glGetUniformLocation(sp, "uCameraPos"),      glGetUniformLocation(sp, "uSunDirection"),
+          glGetUniformLocation(sp, "uSunColor"),       glGetUniformLocation(sp, "uAmbientSky"),
+          glGetUniformLocation(sp, "uAmbientGround"),  glGetUniformLocation(sp, "uPointCount"),
+          glGetUniformLocation(sp, "uPointPosRange"),  glGetUniformLocation(sp, "uPointColor"),
+          glGetUniformLocation(sp, "uFogMode"),        glGetUniformLocation(sp, "uFogColor"),
+          glGetUniformLocation(sp, "uFogParams")};
+      v.shadow = ShadowUniforms{glGetUniformLocation(sp, "uShadowMap"), glGetUniformLocation(sp, "uShadowMatrix"),
+                                glGetUniformLocation(sp, "uShadows"), glGetUniformLocation(sp, "uShadowParams")};
+      glUseProgram(sp);
+      glUniform1i(v.shadow.map, 1);  // texture unit 1 holds the shadow map
+    }
+  }
+  glUseProgram(sceneProgram);
+  return baseBuilt;
+}
+
 // Without these passes the game still draws, only without shadows or particles.
 void Renderer::Impl::InitPasses() {
   const gl::LinkFn link = [](const char* name, const char* vertex, const char* fragment, std::string* error) {
@@ -482,11 +574,15 @@ void Renderer::Impl::PrepareShadows(const RenderList& list, RenderStats& frame) 
     if (g == nullptr || g->indexCount == 0) continue;
     casters.push_back({g->vao, g->indexCount, item.model, g->bounds});
   }
-  UseVariant(list.quality.shadowTaps);
+  UseVariant(list.quality.shadowTaps, static_cast<int>(list.fog.mode), !list.pointLights.empty());
+  BeginPass(RenderStats::kShadowPass);
   const bool on = shadowPass.Draw(list, casters);
+  EndPass();
   if (on) {
     ++frame.drawCalls;
     frame.drawCalls += shadowPass.drawn();
+    frame.shadowDrawCalls = shadowPass.drawn();
+    frame.shadowTriangles = shadowPass.trianglesDrawn();
   }
   glUseProgram(sceneProgram);
   glUniform1i(shadow.enabled, on ? 1 : 0);
@@ -536,8 +632,10 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
   RenderStats s;
   s.itemsSubmitted = static_cast<int>(list.items.size());
   const glm::ivec2 windowSize = glm::max(viewportSize, glm::ivec2(1));
+  m.BeginCounting(countFragments);
   m.PrepareShadows(list, s);
   const glm::ivec2 size = m.scaledTarget.Begin(windowSize, list.quality.renderScale);
+  s.viewPixels = size.x * size.y;
   glViewport(0, 0, size.x, size.y);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
@@ -630,7 +728,9 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
       s.triangles += mesh->indexCount / 3;
     }
   };
+  m.BeginPass(RenderStats::kOpaquePass);
   drawItems(order.opaque);
+  m.EndPass();
 
   // Sky where no opaque item wrote depth.
   if (list.sky.enabled) {
@@ -647,7 +747,9 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
     glDisable(GL_CULL_FACE);
     glBindVertexArray(m.emptyVao);
     boundVao = m.emptyVao;
+    m.BeginPass(RenderStats::kSkyPass);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    m.EndPass();
     ++s.drawCalls;
     glEnable(GL_CULL_FACE);
     culling = true;
@@ -658,11 +760,15 @@ void Renderer::DrawScene(const RenderList& list, glm::ivec2 viewportSize) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
+    m.BeginPass(RenderStats::kTransparentPass);
     drawItems(order.transparent);
+    m.EndPass();
     glDisable(GL_BLEND);
   }
   glDepthMask(GL_TRUE);
+  m.BeginPass(RenderStats::kParticlePass);
   if (m.billboardPass.Draw(list, viewProjection) > 0) ++s.drawCalls;
+  m.EndPass();
   if (list.filters.any() && m.filterProgram != 0) {
     m.ApplyFilters(list.filters, size);
     ++s.drawCalls;
@@ -713,6 +819,7 @@ void Renderer::DrawCanvas(const Canvas2D& canvas, glm::ivec2 viewportSize) {
                canvas.Indices().data(), GL_STREAM_DRAW);
   GLuint boundTexture = ~0u;
   bool scissorOn = false;
+  m.BeginPass(RenderStats::kInterfacePass);
   for (const CanvasBatch& batch : canvas.Batches()) {
     if (batch.indexCount == 0) continue;
     if (batch.scissor) {
@@ -747,6 +854,7 @@ void Renderer::DrawCanvas(const Canvas2D& canvas, glm::ivec2 viewportSize) {
     ++m.stats.canvasBatches;
     m.stats.triangles += batch.indexCount / 3;
   }
+  m.EndPass();
   if (scissorOn) glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
@@ -754,7 +862,10 @@ void Renderer::DrawCanvas(const Canvas2D& canvas, glm::ivec2 viewportSize) {
   m.CheckErrors("canvas");
 }
 
-RenderStats Renderer::Stats() const { return impl_->stats; }
+RenderStats Renderer::Stats() const {
+  impl_->ReadCounts(impl_->stats);
+  return impl_->stats;
+}
 
 void Renderer::Finish() { glFinish(); }
 

@@ -51,6 +51,12 @@ class Renderer final : public RenderDevice {
   // It costs the overlap of this thread's work with the GPU's; unset, nothing waits.
   std::function<void(bool view)> passFinished;
 
+  // Diagnostics: when set, every pass counts the fragments it shaded (a query per pass,
+  // read back by Stats(), which then waits for the GPU). Desktop GL only: with the
+  // pipeline statistics extension these are fragment shader runs, else samples that
+  // passed the depth test. Unset, or on OpenGL ES, Stats().fragments stay -1.
+  bool countFragments = false;
+
  private:
   Renderer();
   struct Impl;

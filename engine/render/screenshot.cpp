@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include "engine/core/log.h"
 

@@ -28,6 +28,10 @@ void main() {
 }
 )";
 
+// Built in variants (defines after the version line): FOG_MODE 0-3 (FogMode), POINT_LIGHTS
+// (the point light loop), SHADOW_ONE_TAP. A software rasteriser runs both sides of every
+// branch and a loop's body once even when it runs no times, so what a frame does not use
+// is left out of its program rather than skipped by a uniform.
 inline constexpr const char* kSceneFragment = R"(#version 330 core
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -48,7 +52,6 @@ uniform vec3 uAmbientGround;
 uniform int uPointCount;
 uniform vec4 uPointPosRange[4];
 uniform vec3 uPointColor[4];
-uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;  // start, end, density
 uniform sampler2DShadow uShadowMap;
@@ -96,6 +99,7 @@ void main() {
     if (ndl > 0.0) ndl *= SunVisibility(n);
     light += uSunColor * ndl;
     vec3 highlight = uSunColor * pow(max(dot(n, normalize(uSunDirection + v)), 0.0), uShininess) * ndl;
+#ifdef POINT_LIGHTS
     for (int i = 0; i < uPointCount; ++i) {
       vec3 d = uPointPosRange[i].xyz - vWorldPos;
       float dist = length(d);
@@ -106,22 +110,28 @@ void main() {
       light += uPointColor[i] * pndl * att;
       highlight += uPointColor[i] * pow(max(dot(n, normalize(l + v)), 0.0), uShininess) * pndl * att;
     }
+#endif
     color = albedo * light + highlight * uSpecular;
   }
   color += uEmissive;
-  if (uFogMode != 0) {
+#if FOG_MODE != 0
+  {
     float dist = length(vWorldPos - uCameraPos);
-    float f;
-    if (uFogMode == 1) f = clamp((dist - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
-    else if (uFogMode == 2) f = 1.0 - exp(-uFogParams.z * dist);
-    else f = 1.0 - exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
+#if FOG_MODE == 1
+    float f = clamp((dist - uFogParams.x) / max(uFogParams.y - uFogParams.x, 1e-4), 0.0, 1.0);
+#elif FOG_MODE == 2
+    float f = 1.0 - exp(-uFogParams.z * dist);
+#else
+    float f = 1.0 - exp(-(uFogParams.z * dist) * (uFogParams.z * dist));
+#endif
     color = mix(color, uFogColor, f);
   }
+#endif
   fragColor = vec4(ToSrgb(color), alpha);
 }
 )";
 
-// Full-screen triangle at the far plane; drawn after opaque items where nothing else is.
+// Full-screen triangle (the screen filters' pass).
 inline constexpr const char* kSkyVertex = R"(#version 330 core
 out vec2 vNdc;
 void main() {
@@ -131,10 +141,24 @@ void main() {
 }
 )";
 
-inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec2 vNdc;
-out vec4 fragColor;
+// The sky's view ray, from the camera's near plane to its far plane under each pixel. Both
+// planes' points are affine in the screen position, so the ray is worked out at the
+// full-screen triangle's corners and interpolated, not unprojected per pixel.
+inline constexpr const char* kSkyRayVertex = R"(#version 330 core
 uniform mat4 uInverseViewProjection;
+out vec3 vRay;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  vec4 a = uInverseViewProjection * vec4(p, -1.0, 1.0);
+  vec4 b = uInverseViewProjection * vec4(p, 1.0, 1.0);
+  vRay = b.xyz / b.w - a.xyz / a.w;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(#version 330 core
+in vec3 vRay;
+out vec4 fragColor;
 uniform vec3 uHorizon;  // linear
 uniform vec3 uZenith;   // linear
 uniform float uExponent;
@@ -143,13 +167,17 @@ uniform vec3 uSunDirection;  // unit, towards the light
 uniform vec3 uSunColor;      // linear, times intensity
 vec3 ToSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 void main() {
-  vec4 a = uInverseViewProjection * vec4(vNdc, -1.0, 1.0);
-  vec4 b = uInverseViewProjection * vec4(vNdc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+  vec3 dir = normalize(vRay);
   vec3 c = mix(uHorizon, uZenith, pow(clamp(dir.y, 0.0, 1.0), uExponent));
   if (uSun != 0) {
     float s = max(dot(dir, uSunDirection), 0.0);
-    c += uSunColor * (smoothstep(0.9994, 0.9997, s) * 3.0 + pow(s, 64.0) * 0.25);
+    float glow = s * s;  // s to the 64th by squaring: cheaper than pow on a software rasteriser
+    glow *= glow;
+    glow *= glow;
+    glow *= glow;
+    glow *= glow;
+    glow *= glow;
+    c += uSunColor * (smoothstep(0.9994, 0.9997, s) * 3.0 + glow * 0.25);
   }
   fragColor = vec4(ToSrgb(c), 1.0);
 }

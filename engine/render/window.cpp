@@ -1,7 +1,11 @@
 #include "engine/render/window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
 
 #include "engine/core/log.h"
 
@@ -81,9 +85,9 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     return nullptr;
   }
   SDL_GL_MakeCurrent(w->impl_->window, w->impl_->context);
-  const bool es = !epoxy_is_desktop_gl();
-  if (es != (options.api == GlApi::Es30) || epoxy_gl_version() < (es ? 30 : 33)) {
-    Fail(error, std::string(es ? "OpenGL ES " : "OpenGL ") + std::to_string(epoxy_gl_version()) +
+  const bool es = !gl::IsDesktop();
+  if (es != (options.api == GlApi::Es30) || gl::Version() < (es ? 30 : 33)) {
+    Fail(error, std::string(es ? "OpenGL ES " : "OpenGL ") + std::to_string(gl::Version()) +
                     " is not the context asked for");
     return nullptr;
   }
@@ -102,7 +106,12 @@ std::string Window::RendererName() const {
 
 glm::ivec2 Window::DrawableSize() const {
   int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas (engine::web::FitCanvas), SDL does not hear of it.
+  emscripten_get_canvas_element_size("#canvas", &w, &h);
+#else
   SDL_GL_GetDrawableSize(impl_->window, &w, &h);
+#endif
   return {w, h};
 }
 

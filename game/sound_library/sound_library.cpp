@@ -58,6 +58,11 @@ namespace {
 // or three copies of itself (the mix, a voice being added, the echo's tail) and its packed
 // bytes; every other clip is a few seconds at most. The limit lets one track be made beside
 // two short clips, or about ten short clips at once.
+#ifdef __EMSCRIPTEN__
+constexpr bool kCanCompress = false;
+#else
+constexpr bool kCanCompress = true;
+#endif
 constexpr std::size_t kMiB = 1024 * 1024;
 constexpr std::size_t kScratchLimit = 10 * kMiB;
 std::size_t ScratchEstimate(const ClipRecipe& e) { return IsMusic(e) ? 8 * kMiB : 1 * kMiB; }
@@ -80,6 +85,10 @@ class SoundLoader {
         background_(background),
         keepSamples_(keepSamples) {
     threads = std::clamp<unsigned>(threads, 1, static_cast<unsigned>(std::max<std::size_t>(jobs_.size(), 1)));
+#ifdef __EMSCRIPTEN__
+    // No threads in the browser build: the frame loop makes the clips one at a time (MakeNext).
+    return;
+#endif
     try {
       for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
     } catch (...) {  // no thread could be started: the ones that did share the jobs
@@ -103,6 +112,9 @@ class SoundLoader {
 
   // Blocks until every clip has landed; the first failure, if any.
   std::exception_ptr Wait() {
+    if (workers_.empty())
+      while (MakeNext()) {
+      }
     std::unique_lock<std::mutex> hold(lock_);
     doneChanged_.wait(hold, [this] { return done_ == jobs_.size(); });
     return firstFailure_;
@@ -114,36 +126,51 @@ class SoundLoader {
     // Below the main thread, so the frames it draws meanwhile keep their pace.
     if (background_) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
 #endif
-    for (std::size_t i = next_++; i < jobs_.size() && !cancel_.load(std::memory_order_relaxed); i = next_++) {
-      const ClipRecipe& e = *jobs_[i].entry;
-      std::string note;
-      std::exception_ptr failure;
-      engine::AudioClipPtr made;
-      bool synthesised = false;
-      try {
-        made = Make(e, &note, &synthesised);
-      } catch (const std::exception& ex) {
-        failure = std::current_exception();
-        engine::log::Error("sound library: cannot make '" + e.name + "': " + ex.what() + "; it stays silent");
-      } catch (...) {
-        failure = std::current_exception();
-        engine::log::Error("sound library: cannot make '" + e.name + "'; it stays silent");
-      }
-      if (!note.empty()) engine::log::Warning(note);
-      jobs_[i].clip->Land(std::move(made));
-#ifdef STUNT_TUNE_GLIBC_MALLOC
-      // A synthesised clip's working buffers are freed by now, but glibc keeps the smaller
-      // ones in the worker's arena: give them back, or every worker would hold the most
-      // any of its clips needed.
-      if (synthesised) malloc_trim(0);
-#endif
-      {
-        std::lock_guard<std::mutex> hold(lock_);
-        ++done_;
-        if (failure && !firstFailure_) firstFailure_ = failure;
-      }
-      doneChanged_.notify_all();
+    for (std::size_t i = next_++; i < jobs_.size() && !cancel_.load(std::memory_order_relaxed); i = next_++)
+      MakeJob(i);
+  }
+
+ public:
+  // Makes the next clip on the calling thread (a build without worker threads); false
+  // when none is left.
+  bool MakeNext() {
+    if (!workers_.empty()) return false;
+    const std::size_t i = next_++;
+    if (i >= jobs_.size()) return false;
+    MakeJob(i);
+    return true;
+  }
+
+ private:
+  void MakeJob(std::size_t i) {
+    const ClipRecipe& e = *jobs_[i].entry;
+    std::string note;
+    std::exception_ptr failure;
+    engine::AudioClipPtr made;
+    bool synthesised = false;
+    try {
+      made = Make(e, &note, &synthesised);
+    } catch (const std::exception& ex) {
+      failure = std::current_exception();
+      engine::log::Error("sound library: cannot make '" + e.name + "': " + ex.what() + "; it stays silent");
+    } catch (...) {
+      failure = std::current_exception();
+      engine::log::Error("sound library: cannot make '" + e.name + "'; it stays silent");
     }
+    if (!note.empty()) engine::log::Warning(note);
+    jobs_[i].clip->Land(std::move(made));
+#ifdef STUNT_TUNE_GLIBC_MALLOC
+    // A synthesised clip's working buffers are freed by now, but glibc keeps the smaller
+    // ones in the worker's arena: give them back, or every worker would hold the most
+    // any of its clips needed.
+    if (synthesised) malloc_trim(0);
+#endif
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      ++done_;
+      if (failure && !firstFailure_) firstFailure_ = failure;
+    }
+    doneChanged_.notify_all();
   }
 
   engine::AudioClipPtr Make(const ClipRecipe& e, std::string* note, bool* synthesised) {
@@ -161,7 +188,8 @@ class SoundLoader {
     engine::AudioClipPtr made = MakeClip(e);
     // The music is kept compressed (FLAC in memory) and streamed when it plays; each
     // track is packed as soon as it is made, so the decoded tracks never pile up.
-    if (IsMusic(e) && (keepSamples_ || cache_))
+    // (The browser build's libsndfile has no FLAC: there the music stays as made.)
+    if (IsMusic(e) && (keepSamples_ || cache_) && kCanCompress)
       if (auto packed = engine::AudioClip::Compress(*made)) made = std::move(packed);
     if (cache_) return cache_->Store(e, std::move(made), keepSamples_, note);
     return keepSamples_ ? made : engine::AudioClip::LengthOf(*made);
@@ -194,7 +222,7 @@ constexpr std::string_view kFirstNeeded[] = {
 
 // The cores this process may run on (taskset, cgroups), not all the machine has.
 unsigned UsableCores() {
-#ifdef __linux__
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
   cpu_set_t set;
   CPU_ZERO(&set);
   if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(CPU_COUNT(&set));
@@ -217,6 +245,8 @@ SoundLibrary::SoundLibrary(SoundLibrary&&) noexcept = default;
 SoundLibrary& SoundLibrary::operator=(SoundLibrary&&) noexcept = default;
 
 bool SoundLibrary::Ready() const { return !loader_ || loader_->Done(); }
+
+bool SoundLibrary::MakeNext() const { return loader_ && loader_->MakeNext(); }
 
 void SoundLibrary::Wait() const {
   if (!loader_) return;

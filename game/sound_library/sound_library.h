@@ -46,6 +46,9 @@ struct SoundLibrary {
   bool Ready() const;
   // Blocks until every clip has landed; rethrows the first builder's failure.
   void Wait() const;
+  // Where no worker thread could be started (the browser build), the frame loop makes the
+  // clips: this makes the next one; false when none is left (always, with workers).
+  bool MakeNext() const;
 
  private:
   friend SoundLibrary StartSoundLibrary(unsigned, const std::filesystem::path&, bool, bool);

@@ -74,7 +74,7 @@ TEST(BenchmarkSettingsReported, QualityStepAndRenderScaleRangeOfTheDrawnFrames) 
   ASSERT_TRUE(ReportBenchmark(cl, timer, out));
   const std::string text = out.str();
   EXPECT_NE(text.find("quality Medium, render scale 0.55-1.00 dynamic,"), std::string::npos) << text;
-  EXPECT_NE(text.find(",dynamic,0.550,1.000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(",dynamic,0.550,1.000,-1.000\n"), std::string::npos) << text;  // no per-frame records: no CPU figure
 
   FrameTimer fixed;
   fixed.NoteFrame(0, 0.6f);
@@ -128,13 +128,34 @@ TEST(BenchmarkFrameTrace, OneRowPerFrameWithScaleAndParts) {
   frame.scale = 0.35f;
   const double parts[kFramePhases] = {0.001, 0.004, 0.002, 0.0015, 0.004};
   std::copy(std::begin(parts), std::end(parts), frame.phaseSeconds);
+  frame.cpuSeconds = 0.02;
   const std::string csv = FrameCsv({load, frame}, true);
   EXPECT_EQ(csv,
-            "frame,total_ms,scale,update_ms,scene_ms,upscale_ms,interface_ms,swap_ms,timing\n"
-            "0,250.000,1.00,0.000,0.000,0.000,0.000,0.000,finished\n"
-            "1,12.500,0.35,1.000,4.000,2.000,1.500,4.000,finished\n");
-  EXPECT_NE(FrameCsv({frame}, false).find(",recorded\n"), std::string::npos);
-  EXPECT_EQ(FrameCsv({}, false), "frame,total_ms,scale,update_ms,scene_ms,upscale_ms,interface_ms,swap_ms,timing\n");
+            "frame,total_ms,scale,update_ms,scene_ms,upscale_ms,interface_ms,swap_ms,timing,cpu_ms\n"
+            "0,250.000,1.00,0.000,0.000,0.000,0.000,0.000,finished,0.000\n"
+            "1,12.500,0.35,1.000,4.000,2.000,1.500,4.000,finished,20.000\n");
+  EXPECT_NE(FrameCsv({frame}, false).find(",recorded,20.000\n"), std::string::npos);
+  EXPECT_EQ(FrameCsv({}, false),
+            "frame,total_ms,scale,update_ms,scene_ms,upscale_ms,interface_ms,swap_ms,timing,cpu_ms\n");
+
+  // With the renderer's counters taken, they follow as columns; a frame without them
+  // (the load) gets -1 in each.
+  FrameRecord counted = frame;
+  counted.counted = true;
+  counted.render.drawCalls = 120;
+  counted.render.triangles = 12000;
+  counted.render.shadowDrawCalls = 40;
+  counted.render.shadowTriangles = 9000;
+  counted.render.viewPixels = 921600;
+  for (long long& f : counted.render.fragments) f = 1000;
+  counted.render.fragments[engine::RenderStats::kParticlePass] = -1;
+  const std::string withCounts = FrameCsv({load, counted}, true);
+  EXPECT_NE(withCounts.find(",cpu_ms,draw_calls,triangles,shadow_draws,shadow_triangles,view_pixels,frag_shadow,"
+                            "frag_opaque,frag_sky,frag_transparent,frag_particles,frag_interface\n"),
+            std::string::npos);
+  EXPECT_NE(withCounts.find("finished,0.000,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1,-1\n"), std::string::npos);
+  EXPECT_NE(withCounts.find("finished,20.000,120,12000,40,9000,921600,1000,1000,1000,1000,-1,1000\n"),
+            std::string::npos);
 
   // The timer keeps a record per marked frame, with the scale noted for it; a part
   // ended twice in one frame adds up, and the next frame starts from nothing.
