@@ -14,6 +14,7 @@
 #include "app/runtime.h"
 #include "app/script_runner.h"
 #include "app/windowed.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/render/render_scene.h"
 #include "game/content/autopilot.h"
@@ -22,6 +23,42 @@
 #include "game/sound_library/sound_library.h"
 
 namespace {
+
+// A run being recorded (OpenAL's wave writer) is paced on the sound the device has
+// actually mixed, not on the wall clock alone: on a busy machine the mixer falls behind,
+// and a run that ended by the wall clock would leave its last second unwritten. Each
+// frame waits until the device has mixed up to it; the run ends once the device has
+// mixed its last frame and a short tail.
+class MixPacer {
+public:
+  explicit MixPacer(engine::AudioSystem* audio) : audio_(audio) {}
+  void Frame(double seconds) {
+    if (base_ < 0) base_ = Mixed();
+    played_ += seconds;
+    WaitUntil(played_);
+  }
+  void Finish() {
+    WaitUntil(played_ + kTail);
+    if (base_ >= 0) {
+      char line[96];
+      std::snprintf(line, sizeof line, "recording: %.2f s of the run mixed to the device", Mixed() - base_);
+      engine::log::Info(line);
+    }
+  }
+
+private:
+  static constexpr double kTail = 0.3;
+  double Mixed() const { return audio_ ? audio_->DeviceSeconds() : -1.0; }
+  void WaitUntil(double seconds) const {
+    if (base_ < 0) return;  // the device keeps no clock: the wall clock has to do
+    // Bounded: a device that stops mixing must not hold the run for ever.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Mixed() - base_ < seconds && std::chrono::steady_clock::now() < giveUp)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  engine::AudioSystem* audio_;
+  double base_ = -1.0, played_ = 0.0;
+};
 
 [[maybe_unused]] int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script, app::FrameTimer* timer) {
   // No render device given: the runtime draws nothing (and paints no interface pictures).
@@ -36,10 +73,12 @@ namespace {
   app::ScriptRunner runner(rt, std::cout);
   // Pacing: the only place besides the windowed runner that reads the wall clock.
   auto next = std::chrono::steady_clock::now();
+  MixPacer mixed(rt.audio);
   if (cl.realtime)
     runner.afterFrame = [&] {
       next += std::chrono::microseconds(static_cast<long long>(runner.frameTime * 1e6));
       std::this_thread::sleep_until(next);
+      mixed.Frame(runner.frameTime);
     };
   if (timer) {
     runner.waitForSounds = false;
@@ -49,7 +88,11 @@ namespace {
     };
     timer->Begin();
   }
-  if (script) return runner.Run(script->commands);
+  if (script) {
+    const int status = runner.Run(script->commands);
+    if (cl.realtime) mixed.Finish();
+    return status;
+  }
   if (cl.rideLevel >= 0) {
     // The autopilot's ride, to its finish or the level's time limit.
     std::cout << "Headless ride: the autopilot rides level " << cl.rideLevel << ".\n";

@@ -12,6 +12,7 @@
 
 #include "engine/audio/clip_stream.h"
 #include "engine/core/log.h"
+#include "engine/core/stderr_to_log.h"
 
 namespace engine::detail {
 
@@ -62,8 +63,16 @@ AudioCore::AudioCore(const AudioSettings& settings)
   }
   std::string why;
   if (mode_ == AudioMode::Device) {
-    if (OpenDevice(settings, why)) return;
-    log::Warning("audio: no output device (" + why + "); mixing offline without sound");
+    bool opened = false;
+    {
+      // OpenAL and the system's sound libraries (ALSA) report a missing card on stderr,
+      // a dozen lines a player has no use for: they go to the log file.
+      log::StderrToLogFile quiet("sound library: ");
+      opened = OpenDevice(settings, why);
+    }
+    if (opened) return;
+    log::ToFile("audio: no output device (" + why + "); mixing offline without sound");
+    log::Info("no sound device: playing silently");
     mode_ = AudioMode::Loopback;
     renderOnUpdate_ = true;
   }
@@ -75,6 +84,17 @@ AudioCore::AudioCore(const AudioSettings& settings)
 }
 
 AudioCore::~AudioCore() { Shutdown(); }
+
+double AudioCore::DeviceSeconds() const {
+  if (mode_ != AudioMode::Device || !al_ || !al_->device || al_->Loopback()) return -1.0;
+  if (!alcIsExtensionPresent(al_->device, "ALC_SOFT_device_clock")) return -1.0;
+  static const auto get =
+      reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(nullptr, "alcGetInteger64vSOFT"));
+  if (!get) return -1.0;
+  ALCint64SOFT ns = 0;
+  get(al_->device, ALC_DEVICE_CLOCK_SOFT, 1, &ns);
+  return static_cast<double>(ns) * 1e-9;
+}
 
 bool AudioCore::OpenDevice(const AudioSettings& settings, std::string& why) {
   const char* name = settings.deviceName.empty() ? nullptr : settings.deviceName.c_str();

@@ -57,6 +57,10 @@ class AudioCore {
 
   AudioMode Mode() const { return mode_; }
   int SampleRate() const { return sampleRate_; }
+  // Seconds of sound the output device has mixed since it opened (its own clock, which
+  // lags the wall clock when the mixer falls behind); negative when it cannot tell
+  // (no device, or OpenAL without ALC_SOFT_device_clock).
+  double DeviceSeconds() const;
   // Closes OpenAL; sources carry on in None mode.
   void Shutdown();
 

@@ -21,6 +21,8 @@ AudioSystem::~AudioSystem() { core_->Shutdown(); }
 AudioMode AudioSystem::Mode() const { return core_->Mode(); }
 int AudioSystem::SampleRate() const { return core_->SampleRate(); }
 
+double AudioSystem::DeviceSeconds() const { return core_->DeviceSeconds(); }
+
 std::shared_ptr<AudioSource> AudioSystem::CreateSource(std::string name) {
   return std::make_shared<AudioSource>(AudioSource::Token{}, core_, std::move(name));
 }

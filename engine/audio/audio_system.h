@@ -75,6 +75,9 @@ class AudioSystem {
   AudioMode Mode() const;
   // Mixing rate of the output in Hz.
   int SampleRate() const;
+  // Seconds of sound the output device has mixed so far (Device mode), negative when it
+  // cannot tell; a run being recorded paces itself on it.
+  double DeviceSeconds() const;
 
   std::shared_ptr<AudioSource> CreateSource(std::string name);
 

@@ -62,7 +62,7 @@ void AppendEscaped(std::string& out, std::string_view raw) {
   }
 }
 
-// Cuts a line to at most `max` bytes (never inside a UTF-8 sequence) for a small file cap.
+// Cuts a text to at most `max` bytes, never inside a UTF-8 sequence.
 std::string Cut(std::string text, std::size_t max) {
   if (text.size() <= max) return text;
   std::size_t keep = max;
@@ -118,10 +118,7 @@ std::string Value(std::string_view raw, std::size_t maxBytes) {
   // Escaping at most four times what is kept is enough to fill the kept part.
   AppendEscaped(escaped, raw.substr(0, maxBytes + 1));
   if (raw.size() <= maxBytes && escaped.size() <= maxBytes) return escaped;
-  std::size_t keep = std::min(escaped.size(), maxBytes);
-  while (keep > 0 && (static_cast<unsigned char>(escaped[keep]) & 0xC0) == 0x80) --keep;
-  escaped.resize(keep);
-  return escaped + "... (" + std::to_string(raw.size()) + " bytes)";
+  return Cut(std::move(escaped), maxBytes) + "... (" + std::to_string(raw.size()) + " bytes)";
 }
 
 void Write(Level level, std::string_view raw) {
@@ -180,6 +177,12 @@ bool OpenFile(const std::filesystem::path& path, bool earlierLines) {
     for (const std::string& line : s.beforeFile) WriteToFile(s, line);
   s.beforeFile.clear();
   return true;
+}
+
+std::filesystem::path FilePath() {
+  LogState& s = State();
+  std::lock_guard<std::mutex> hold(s.lock);
+  return s.file.is_open() ? s.path : std::filesystem::path();
 }
 
 void CloseFile() {

@@ -40,6 +40,8 @@ void ToFile(std::string_view message);
 // With `earlierLines`, the lines written before any file was opened (the last 200: the
 // command line and the content are read before the game knows its folder) go in first.
 bool OpenFile(const std::filesystem::path& path, bool earlierLines = false);
+// The open log file's path; empty when none is open.
+std::filesystem::path FilePath();
 void CloseFile();
 // The log file's size cap (default 1 MiB).
 constexpr std::uintmax_t kDefaultMaxFileBytes = 1 << 20;

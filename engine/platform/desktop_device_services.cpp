@@ -26,7 +26,8 @@ void DesktopDeviceServices::KeepScreenOn(bool on) {
 
 void DesktopDeviceServices::SetVSync(bool on) {
   if (!SDL_GL_GetCurrentContext()) return;  // no window yet: nothing to set
-  if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) log::Warning(std::string("swap interval: ") + SDL_GetError());
+  // Not for the console: many virtual and remote displays have no swap control.
+  if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) log::ToFile(std::string("swap interval: ") + SDL_GetError());
 }
 
 }  // namespace engine

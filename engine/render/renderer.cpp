@@ -256,11 +256,13 @@ struct Renderer::Impl {
     if (!wanted) return;
     if (countTarget == 0) {
       countTarget = GL_NONE;
-      if (epoxy_is_desktop_gl()) {
-        countTarget = epoxy_has_gl_extension("GL_ARB_pipeline_statistics_query") ? GL_FRAGMENT_SHADER_INVOCATIONS_ARB
-                                                                                   : GL_SAMPLES_PASSED;
+#ifndef __EMSCRIPTEN__  // WebGL 2, like ES, counts no samples
+      if (gl::IsDesktop()) {
+        countTarget = gl::HasExtension("GL_ARB_pipeline_statistics_query") ? GL_FRAGMENT_SHADER_INVOCATIONS_ARB
+                                                                            : GL_SAMPLES_PASSED;
         glGenQueries(RenderStats::kPassCount, passQueries);
       }
+#endif
     }
     counting = countTarget != GL_NONE;
   }
@@ -276,8 +278,8 @@ struct Renderer::Impl {
   void ReadCounts(RenderStats& s) {
     for (int p = 0; p < RenderStats::kPassCount; ++p) {
       if (!passCounted[p]) continue;
-      GLuint64 n = 0;
-      glGetQueryObjectui64v(passQueries[p], GL_QUERY_RESULT, &n);
+      GLuint n = 0;  // 32 bits hold a frame's fragments (and ES has no 64-bit read)
+      glGetQueryObjectuiv(passQueries[p], GL_QUERY_RESULT, &n);
       s.fragments[p] = static_cast<long long>(n);
       passCounted[p] = false;
     }

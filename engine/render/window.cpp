@@ -92,7 +92,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     return nullptr;
   }
   if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
-    log::Warning(std::string("window: vsync not available: ") + SDL_GetError());
+    log::ToFile(std::string("window: vsync not available: ") + SDL_GetError());  // frames are paced anyway
   log::Info(std::string("window: ") + SDL_GetCurrentVideoDriver() + ", " +
             reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
             reinterpret_cast<const char*>(glGetString(GL_VERSION)));

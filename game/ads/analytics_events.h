@@ -25,10 +25,15 @@ inline constexpr const char* MenuFromCharacterSelectionGamePlay = "MenuFromChara
 inline constexpr const char* DoubleRewardWatchVideo = "DoubleRewardWatchVideo";
 inline constexpr const char* Revivewatchvideo = "Revivewatchvideo";
 
+inline constexpr const char* WatchVideoFor2ndCar = "WatchVideoFor2ndCar";
+inline constexpr const char* WatchVideoFor3rdCar = "WatchVideoFor3rdCar";
+inline constexpr const char* WatchVideoFor4thCar = "WatchVideoFor4thCar";
+inline constexpr const char* WatchVideoFor5thCar = "WatchVideoFor5thCar";
+
 // "WatchVideoFor2ndCar" .. "WatchVideoFor5thCar"; vehicle is the 0-based index 1..4.
 inline std::string WatchVideoForCar(int vehicle) {
-  static const char* const names[] = {"WatchVideoFor2ndCar", "WatchVideoFor3rdCar", "WatchVideoFor4thCar",
-                                      "WatchVideoFor5thCar"};
+  static const char* const names[] = {WatchVideoFor2ndCar, WatchVideoFor3rdCar, WatchVideoFor4thCar,
+                                      WatchVideoFor5thCar};
   return vehicle >= 1 && vehicle <= 4 ? names[vehicle - 1] : std::string();
 }
 

@@ -1,6 +1,7 @@
 #include "game/content/level_builder.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "engine/core/math.h"
 #include "engine/core/object.h"
@@ -196,6 +197,8 @@ void AddTweens(engine::Object& piece, const AnimatedTrackData& track) {
 // Generators with their copies' templates, the scene cameras and the walking figures.
 void AddLevelObjects(engine::World& w, engine::Object& root, const LevelData& level, LevelContent& content) {
   engine::Object& generators = w.CreateObject("Generators", &root);
+  // The copies' builders share one copy of the level (for the pieces' looks).
+  const auto shared = level.generators.empty() ? nullptr : std::make_shared<const LevelData>(level);
   for (const GeneratorData& g : level.generators) {
     engine::Object& at = w.CreateObject(g.name, &generators);
     at.node().SetLocalPosition(g.position);
@@ -204,7 +207,7 @@ void AddLevelObjects(engine::World& w, engine::Object& root, const LevelData& le
     gen.assetPos = &at;
     for (const PieceData& p : g.objects)
       gen.objs.push_back({p.name.empty() ? p.type : p.name,
-                          [level, p](engine::Object& copy) { AddPiece(copy.world(), &copy, level, p); }});
+                          [shared, p](engine::Object& copy) { AddPiece(copy.world(), &copy, *shared, p); }});
     content.generators[g.name] = &at;
   }
   engine::Object& cameras = w.CreateObject("Cameras", &root);

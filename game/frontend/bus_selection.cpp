@@ -7,6 +7,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/ads/ads_controller.h"
+#include "game/ads/analytics_events.h"
 #include "game/frontend/frontend_access.h"
 #include "game/frontend/menu_handler.h"
 #include "game/frontend/stand_placement.h"
@@ -16,10 +17,10 @@
 namespace game {
 
 const VideoUnlock* VideoUnlockFor(int vehicle) {
-  static const VideoUnlock table[] = {{"2ndCarPref", "Car002", "WatchVideoFor2ndCar"},
-                                      {"3rdCarPref", "Car003", "WatchVideoFor3rdCar"},
-                                      {"4thCarPref", "Car004", "WatchVideoFor4thCar"},
-                                      {"5thCarPref", "Car005", "WatchVideoFor5thCar"}};
+  static const VideoUnlock table[] = {{"2ndCarPref", "Car002", events::WatchVideoFor2ndCar},
+                                      {"3rdCarPref", "Car003", events::WatchVideoFor3rdCar},
+                                      {"4thCarPref", "Car004", events::WatchVideoFor4thCar},
+                                      {"5thCarPref", "Car005", events::WatchVideoFor5thCar}};
   if (vehicle < 1 || vehicle > 4) return nullptr;
   return &table[vehicle - 1];
 }
@@ -180,7 +181,7 @@ void BusSelection::Select() {
   Store(world()).SetInt("CurrentCar", vehicleID);
   if (GameStat* g = GameStat::instance.get()) g->vehicleId = vehicleID;
   if (MenuHandler* menu = MenuHandler::instance.get()) menu->ButtonActions("Selection");
-  SendEvent("Garagenext");
+  SendEvent(events::Garagenext);
 }
 
 void BusSelection::AnalyticsEvent(const std::string& msg) { SendEvent(msg); }

@@ -8,6 +8,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/ads/analytics_events.h"
 #include "game/frontend/frontend_access.h"
 #include "game/frontend/menu_handler.h"
 #include "game/frontend/ui_effects.h"
@@ -99,7 +100,7 @@ void LevelSelection::LoadScene() {
   if (MenuHandler* menu = MenuHandler::instance.get()) menu->LoadAsynchornouslly(2);
   PlayEffect(2);
   int levelId = GameStat::instance ? GameStat::instance->levelId : 0;
-  SendEvent("Lvl" + std::to_string(levelId + 1) + "-Selected");
+  SendEvent(events::LvlSelected(levelId + 1));
 }
 
 void LevelSelection::WatchVideoCompled() {
@@ -115,7 +116,7 @@ void LevelSelection::WatchVideoCompled() {
   SetAllLevelsFalse();
   ActivateCuttentLevel();
   Move(opened);
-  SendEvent("Lvl" + std::to_string(opened + 1) + "-UnlockedWatchVideo");
+  SendEvent(events::LvlUnlockedWatchVideo(opened + 1));
   if (SoundHandler* s = SoundHandler::instance.get()) s->CoinsSpent();
   SetShown(watchVideo, !AllOpen());
 }

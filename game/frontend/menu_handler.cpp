@@ -10,6 +10,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/ads/analytics_events.h"
 #include "game/frontend/bus_selection.h"
 #include "game/frontend/frontend_access.h"
 #include "game/frontend/stand_placement.h"
@@ -78,36 +79,36 @@ const std::map<std::string, MenuCommand, std::less<>>& Commands() {
                         Hide(m.missionScreen);
                         Show(m.garageScreen);
                       }, 1, nullptr}},
-      {"Setting", {[](MenuHandler& m) { Show(m.settingScreen); }, 3, "Settings"}},
+      {"Setting", {[](MenuHandler& m) { Show(m.settingScreen); }, 3, events::Settings}},
       {"SettingSave", {[](MenuHandler& m) { Hide(m.settingScreen); }, 3, nullptr}},
       {"Exit", {[](MenuHandler& m) {
                   Hide(m.menuScreen);
                   Show(m.exitScreen);
-                }, 1, "Exit", true}},
+                }, 1, events::Exit, true}},
       {"No", {[](MenuHandler& m) {
                 Show(m.menuScreen);
                 Hide(m.exitScreen);
-              }, 3, "ExitNo"}},
+              }, 3, events::ExitNo}},
       {"Yes", {[](MenuHandler& m) {
                  if (auto* d = Devices(m.world())) d->Quit();
-               }, 1, "ExitYes"}},
-      {"RateUs", {[](MenuHandler& m) { m.GoToURL(m.rateUs); }, -2, "RateUs"}},
-      {"Privacy", {[](MenuHandler& m) { m.GoToURL(m.privacy); }, -2, "PrivacyPolicy Menu"}},
-      {"MoreGames", {[](MenuHandler& m) { Show(m.moreGamesPanel); }, 3, "MoreGames"}},
+               }, 1, events::ExitYes}},
+      {"RateUs", {[](MenuHandler& m) { m.GoToURL(m.rateUs); }, -2, events::RateUs}},
+      {"Privacy", {[](MenuHandler& m) { m.GoToURL(m.privacy); }, -2, events::PrivacyPolicyMenu}},
+      {"MoreGames", {[](MenuHandler& m) { Show(m.moreGamesPanel); }, 3, events::MoreGames}},
       {"MoreGamesExit", {[](MenuHandler& m) { Hide(m.moreGamesPanel); }, 1, nullptr}},
       {"ShopCoin", {[](MenuHandler& m) {
                       Show(m.shopScreen);
                       if (m.coinBtn) m.coinBtn->sprite = m.shopHighlight;
                       Show(m.coinPanel);
-                    }, 3, "ShopCoins"}},
+                    }, 3, events::ShopCoins}},
       {"ShopClose", {[](MenuHandler& m) { Hide(m.shopScreen); }, 1, nullptr}},
       {"Reward", {[](MenuHandler& m) {
                     Show(m.dailyReward);
                     Show(m.rewardCanvas);
                     Hide(m.menuScreen);
                     if (m.rewardCoins) m.rewardCoins->text = std::to_string(ReadCoins(Store(m.world())));
-                  }, kCoinSpentSound, "DailyRewardIcon"}},
-      {"RewardClaim", {[](MenuHandler& m) { Show(m.menuScreen); }, kCoinSpentSound, "DailyRewardClaim"}},
+                  }, kCoinSpentSound, events::DailyRewardIcon}},
+      {"RewardClaim", {[](MenuHandler& m) { Show(m.menuScreen); }, kCoinSpentSound, events::DailyRewardClaim}},
       {"RewardBack", {[](MenuHandler& m) { Show(m.menuScreen); }, 1, nullptr}},
   };
   return table;
@@ -155,7 +156,7 @@ void MenuHandler::OnStart() {
     if (sound->bgSource) sound->bgSource->SetVolume(1.0f);
     sound->PlayBGSource(0, true);
   }
-  SendEvent("MainMenu");
+  SendEvent(events::MainMenu);
 }
 
 engine::Routine MenuHandler::ShowStandLater() {
@@ -197,7 +198,7 @@ void MenuHandler::AddRewardCoins() {
   int c = ReadCoins(store);
   ShopCoinsUpdater(c, PayCoins(store, 100));
   NotEnougCoins("100 Coins Added.");
-  SendEvent("WatchVideoCoinsAdded");
+  SendEvent(events::WatchVideoCoinsAdded);
 }
 
 void MenuHandler::ShopCoinsUpdater(int cointStart, int rewards) { StartRoutine(CountUp(cointStart, rewards)); }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/ads/analytics_events.h"
 #include "game/frontend/frontend_access.h"
 #include "game/state/store_access.h"
 
@@ -20,7 +21,7 @@ void PrivacyScript::OnStart() {
     d->KeepScreenOn(true);
     d->SetVSync(false);
   }
-  SendEvent("GameStarted");
+  SendEvent(events::GameStarted);
 }
 
 engine::Routine PrivacyScript::LoadAfter(double seconds) {
@@ -36,7 +37,7 @@ void PrivacyScript::Accepted() {
 engine::Routine PrivacyScript::AcceptThenLoad() {
   Store(world()).SetInt("FirstTimePrivacy", 1);
   SetShown(loadingPanel, true);
-  SendEvent("PrivacyPolicyAccept");
+  SendEvent(events::PrivacyPolicyAccept);
   PlayEffect(2);
   co_await engine::WaitSeconds{6.0};
   loadMenuLevel();
@@ -44,7 +45,7 @@ engine::Routine PrivacyScript::AcceptThenLoad() {
 
 void PrivacyScript::GoToURL() {
   if (engine::DeviceServices* d = Devices(world())) d->OpenURL(policyLink);
-  SendEvent("PrivacyPolicyClicked");
+  SendEvent(events::PrivacyPolicyClicked);
   PlayEffect(3);
 }
 

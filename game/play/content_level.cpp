@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
@@ -138,21 +140,26 @@ void LinkVolumeRecord(AmbianceGeneralScript& s, const content::AmbianceData& a, 
   // generator's hidden copies appear. "ShowCamera NAME": the scene camera takes the view
   // (it hides itself again after its seconds).
   for (const std::string& action : a.startAction) {
-    if (action.rfind("ShowTrack ", 0) == 0) {
-      engine::WeakRef<engine::Object> track(content.Piece(action.substr(10)));
+    // The name after `prefix`, or nullopt when the action is another one.
+    auto named = [&action](std::string_view prefix) -> std::optional<std::string> {
+      if (action.rfind(prefix, 0) != 0) return std::nullopt;
+      return action.substr(prefix.size());
+    };
+    if (auto piece = named("ShowTrack ")) {
+      engine::WeakRef<engine::Object> track(content.Piece(*piece));
       s.startAction.AddListener([track] {
         if (track) track->SetActive(true);
       });
-    } else if (action.rfind("ShowGenerated ", 0) == 0) {
-      auto it = content.generators.find(action.substr(14));
+    } else if (auto generator = named("ShowGenerated ")) {
+      auto it = content.generators.find(*generator);
       if (it == content.generators.end()) continue;
       engine::WeakRef<engine::Object> gen(it->second);
       s.startAction.AddListener([gen] {
         if (!gen) return;
         for (std::size_t i = 0; i < gen->childCount(); ++i) gen->child(i)->SetActive(true);
       });
-    } else if (action.rfind("ShowCamera ", 0) == 0) {
-      auto it = content.cameras.find(action.substr(11));
+    } else if (auto camera = named("ShowCamera ")) {
+      auto it = content.cameras.find(*camera);
       if (it == content.cameras.end()) continue;
       engine::WeakRef<engine::Object> cam(it->second);
       s.startAction.AddListener([cam] { ShowLevelCamera(cam.get()); });

@@ -15,6 +15,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
+#include "game/ads/analytics_events.h"
 #include "game/play/play_labels.h"
 #include "game/vehicle/play_links.h"
 #include "game/state/coins.h"
@@ -225,24 +226,24 @@ engine::Routine GameManager::HandleButtonAction(std::string name) {
   auto event = [](const std::string& e) {
     if (GameStat::instance) GameStat::instance->CustomEvent(e);
   };
-  const std::string n = std::to_string(LevelId() + 1);
+  const int number = LevelId() + 1;
   if (name == "Pause") {
     listener(0);
     world().SetTimeScale(0);
     Show(ui.pauseScreen);
-    event("PauseMission" + n);
+    event(events::PauseMission(number));
   } else if (name == "Resume") {
     world().SetTimeScale(1);
     listener(1);
     Show(ui.pauseScreen, false);
-    event("ResumeMission" + n);
+    event(events::ResumeMission(number));
     PlaySFX(2);
   } else if (name == "Restart") {
     AllPannelOff();
     listener(1);
     LoadScenes(kGameplayScene, false);
     PlaySFX(3);
-    event("RestartMission" + n);
+    event(events::RestartMission(number));
   } else if (name == "Next") {
     AllPannelOff();
     int next = LevelId() + 1;
@@ -252,13 +253,13 @@ engine::Routine GameManager::HandleButtonAction(std::string name) {
     }
     LoadScenes(kGameplayScene, false);
     PlaySFX(2);
-    event("NextMission" + std::to_string(next));
+    event(events::NextMission(next));
   } else if (name == "Menu" || name == "MenuSelection") {
     AllPannelOff();
     listener(1);
     LoadScenes(kMenuScene, false);
     PlaySFX(4);
-    event(name == "Menu" ? "MenuMission" + n : std::string("MenuFromCharacterSelectionGamePlay"));
+    event(name == "Menu" ? events::MenuMission(number) : std::string(events::MenuFromCharacterSelectionGamePlay));
   } else if (name == "Finish") {
     StartRoutine(FinishSequence());
   } else if (name == "DoubleReward") {

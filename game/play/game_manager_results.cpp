@@ -15,6 +15,7 @@
 #include "engine/render/render_scene.h"
 #include "engine/ui/text.h"
 #include "game/play/game_manager.h"
+#include "game/ads/analytics_events.h"
 #include "game/play/play_labels.h"
 #include "game/vehicle/play_links.h"
 #include "game/state/coins.h"
@@ -112,7 +113,7 @@ void GameManager::CompletedFun(bool temp) {
     SetLabel(ui.totalRewardText2, std::to_string(totalReward));
     if (ui.levelFail) ui.levelFail->SetActive(true);
     PlayBGSource(5, false);
-    Event("FailedMission" + std::to_string(LevelId() + 1));
+    Event(events::FailedMission(LevelId() + 1));
   }
   PayCoins(Store(world()), totalReward);
 }
@@ -124,7 +125,7 @@ engine::Routine GameManager::CompleteLevel() {
   LevelAnimations();
   LevelUnocked();
   PlayBGSource(4, false);
-  Event("CompletedMission" + std::to_string(LevelId() + 1));
+  Event(events::CompletedMission(LevelId() + 1));
   co_await engine::NextFrame{};
 }
 
@@ -193,7 +194,7 @@ void GameManager::DoubleReward() {
   StartRoutine(TotalRewardUpdater(totalReward / 2, ui.totalRewardText, 30, totalReward, 0.4f, ui.levelNo));
   StartRoutine(TotalRewardUpdater(c, ui.totalCoinText, 30, AddCoins(c, totalReward), 0.4f, ui.coinImg1));
   PayCoins(store, totalReward);
-  Event("DoubleRewardWatchVideo");
+  Event(events::DoubleRewardWatchVideo);
 }
 
 }  // namespace game

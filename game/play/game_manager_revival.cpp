@@ -12,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/play/game_manager.h"
+#include "game/ads/analytics_events.h"
 #include "game/play/play_labels.h"
 #include "game/vehicle/play_links.h"
 #include "game/state/game_stat.h"
@@ -152,7 +153,7 @@ void GameManager::ReviveVideoCompleted() {
   WriteHealth();
   world().routines().StopStartedBy(reviveStarter());
   ButtonActions("Repostion");
-  if (GameStat::instance) GameStat::instance->CustomEvent("Revivewatchvideo");
+  if (GameStat::instance) GameStat::instance->CustomEvent(events::Revivewatchvideo);
 }
 
 }  // namespace game

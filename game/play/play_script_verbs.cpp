@@ -1,6 +1,15 @@
 #include "game/play/play_script_verbs.h"
 
+#include <cstdio>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/core/object.h"
+#include "engine/core/world.h"
+#include "engine/store/settings_store.h"
+#include "game/play/game_manager.h"
 #include "game/play/reward_relay.h"
+#include "game/state/game_stat.h"
 
 namespace game {
 
@@ -24,6 +33,34 @@ void AppendPlayScriptVerbs(std::vector<engine::ScriptVerb>& verbs) {
                      out << "reward paid: " << name << '\n';
                      return "";
                    }});
+  verbs.push_back({"summary", "summary",
+                   [](const std::vector<std::string>& a) -> std::string {
+                     return a.empty() ? "" : "expected 'summary' alone";
+                   },
+                   [](engine::World& world, const std::vector<std::string>&, std::ostream& out) -> std::string {
+                     out << RunSummary(world) << '\n';
+                     return "";
+                   }});
+}
+
+std::string RunSummary(engine::World& world) {
+  auto shown = [](const engine::WeakRef<engine::Object>& o) { return o && o->activeInHierarchy(); };
+  std::string where = "in the menu";
+  if (GameManager* gm = GameManager::instance.in(world)) {
+    const int level = (GameStat::instance.in(world) ? GameStat::instance.in(world)->levelId : 0) + 1;
+    const char* state = shown(gm->ui.levelComplete) ? "complete"
+                        : shown(gm->ui.levelFail)   ? "failed"
+                        : shown(gm->ui.revivePanel) ? "waiting on the revive offer"
+                                                    : "under way";
+    char line[160];
+    std::snprintf(line, sizeof line, "level %d %s after %.1f s in the level", level, state,
+                  world.clock().timeSinceSceneLoad());
+    where = line;
+  }
+  auto* store = world.service<engine::SettingsStore>();
+  const std::string log = engine::log::FilePath().string();
+  return "summary: " + where + ", " + std::to_string(store ? store->GetInt("TotalCoins") : 0) + " coins; log: " +
+         (log.empty() ? std::string("none (no data folder)") : log);
 }
 
 }  // namespace game

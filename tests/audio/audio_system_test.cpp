@@ -647,7 +647,7 @@ TEST(AudioDevice, MissingDeviceFallsBackWithOneLogLine) {
   engine::log::RemoveListener(id);
   EXPECT_EQ(audio.Mode(), AudioMode::Loopback);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("no output device"), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0], "no sound device: playing silently");  // the reason goes to the log file
 
   // Update() keeps the fallback in step with game time.
   auto source = audio.CreateSource("s");

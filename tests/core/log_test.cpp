@@ -9,7 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "engine/core/log.h"
+#include "engine/core/stderr_to_log.h"
 
 namespace engine {
 namespace {
@@ -37,6 +40,37 @@ protected:
   }
   fs::path dir;
 };
+
+// A library's complaints on stderr (C stdio and raw writes alike) reach the log file
+// only, each line after the prefix; the console sees none of them, and what is written
+// after the scope reaches it again.
+TEST_F(LogFile, LibraryChatterOnStderrGoesToTheFileOnly) {
+  ASSERT_TRUE(log::OpenFile(dir / "game.log"));
+  // Stands in for the console: stderr goes to a file the test reads.
+  const fs::path console = dir / "console.txt";
+  std::fflush(stderr);
+  const int real = ::dup(STDERR_FILENO);
+  std::FILE* shown = std::fopen(console.c_str(), "w");
+  ASSERT_NE(shown, nullptr);
+  ::dup2(::fileno(shown), STDERR_FILENO);
+  {
+    log::StderrToLogFile quiet("sound library: ");
+    std::fprintf(stderr, "ALSA lib confmisc.c:855:(parse_card) cannot find card '0'\n");
+    const char raw[] = "AL lib: (EE) Could not open playback device 'default'\r\n\nno newline at the end";
+    ASSERT_EQ(::write(STDERR_FILENO, raw, sizeof raw - 1), static_cast<ssize_t>(sizeof raw - 1));
+  }
+  std::fprintf(stderr, "after\n");
+  std::fflush(stderr);
+  ::dup2(real, STDERR_FILENO);
+  ::close(real);
+  std::fclose(shown);
+  log::CloseFile();
+  EXPECT_EQ(ReadAll(console), "after\n");
+  EXPECT_EQ(ReadAll(dir / "game.log"),
+            "sound library: ALSA lib confmisc.c:855:(parse_card) cannot find card '0'\n"
+            "sound library: AL lib: (EE) Could not open playback device 'default'\n"
+            "sound library: no newline at the end\n");
+}
 
 TEST_F(LogFile, StaysUnderItsCapByRotating) {
   log::SetMaxFileBytes(1000);

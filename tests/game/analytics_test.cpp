@@ -142,11 +142,13 @@ TEST_F(AnalyticsTest, FlagSetOnTheWorkerThreadIsSeenByTheFrameLoop) {
   sdk().callbackThread().waitForDelivery = false;
   Handler();
   int frames = 0;
-  while (!FirebaseHandler::instance->enabled() && frames < 100000) {
+  // Until the worker has run, however late a busy machine lets it (the bound, minutes,
+  // only stops a hang).
+  while (!FirebaseHandler::instance->enabled() && frames < 200000) {
     Frames(1);
     Send("Tick");
     ++frames;
-    std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   sdk().callbackThread().Drain();
   ASSERT_TRUE(FirebaseHandler::instance->enabled());

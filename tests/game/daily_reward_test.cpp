@@ -85,8 +85,10 @@ protected:
     store().SetInt("FirestTimeCheckReward", 1);
   }
   void Claim() { Tap(std::string(kWindow) + "/Card/Claim"); }
+  // The network clock answers from its worker thread: wait for the answer, however slow
+  // a busy machine makes it (the bound, minutes, only stops a hang).
   void WaitForTime() {
-    for (int i = 0; i < 5000 && Timer().timeState() == DailyRewards::TimeState::Waiting; ++i) {
+    for (int i = 0; i < 200000 && Timer().timeState() == DailyRewards::TimeState::Waiting; ++i) {
       Frames(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -96,4 +96,22 @@ TEST(ServerTime, UnreadFieldRefusedBeforeAsking) {
   EXPECT_EQ(r.error, "the format '%Y %j' has fields that are not read: %j");
 }
 
+// Plain http goes only to this machine: a numeric loopback address or "localhost", not a
+// name that merely starts like one.
+TEST(ServerTime, PlainHttpOnlyToLoopback) {
+  for (const char* address : {"http://127.example.com/time", "http://127.0.0.1.example.com/time",
+                              "http://localhost.example.com/time", "http://[::2]/time"}) {
+    const auto r = engine::FetchNetworkTime({"plain", address, "%FT%T%Ez"}, std::chrono::milliseconds(100));
+    EXPECT_FALSE(r.time) << address;
+    EXPECT_EQ(r.error, std::string("not an https address: '") + address + "'") << address;
+  }
+  // Loopback servers are asked (nothing listens on port 1: the error is curl's).
+  for (const char* address : {"http://127.0.0.1:1/time", "http://127.1.2.3:1/time", "http://[::1]:1/time",
+                              "http://localhost:1/time"}) {
+    const auto r = engine::FetchNetworkTime({"local", address, "%FT%T%Ez"}, std::chrono::milliseconds(100));
+    EXPECT_FALSE(r.time) << address;
+    EXPECT_EQ(r.error.find("not an https address"), std::string::npos) << address << ": " << r.error;
+  }
+}
+
 }  // namespace
