@@ -7,6 +7,16 @@
 
 #include "engine/core/log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+// The page's share sheet where the browser has one (1), else nothing (0).
+EM_JS(int, engine_web_share, (const char* subject, const char* text), {
+  if (typeof navigator === "undefined" || !navigator.share) return 0;
+  navigator.share({title : UTF8ToString(subject), text : UTF8ToString(text)}).catch(function() {});
+  return 1;
+});
+#endif
+
 namespace engine {
 
 namespace {
@@ -69,6 +79,12 @@ void Device::ShareText(std::string_view subject, std::string_view text) {
   if (shares_.size() >= kKeptShares) shares_.erase(shares_.begin());
   shares_.push_back({std::string(subject), std::string(text)});
   std::string line = "share: " + std::string(subject) + " | " + std::string(text);
+#ifdef __EMSCRIPTEN__
+  if (engine_web_share(std::string(subject).c_str(), std::string(text).c_str())) {
+    log::Info(line + " (the page's share sheet)");
+    return;
+  }
+#endif
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_SetClipboardText(std::string(text).c_str()) == 0)
     line += " (copied to the clipboard)";
   log::Info(line);

@@ -296,6 +296,7 @@ void LevelContent::Inspect(nlohmann::json& out) const {
     const glm::vec3 at = c->node().position();
     one["position"] = {at.x, at.y, at.z};
     if (auto* cam = c->GetComponent<engine::CameraComponent>()) one["fieldOfView"] = cam->fieldOfView;
+    if (auto* orbit = c->GetComponent<game::CamRotate>()) one["orbited"] = orbit->turned;
     cams[name] = one;
   }
   out["cameras"] = cams;
@@ -304,7 +305,7 @@ void LevelContent::Inspect(nlohmann::json& out) const {
     nlohmann::json one = {{"active", o->activeSelf()}};
     if (auto* r = o->GetComponent<engine::MeshRenderer>()) {
       one["rendered"] = r->enabled();
-      if (!r->materials.empty()) one["textureOffset"] = r->material().textureOffset.x;
+      if (!r->materials.empty() && o->GetComponent<game::MoveChain>()) one["textureOffset"] = r->material().textureOffset.x;
     }
     if (auto* b = o->GetComponent<game::BlinkMeshes>()) one["blinks"] = b->id;
     objects[o->Path()] = one;

@@ -26,7 +26,8 @@ FrontendSettings DefaultFrontendSettings(engine::World& world) {
 
 const std::vector<std::string>& LoadingTips() {
   static const std::vector<std::string> tips = {
-      "Lean back in the air to land on the rear wheel.",
+      "Hold nitro (X or Shift on a keyboard) for a burst of speed.",
+      "Brake (Space) before a sharp turn: a slide loses less time than a fall.",
       "Boost pads launch you into a stunt: every stunt pays coins.",
       "Fell in the water? You restart at the last checkpoint.",
       "Come back every day: the daily reward grows for seven days.",

@@ -44,9 +44,10 @@ void BuildGarageScreen(engine::World& world, engine::Object& parent, MenuHandler
     SendsCommand(back.object(), "SelectionExit");
     look::Title(world, screen, "Title", {UiAnchor::Top, {0, 0}, {440, 72}}, "GARAGE", 56);
 
-    // Browsing arrows at the sides of the stand.
+    // Browsing arrows at the sides of the stand, each 24 in from the stand area's edge (the
+    // screen's safe edge on the left, the card on the right) at every aspect.
     engine::WeakRef<BusSelection> g(&garage);
-    engine::Button& prev = look::MenuButton(world, screen, "Previous", {UiAnchor::Left, {0, 20}, {96, 120}}, "<", look::kBlue, 60);
+    engine::Button& prev = look::MenuButton(world, screen, "Previous", {UiAnchor::Left, {24, 20}, {96, 120}}, "<", look::kBlue, 60);
     prev.onClick.AddListener([g] { if (g) g->Previous(); });
     engine::Button& next = look::MenuButton(world, screen, "Next", {UiAnchor::Right, {-494, 20}, {96, 120}}, ">", look::kBlue, 60);
     next.onClick.AddListener([g] { if (g) g->Next(); });

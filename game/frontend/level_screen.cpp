@@ -67,13 +67,21 @@ void BuildLevelScreen(engine::World& world, engine::Object& parent, MenuHandler&
       engine::CreateWidget(world, t, "Skip", {UiAnchor::TopRight, {-8, 8}, {10, 10}});  // child 0
       engine::Text& number = engine::CreateLabel(world, t, "Number", {UiAnchor::Stretch, {0, 0}, {0, 0}}, std::to_string(i + 1),
                                                  84, {1, 1, 1, 1}, engine::FontStyle::Bold);
-      engine::RectOf(number.object()).Stretch(8, 20, 8, 70);
+      engine::RectOf(number.object()).Stretch(8, 8, 8, 100);
       look::Shadowed(number, 0.4f);
       engine::Text& status = engine::CreateLabel(world, t, "Status", {UiAnchor::StretchBottom, {0, -18}, {-20, 40}}, "Locked",
                                                  26, {1, 1, 1, 0.95f}, engine::FontStyle::Bold);
       status.overflow = engine::TextOverflow::Shrink;
       status.wrap = false;
       look::Shadowed(status, 0.4f);
+      // The level's name over the status line, shrunk to fit the tile.
+      const auto& loaded = content::GameContent(world).levels;
+      std::string title = i < static_cast<int>(loaded.size()) ? loaded[static_cast<std::size_t>(i)].name : "";
+      engine::Text& name = engine::CreateLabel(world, t, "Name", {UiAnchor::StretchBottom, {0, -62}, {-20, 34}}, title, 22,
+                                               {1, 0.9f, 0.55f, 1}, engine::FontStyle::Bold);
+      name.overflow = engine::TextOverflow::Shrink;
+      name.wrap = false;
+      look::Shadowed(name, 0.5f);
       engine::UiImage& band = engine::CreateImage(world, t, "Shine", {UiAnchor::StretchCenter, {0, 0}, {36, -16}},
                                                   {1, 1, 1, 0.4f});
       band.raycastTarget = false;

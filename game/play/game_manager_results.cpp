@@ -59,6 +59,8 @@ engine::Routine GameManager::FinishSequence() {
   }
   for (auto& o : ui.objsToOffOnComplete)
     if (o) o->SetActive(false);
+  // The driving buttons go with the rest of the ride's interface: nothing drives now.
+  ActiveBikeControls(false);
   if (finish) {
     finish->ApplyFinishMaterials();
     finish->ShowParticle();
@@ -66,7 +68,6 @@ engine::Routine GameManager::FinishSequence() {
   if (playerBikeData.celebtarionVO) playerBikeData.celebtarionVO->SetActive(true);
   SetVehicleSoundsMuted(true);
   co_await engine::WaitSeconds{2};
-  ActiveBikeControls(false);
   if (engine::Object* b = playerObject()) b->SetActive(false);
   if (finish) finish->ShowCelebration();
   if (SoundHandler* sound = SoundHandler::instance.get(); sound && !sound->stuntVo.empty())

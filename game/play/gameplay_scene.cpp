@@ -286,6 +286,51 @@ engine::Object& Panel(engine::World& world, engine::Object& canvas, const std::s
   return panel;
 }
 
+// Whether the interface names keyboard keys (the desktop builds) or only the touch
+// controls (the phones).
+bool KeyboardHints() {
+#if defined(__ANDROID__)
+  return false;
+#else
+  return true;
+#endif
+}
+
+// A short card of the controls: the keys on a keyboard, or what each on-screen control
+// does on a phone. One row per control, the key in gold and what it does beside it.
+void BuildControlsCard(engine::World& world, engine::Object& parent, const engine::UiPlacement& rect) {
+  engine::PanelLook look;
+  look.color = {0.1f, 0.13f, 0.2f, 1};
+  look.radius = 14;
+  engine::Object& box = engine::CreatePanel(world, parent, "Controls", rect, look).object();
+  engine::CreateLabel(world, box, "Title", {UiAnchor::StretchTop, {0, 8}, {-24, 34}}, "CONTROLS", 24, kGold,
+                      engine::FontStyle::Bold);
+  struct Row {
+    const char* key;
+    const char* does;
+  };
+  static const Row kKeys[] = {{"Up / W", "gas"},          {"Down / S", "brake, reverse"}, {"Left Right", "steer"},
+                              {"Space", "hand brake"},    {"X / Shift", "nitro"},         {"C", "camera view"},
+                              {"Esc", "pause"},           {"R", "restart level"}};
+  static const Row kTouch[] = {{"GAS", "right pedal"},    {"BRAKE", "left pedal"},       {"< >", "steer"},
+                               {"NITRO", "hold for boost"}, {"CAMERA", "camera view"},   {"||", "pause"}};
+  const bool keys = KeyboardHints();
+  const Row* rows = keys ? kKeys : kTouch;
+  const std::size_t count = keys ? std::size(kKeys) : std::size(kTouch);
+  const std::size_t perColumn = (count + 1) / 2;  // two columns, the first one fuller
+  for (std::size_t i = 0; i < count; ++i) {
+    float x = 24 + 320 * static_cast<float>(i / perColumn);
+    float y = 44 + 30 * static_cast<float>(i % perColumn);
+    std::string n = std::to_string(i);
+    engine::CreateLabel(world, box, "Key" + n, {UiAnchor::TopLeft, {x, y}, {130, 30}}, rows[i].key, 21, kGold,
+                        engine::FontStyle::Bold, engine::TextAlign::Left);
+    engine::Text& does = engine::CreateLabel(world, box, "Does" + n, {UiAnchor::TopLeft, {x + 134, y}, {170, 30}},
+                                             rows[i].does, 21, kWhite, engine::FontStyle::Regular, engine::TextAlign::Left);
+    does.overflow = engine::TextOverflow::Shrink;
+    does.wrap = false;
+  }
+}
+
 // "Caption ...... value" on a card; returns the value label.
 engine::Text& RewardRow(engine::World& world, engine::Object& card, const std::string& name,
                         const std::string& caption, float y) {
@@ -550,11 +595,23 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     fill.fillMethod = engine::FillMethod::Horizontal;
     fill.fillAmount = 1;
     fill.raycastTarget = false;
-    engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "BOOST  (X)", 18, kWhite,
+    engine::CreateLabel(world, gauge, "Caption", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "NITRO", 18, kWhite,
                         engine::FontStyle::Bold);
+    if (KeyboardHints()) {
+      // The key beside the gauge, as a keycap.
+      engine::PanelLook cap;
+      cap.color = {0.92f, 0.94f, 0.98f, 0.95f};
+      cap.radius = 6;
+      engine::Object& key = engine::CreatePanel(world, gauge, "Key", {UiAnchor::Right, {50, 0}, {40, 30}}, cap).object();
+      engine::CreateLabel(world, key, "Label", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "X", 20, {0.1f, 0.12f, 0.18f, 1},
+                          engine::FontStyle::Bold);
+    }
     // The dashboard the follow camera fills (tachometer, speed, gear, nitro bar), under
     // the nitro gauge: the bike rides low in the middle of the view.
     bikeCamera->BikeUI = BuildDashboard(world, hud, {UiAnchor::TopLeft, {36, 150}, {}});
+    // One nitro meter on screen: the gauge above shows the ride's nitro; the dashboard's
+    // own bar (the bike's shift charge) stays built but hidden.
+    if (engine::Object* bar = hud.Find("Dashboard/Nitro")) bar->SetActive(false);
     // The way to the finish, top centre under the level label.
     engine::Slider& progress = engine::CreateSlider(world, hud, "Progress", {UiAnchor::Top, {0, 96}, {360, 18}}, 0, 1, 0,
                                                     {1, 0.82f, 0.2f, 1});
@@ -630,31 +687,41 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   fade.object().AddComponent<CutsceneFade>();
   fade.object().SetActive(false);  // shown at the cutscene's "PlayEvent" marker
 
-  // The pause panel, with the sound settings.
-  engine::Object& pause = Panel(world, canvas, "PausePanel", {620, 560}, {0.16f, 0.2f, 0.3f, 1}, "PAUSED", kGold);
+  // The pause panel: the coins and the sound and quality settings in one column whose
+  // captions, icons and values line up, and the controls card under it.
+  constexpr float kPauseLeft = 0;  // the settings column's centre on the card
+  engine::Object& pause = Panel(world, canvas, "PausePanel", {700, 690}, {0.16f, 0.2f, 0.3f, 1}, "PAUSED", kGold);
   {
     engine::Object& card = *pause.Find("Card");
-    ui.totalRewardTextPause = &RewardRow(world, card, "Coins", "Coins", 120);
-    engine::CreateLabel(world, card, "MusicLabel", {UiAnchor::Top, {-200, 190}, {160, 40}}, "Music", 28, kWhite,
+    auto at = [&](float x, float y) { return glm::vec2(kPauseLeft + x, y); };
+    engine::CreateLabel(world, card, "CoinsCaption", {UiAnchor::Top, at(-200, 100), {160, 44}}, "Coins", 28, kWhite,
                         engine::FontStyle::Bold, engine::TextAlign::Left);
-    engine::Slider& music = engine::CreateSlider(world, card, "Music", {UiAnchor::Top, {70, 190}, {360, 40}}, 0, 1, 0.2f);
-    engine::CreateLabel(world, card, "SFXLabel", {UiAnchor::Top, {-200, 255}, {160, 40}}, "Effects", 28, kWhite,
+    engine::CreateImage(world, card, "CoinsCoin", {UiAnchor::Top, at(-90, 100), {34, 34}}, {1, 1, 1, 1},
+                        Sprite(world, HudIcon::Coin))
+        .preserveAspect = true;
+    ui.totalRewardTextPause = &engine::CreateLabel(world, card, "Coins", {UiAnchor::Top, at(20, 100), {160, 44}}, "0",
+                                                   34, kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
+    engine::CreateLabel(world, card, "MusicLabel", {UiAnchor::Top, at(-200, 150), {160, 40}}, "Music", 28, kWhite,
                         engine::FontStyle::Bold, engine::TextAlign::Left);
-    engine::Slider& sfx = engine::CreateSlider(world, card, "SFX", {UiAnchor::Top, {70, 255}, {360, 40}}, 0, 1, 0.5f);
+    engine::Slider& music = engine::CreateSlider(world, card, "Music", {UiAnchor::Top, at(70, 150), {360, 40}}, 0, 1, 0.2f);
+    engine::CreateLabel(world, card, "SFXLabel", {UiAnchor::Top, at(-200, 200), {160, 40}}, "Effects", 28, kWhite,
+                        engine::FontStyle::Bold, engine::TextAlign::Left);
+    engine::Slider& sfx = engine::CreateSlider(world, card, "SFX", {UiAnchor::Top, at(70, 200), {360, 40}}, 0, 1, 0.5f);
     ui.musicSlider = &music;
     ui.sfxSlider = &sfx;
     SoundManager& manager = AddSoundSettings(card, music, sfx, nullptr, nullptr, nullptr);
     engine::WeakRef<SoundManager> sm(&manager);
     // The quality step, wrapping both ways.
-    engine::CreateLabel(world, card, "QualityLabel", {UiAnchor::Top, {-200, 325}, {160, 52}}, "Quality", 28, kWhite,
+    engine::CreateLabel(world, card, "QualityLabel", {UiAnchor::Top, at(-200, 250), {160, 52}}, "Quality", 28, kWhite,
                         engine::FontStyle::Bold, engine::TextAlign::Left);
     engine::ButtonLook small = ButtonColour({0.3f, 0.55f, 0.95f, 1});
-    engine::Button& prev = engine::CreateButton(world, card, "QualityPrev", {UiAnchor::Top, {-40, 325}, {64, 52}}, "<", small);
-    manager.qualityText = &engine::CreateLabel(world, card, "Quality", {UiAnchor::Top, {100, 325}, {200, 52}}, "", 28,
+    engine::Button& prev = engine::CreateButton(world, card, "QualityPrev", {UiAnchor::Top, at(-78, 250), {64, 52}}, "<", small);
+    manager.qualityText = &engine::CreateLabel(world, card, "Quality", {UiAnchor::Top, at(70, 250), {200, 52}}, "", 28,
                                                kWhite, engine::FontStyle::Bold);
-    engine::Button& next = engine::CreateButton(world, card, "QualityNext", {UiAnchor::Top, {240, 325}, {64, 52}}, ">", small);
+    engine::Button& next = engine::CreateButton(world, card, "QualityNext", {UiAnchor::Top, at(218, 250), {64, 52}}, ">", small);
     next.onClick.AddListener([sm] { if (sm) sm->SetQualitySettings(0); });
     prev.onClick.AddListener([sm] { if (sm) sm->SetQualitySettings(1); });
+    BuildControlsCard(world, card, {UiAnchor::Top, {0, 318}, {650, 166}});
   }
   ui.pauseScreen = &pause;
 
@@ -702,12 +769,12 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
                                          engine::FontStyle::Bold);
     // The stand-alone countdown, under the panel with its own ring and label: hiding the
     // panel (a revival) stops it.
-    engine::Object& own = engine::CreateWidget(world, card, "ReviveGame", {UiAnchor::Top, {0, 330}, {300, 40}});
+    engine::Object& own = engine::CreateWidget(world, card, "ReviveGame", {UiAnchor::Top, {0, 120}, {280, 24}});
     auto& ownRing = engine::CreateImage(world, own, "Bar", {UiAnchor::Stretch, {0, 0}, {0, 0}}, {1, 0.82f, 0.2f, 0.5f});
     ownRing.type = engine::ImageType::Filled;
     ownRing.fillMethod = engine::FillMethod::Horizontal;
     ownRing.raycastTarget = false;
-    auto& ownText = engine::CreateLabel(world, own, "Seconds", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "5", 26, kWhite,
+    auto& ownText = engine::CreateLabel(world, own, "Seconds", {UiAnchor::Stretch, {0, 0}, {0, 0}}, "5", 20, kWhite,
                                         engine::FontStyle::Bold);
     auto& countdownOwn = own.AddComponent<ReviveGame>();
     countdownOwn.reviveText = &ownText;
@@ -812,12 +879,12 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   };
   const engine::UiColor green{0.25f, 0.72f, 0.35f, 1}, blue{0.3f, 0.55f, 0.95f, 1}, grey{0.4f, 0.44f, 0.5f, 1},
       gold{0.95f, 0.62f, 0.1f, 1};
-  bind(pause, "Resume", "RESUME", green, {0, -40}, command("Resume"));
-  bind(pause, "Restart", "RESTART", blue, {-205, -40}, command("Restart"));
-  bind(pause, "Menu", "MENU", grey, {205, -40}, command("Menu"));
+  bind(pause, "Resume", "RESUME", green, {kPauseLeft, -40}, command("Resume"));
+  bind(pause, "Restart", "RESTART", blue, {kPauseLeft - 205, -40}, command("Restart"));
+  bind(pause, "Menu", "MENU", grey, {kPauseLeft + 205, -40}, command("Menu"));
   // Back to the menu's vehicle selection, and a new draw of the ride's music.
-  bind(pause, "Garage", "GARAGE", grey, {-105, -130}, command("MenuSelection"));
-  bind(pause, "Song", "NEXT SONG", blue, {105, -130}, [g] {
+  bind(pause, "Garage", "GARAGE", grey, {kPauseLeft - 105, -130}, command("MenuSelection"));
+  bind(pause, "Song", "NEXT SONG", blue, {kPauseLeft + 105, -130}, [g] {
     if (g) g->PlayBgSong(true);
   });
   engine::Button* next = bind(complete, "Next", "NEXT", green, {0, -40}, command("Next"));
@@ -860,7 +927,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
   // The light-bar control: the follow camera's light switch, for a vehicle with a bar.
   {
     engine::Button& lights = engine::CreateButton(world, controls.object(), "Lights",
-                                                  {UiAnchor::TopRight, {-60, 200}, {150, 64}}, "LIGHTS",
+                                                  {UiAnchor::TopRight, {-60, 165}, {150, 64}}, "LIGHTS",
                                                   ButtonColour({0.2f, 0.3f, 0.85f, 0.9f}, 26));
     engine::WeakRef<BikeCamera> cam(bikeCamera);
     lights.onClick.AddListener([cam] {

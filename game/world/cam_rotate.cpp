@@ -9,6 +9,7 @@ namespace game {
 
 void CamRotate::OnEnable() {
   if (BikeCamera* c = bikeCamera.get()) obj = c->target;
+  turned = 0.0f;
 }
 
 void CamRotate::OnFrame() {
@@ -16,6 +17,7 @@ void CamRotate::OnFrame() {
   if (!centre) return;
   float degrees = speed * static_cast<float>(world().clock().deltaTime);
   if (degrees == 0.0f) return;
+  turned += degrees;
   glm::quat turn = engine::math::AngleAxis(degrees, engine::math::kUp);
   glm::vec3 c = centre->node().position();
   node().SetPosition(c + turn * (node().position() - c));

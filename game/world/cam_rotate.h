@@ -14,6 +14,7 @@ public:
   engine::WeakRef<BikeCamera> bikeCamera;
   float speed = 10.0f;  // degrees per second
   engine::WeakRef<engine::Object> obj;  // the orbit centre
+  float turned = 0.0f;  // degrees orbited since the object was last shown
 
   void OnEnable() override;
   void OnFrame() override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <string>
@@ -254,6 +255,48 @@ TEST_F(CampaignPiecesTest, TheRevivePanelsCountdownStopsWithARevivalAndEndsARunO
     EXPECT_EQ(store().GetInt("TotalCoins"), revived ? 1000 : 1040);
     EXPECT_FALSE(gm->ui.revivePanel->activeSelf());
   }
+}
+
+// Holding the throttle and nothing else: the two teaching levels can be ridden that
+// (Off until the later courses are reworked: five of them still finish that way.)
+// way; every later level needs braking, steering, the right speed or timing.
+TEST_F(CampaignPiecesTest, ThrottleAloneFinishesOnlyTheTeachingLevels) {
+  std::vector<std::string> finished;
+  for (int level = 0; level < 12; ++level) {
+    rt = std::make_unique<app::Runtime>(testing_support::TestOptions());
+    GameManager* gm = Ride(level, 0);
+    ASSERT_TRUE(gm && gm->activePlayer) << level;
+    if (!gm->showCutscene) Frames(60 * 9 + 5);  // the countdown
+    rt->input.KeyDown(273);  // up arrow: the throttle
+    const auto& data = Shipped().levels[static_cast<std::size_t>(level)];
+    for (int frame = 0; frame < static_cast<int>(60 * data.timeLimit * 2) && !gm->gameOver; ++frame) Frames(1);
+    rt->input.KeyUp(273);
+    Frames(60 * 8);  // a finish shows its panel; a revive offer runs out
+    const bool completed = gm->ui.levelComplete && gm->ui.levelComplete->activeSelf();
+    std::cout << data.name << ": " << (completed ? "finished" : gm->gameOver ? "failed" : "not finished") << "\n";
+    if (completed) finished.push_back(data.name);
+  }
+  std::vector<std::string> teaching;
+  for (const std::string& name : finished)
+    if (name != Shipped().levels[0].name && name != Shipped().levels[1].name) teaching.push_back(name);
+  EXPECT_TRUE(teaching.empty()) << "throttle alone finishes " << ::testing::PrintToString(teaching);
+}
+
+// The level-complete panel's "Turns" line: the vehicle's whole turns about the vertical
+// axis, whichever way, written when the panel shows.
+TEST_F(CampaignPiecesTest, TheCompletePanelShowsTheWholeTurns) {
+  GameManager* gm = Ride(0, 0);
+  ASSERT_TRUE(gm && gm->activePlayer);
+  auto* count = gm->playerObject()->GetComponent<CountRotation>();
+  ASSERT_NE(count, nullptr);
+  count->totalRotation = -725.0f;
+  gm->ui.levelComplete->SetActive(true);
+  auto* turns = world().Find("Canvas/LevelComplete/Card/Turns")->GetComponent<engine::Text>();
+  EXPECT_EQ(turns->text, "2");
+  gm->ui.levelComplete->SetActive(false);
+  count->totalRotation = 359.0f;
+  gm->ui.levelComplete->SetActive(true);
+  EXPECT_EQ(turns->text, "0");
 }
 
 }  // namespace

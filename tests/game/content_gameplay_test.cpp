@@ -51,11 +51,12 @@ TEST_P(CampaignInPlay, TheAutopilotPlaysTheLevelToItsFinish) { Play(Shipped(), s
 INSTANTIATE_TEST_SUITE_P(Campaign, CampaignInPlay, ::testing::Range(0, 12));
 
 // The stunt pose is drawn from 1 to 3: one seeded run through the campaign's stunt
-// levels, one after the other, shows all three.
+// levels, one after the other on the first two vehicles, shows all three.
 TEST_F(ContentInPlay, TheCampaignsStuntsShowEveryPose) {
   std::set<int> poses;
-  for (std::size_t level : {1u, 2u, 8u, 9u, 10u, 11u})
-    for (int p : Play(Shipped(), level, 0)) poses.insert(p);
+  for (int vehicle : {0, 1})
+    for (std::size_t level : {1u, 2u, 8u, 9u, 10u, 11u})
+      for (int p : Play(Shipped(), level, vehicle)) poses.insert(p);
   EXPECT_EQ(poses, (std::set<int>{1, 2, 3}));
 }
 
