@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/store/data_dir.h"
 #include "game/ads/stand_in_setup.h"
+#include "game/play/ride_replay.h"
 #include "game/scenes/scenes.h"
 #include "game/sound_library/sound_library.h"
 
@@ -66,6 +67,7 @@ Runtime::Runtime(const RuntimeOptions& options)
     if (options.soundCache)
       world.Install<game::SoundClips>(
           game::StartSoundLibrary(0, game::SoundCacheDir(dir), true, options.keepSoundSamples));
+    world.Install<game::ReplayFolder>(game::ReplayFolder{dir / "replays"});
     auto result = engine::SettingsStore::Open(dir / "settings.db");
     opened = std::move(result.store);
     if (!result.message.empty()) storeMessage = result.message;
