@@ -15,6 +15,7 @@
 #include "game/content/cutscene_player.h"
 #include "game/content/level_builder.h"
 #include "game/content/vehicle_builder.h"
+#include "game/state/coins.h"
 #include "game/state/game_stat.h"
 #include "game/state/store_access.h"
 #include "game/vehicle/bike_control.h"
@@ -288,7 +289,7 @@ void AutopilotDemo::OnFrame() {
     pilot.plan = level->data.autopilot;
     pilot.Resync();
     driving_ = true;
-    coinsAtStart_ = Store(world()).GetInt("TotalCoins");
+    coinsAtStart_ = ReadCoins(Store(world()));
     if (auto* rules = bike->object().GetComponent<PlayerGeneralScript>()) healthAtStart_ = rules->health;
   }
   report.time += dt;
@@ -311,7 +312,7 @@ void AutopilotDemo::Settle() {
   auto* rules = v ? v->GetComponent<PlayerGeneralScript>() : nullptr;
   if (!rules) return;
   report.stunts = rules->stuntPoses();
-  report.coins = Store(world()).GetInt("TotalCoins") - coinsAtStart_;
+  report.coins = ReadCoins(Store(world())) - coinsAtStart_;
   const int level = GameStat::instance ? GameStat::instance->levelId : 0;
   report.stuntCoins = report.finished ? report.coins - 350 * (level + 1) : report.coins;
   report.falls = std::max(0, healthAtStart_ - rules->health);  // each fall costs one unit

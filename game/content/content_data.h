@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -47,9 +48,13 @@ struct PieceData {
   std::vector<std::vector<std::string>> changeMaterial;  // material sets, one drawn at each showing
 };
 
+// The NAME of a start action "VERB NAME", or nullopt when the action is not `verb`'s.
+std::optional<std::string> StartActionName(const std::string& action, std::string_view verb);
+
 // Every field of the trigger volume's settings record (the course rules read them).
 struct AmbianceData {
-  std::vector<std::string> startAction;  // actions for `activateTrack` ("ShowTrack NAME")
+  // Actions for `activateTrack`: "ShowTrack NAME", "ShowGenerated NAME", "ShowCamera NAME".
+  std::vector<std::string> startAction;
   bool booster = false, boostNDrag = false, checkPoint = false, addForce = false, sparkParticles = false,
        calculateDistance = false, camAngle = false, fixDrag = false, handleDrag = false, normalizeDrag = false,
        dragNnormal = false, switchCam = false, activateTrack = false, changeShader = false, forceStunt = false,

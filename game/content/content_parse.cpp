@@ -172,6 +172,12 @@ void PositionInWorld(Reader& r, const char* key, glm::vec3 p) {
 
 }  // namespace
 
+std::optional<std::string> StartActionName(const std::string& action, std::string_view verb) {
+  if (action.size() <= verb.size() || action.compare(0, verb.size(), verb) != 0 || action[verb.size()] != ' ')
+    return std::nullopt;
+  return action.substr(verb.size() + 1);
+}
+
 const PieceData* LevelData::Piece(const std::string& n) const {
   for (const PieceData& p : pieces)
     if (p.name == n) return &p;
@@ -402,12 +408,12 @@ void CheckLevel(const LevelData& l, ErrorList& errors) {
     for (std::size_t k = 0; k < a.startAction.size(); ++k) {
       const std::string& act = a.startAction[k];
       bool known = false;
-      if (act.rfind("ShowTrack ", 0) == 0) {
-        for (const AnimatedTrackData& t : l.animatedTracks) known = known || t.piece == act.substr(10);
-      } else if (act.rfind("ShowGenerated ", 0) == 0) {
-        known = generators.contains(act.substr(14));
-      } else if (act.rfind("ShowCamera ", 0) == 0) {
-        known = cameras.contains(act.substr(11));
+      if (auto track = StartActionName(act, "ShowTrack")) {
+        for (const AnimatedTrackData& t : l.animatedTracks) known = known || t.piece == *track;
+      } else if (auto generator = StartActionName(act, "ShowGenerated")) {
+        known = generators.contains(*generator);
+      } else if (auto camera = StartActionName(act, "ShowCamera")) {
+        known = cameras.contains(*camera);
       }
       if (!known)
         errors.Add(at + ".ambiance.startAction[" + std::to_string(k) + "]",

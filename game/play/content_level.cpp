@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
-#include <string_view>
 
 #include "engine/core/log.h"
 #include "engine/core/math.h"
@@ -140,17 +138,12 @@ void LinkVolumeRecord(AmbianceGeneralScript& s, const content::AmbianceData& a, 
   // generator's hidden copies appear. "ShowCamera NAME": the scene camera takes the view
   // (it hides itself again after its seconds).
   for (const std::string& action : a.startAction) {
-    // The name after `prefix`, or nullopt when the action is another one.
-    auto named = [&action](std::string_view prefix) -> std::optional<std::string> {
-      if (action.rfind(prefix, 0) != 0) return std::nullopt;
-      return action.substr(prefix.size());
-    };
-    if (auto piece = named("ShowTrack ")) {
+    if (auto piece = content::StartActionName(action, "ShowTrack")) {
       engine::WeakRef<engine::Object> track(content.Piece(*piece));
       s.startAction.AddListener([track] {
         if (track) track->SetActive(true);
       });
-    } else if (auto generator = named("ShowGenerated ")) {
+    } else if (auto generator = content::StartActionName(action, "ShowGenerated")) {
       auto it = content.generators.find(*generator);
       if (it == content.generators.end()) continue;
       engine::WeakRef<engine::Object> gen(it->second);
@@ -158,7 +151,7 @@ void LinkVolumeRecord(AmbianceGeneralScript& s, const content::AmbianceData& a, 
         if (!gen) return;
         for (std::size_t i = 0; i < gen->childCount(); ++i) gen->child(i)->SetActive(true);
       });
-    } else if (auto camera = named("ShowCamera ")) {
+    } else if (auto camera = content::StartActionName(action, "ShowCamera")) {
       auto it = content.cameras.find(*camera);
       if (it == content.cameras.end()) continue;
       engine::WeakRef<engine::Object> cam(it->second);

@@ -25,20 +25,7 @@ const char* const kDrivingInterface[] = {
     "Canvas/DrivingControls/Camera",     "Canvas/DrivingControls/Reposition", "Canvas/HUD",
     "Canvas/LevelNo"};
 
-class CampaignStart : public GameTest {
-protected:
-  int Run(const std::string& text) {
-    auto parsed = app::ParseScript(text);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    app::ScriptRunner runner(*rt, out);
-    return runner.Run(parsed.commands);
-  }
-  bool Shown(const char* path) {
-    engine::Object* o = world().Find(path);
-    return o && o->activeInHierarchy();
-  }
-  std::ostringstream out;
-};
+using CampaignStart = testing_support::ScriptGameTest;
 
 TEST_F(CampaignStart, EveryLevelShowsTheControlsOnceTheStartIsOver) {
   const auto& levels = game::content::GameContent(world()).levels;

@@ -69,22 +69,7 @@ TEST(DeploySwitches, SettingsFileReadsTheSwitchesAndNamesBadOnes) {
   }
 }
 
-class DeploySwitchScripts : public testing_support::GameTest {
-protected:
-  int Run(const std::string& text) {
-    auto parsed = app::ParseScript(text);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    app::ScriptRunner runner(*rt, out);
-    return runner.Run(parsed.commands);
-  }
-  nlohmann::json LastDump() const {
-    std::string s = out.str();
-    auto at = s.rfind("\n{\n");
-    at = at == std::string::npos ? s.find("{\n") : at + 1;
-    return nlohmann::json::parse(s.substr(at, s.rfind('}') - at + 1));
-  }
-  std::ostringstream out;
-};
+using DeploySwitchScripts = testing_support::ScriptGameTest;
 
 // Before the networks start the test units can be chosen; after that the verb says why not.
 TEST_F(DeploySwitchScripts, TestAdUnitsAreChosenBeforeTheNetworksStart) {

@@ -16,22 +16,7 @@ using testing_support::GameTest;
 
 namespace {
 
-class GameplayScript : public GameTest {
-protected:
-  int Run(const std::string& text) {
-    auto parsed = app::ParseScript(text);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    app::ScriptRunner runner(*rt, out);
-    return runner.Run(parsed.commands);
-  }
-  nlohmann::json LastDump() const {
-    std::string s = out.str();
-    auto at = s.rfind("\n{\n");
-    at = at == std::string::npos ? s.find("{\n") : at + 1;
-    return nlohmann::json::parse(s.substr(at, s.rfind('}') - at + 1));
-  }
-  std::ostringstream out;
-};
+using GameplayScript = testing_support::ScriptGameTest;
 
 TEST_F(GameplayScript, KeyboardRunReachesTheLevelCompletePanel) {
   ASSERT_EQ(Run("scene 2\nwait 9.2\nkey down 273\nwait 12\nkey up 273\nwait 10\ndump\n"), 0) << out.str();

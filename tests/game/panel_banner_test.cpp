@@ -73,14 +73,9 @@ const BannerKind kBanners[] = {
 };
 const char* const kBannersBack = "ads HideBannerNative\nads ChangeBannerPosition 0\nads ShowBanner\n";
 
-class PanelsClearOfBanners : public GameTest, public ::testing::WithParamInterface<PanelCase> {
+class PanelsClearOfBanners : public testing_support::ScriptGameTest,
+                             public ::testing::WithParamInterface<PanelCase> {
 protected:
-  int Run(const std::string& text) {
-    auto parsed = app::ParseScript(text);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    app::ScriptRunner runner(*rt, out);
-    return runner.Run(parsed.commands);
-  }
   // Where a tap at the widget's centre lands: true when on the widget or inside it.
   std::string Lands(const char* path) {
     engine::Object* o = world().Find(path);
@@ -92,7 +87,6 @@ protected:
       if (h == o) return "";
     return std::string(path) + " is covered by " + (hit ? hit->Path() : std::string("nothing"));
   }
-  std::ostringstream out;
 };
 
 TEST_P(PanelsClearOfBanners, EveryButtonTakesItsTapAtEveryAspectWithEveryBanner) {

@@ -19,18 +19,8 @@
 
 namespace {
 
-class VehicleAudioTest : public testing_support::GameTest {
+class VehicleAudioTest : public testing_support::ScriptGameTest {
 protected:
-  int Run(const std::string& text) {
-    auto parsed = app::ParseScript(text);
-    EXPECT_TRUE(parsed.ok()) << parsed.error;
-    app::ScriptRunner runner(*rt, out);
-    return runner.Run(parsed.commands);
-  }
-  bool Shown(const char* path) {
-    engine::Object* o = world().Find(path);
-    return o && o->activeInHierarchy();
-  }
   // Names of the vehicle's sources that are not muted (empty: all silent).
   std::string Sounding(const game::VehicleAudio& all) {
     nlohmann::json j;
@@ -40,7 +30,6 @@ protected:
       if (!s["muted"].get<bool>()) names += s["name"].get<std::string>() + " ";
     return names;
   }
-  std::ostringstream out;
 };
 
 TEST_F(VehicleAudioTest, TheReviveOfferSilencesEverySoundOfTheVehicleAndTheVideoBringsThemBack) {
