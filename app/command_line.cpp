@@ -51,6 +51,8 @@ const char* CommandLine::Usage() {
          "                       dynamic resolution holds it too\n"
          "  --fixed-scale        draw the 3D view at the quality step's own scale (no dynamic\n"
          "                       resolution)\n"
+         "  --replay FILE        play a recorded ride (headless: print its finish time, exit 1 if\n"
+         "                       it no longer reproduces the recorded time within a frame)\n"
          "  --validate PATH      check a content file or folder, print each error, exit 1 if one is bad\n"
          "  --help               this text\n";
 }
@@ -106,12 +108,13 @@ std::string CommandLine::Parse(int argc, char** argv) {
       rideLevel = static_cast<int>(rl);
       rideVehicle = static_cast<int>(rv);
       scene = 11;
-    } else if (a == "--script" || a == "--data-dir" || a == "--screenshot" || a == "--scene" || a == "--seed" ||
+    } else if (a == "--script" || a == "--replay" || a == "--data-dir" || a == "--screenshot" || a == "--scene" || a == "--seed" ||
              a == "--frames" || a == "--size" || a == "--level" || a == "--vehicle") {
       const char* v = value(argv[i]);
       if (!v) return std::string(a) + " needs a value";
       std::string_view sv = v;
       if (a == "--script") scriptPath = v;
+      else if (a == "--replay") replayPath = v;
       else if (a == "--data-dir") dataDir = v;
       else if (a == "--screenshot") screenshot = v;
       else if (a == "--size") {

@@ -21,6 +21,7 @@ struct CommandLine {
   std::filesystem::path scriptPath;
   std::filesystem::path dataDir;
   std::filesystem::path screenshot;
+  std::filesystem::path replayPath;    // --replay: play a recorded ride
   std::filesystem::path validatePath;  // --validate: check content files and quit
   std::filesystem::path contentDir;    // --content: the player's own levels and vehicles
   bool contentOnly = false;

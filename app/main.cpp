@@ -11,6 +11,7 @@
 
 #include "app/benchmark.h"
 #include "app/command_line.h"
+#include "app/replay_run.h"
 #include "app/runtime.h"
 #include "app/script_runner.h"
 #include "app/windowed.h"
@@ -144,6 +145,13 @@ int main(int argc, char** argv) {
   if (cl.help) {
     std::cout << app::CommandLine::Usage();
     return 0;
+  }
+  if (!cl.replayPath.empty()) {
+    if (!cl.headless) {
+      std::cerr << "--replay plays headless only (add --headless); the window's replay viewer is not built yet\n";
+      return 2;
+    }
+    return app::RunReplayHeadless(cl, cl.replayPath, std::cout, std::cerr);
   }
   if (!cl.validatePath.empty()) return game::content::Validate(cl.validatePath, std::cout) == 0 ? 0 : 1;
   if (cl.benchmark) {

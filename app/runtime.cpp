@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/store/data_dir.h"
 #include "game/ads/stand_in_setup.h"
+#include "game/play/ride_replay.h"
 #include "game/scenes/scenes.h"
 #include "game/sound_library/sound_library.h"
 
@@ -63,6 +64,7 @@ Runtime::Runtime(const RuntimeOptions& options)
     // With what was said before the folder was known: the command line's and the content's lines.
     if (options.writeLogFile) engine::log::OpenFile(dir / "stuntbike.log", true);
     if (options.soundCache) game::SetSharedSoundCacheDir(game::SoundCacheDir(dir));  // the clips, synthesised once
+    world.Install<game::ReplayFolder>(game::ReplayFolder{dir / "replays"});
     auto result = engine::SettingsStore::Open(dir / "settings.db");
     opened = std::move(result.store);
     if (!result.message.empty()) storeMessage = result.message;

@@ -8,6 +8,7 @@ namespace engine {
 enum class HookOrder : int {
   // --- FrameStart -------------------------------------------------------------------
   FrameLoopQueue,  // work other threads queued for the frame loop (ad callbacks)
+  ReplayInput,     // a played replay presses and lets go of this frame's keys
   InputFrame,      // the input rig takes this frame's keys and axes
   RenderQuality,   // the stored quality step reaches the renderer
   // --- Input ------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
+#include "game/state/best_times.h"
+
 namespace game::content {
 
 // Lengths are metres, angles degrees, times seconds, speeds km/h unless a field says so.
@@ -200,6 +202,7 @@ struct LevelData {
   std::vector<CameraData> cameras;
   std::vector<CharacterData> characters;
   AutopilotData autopilot;
+  MedalTimes medals;  // target times, seconds; none when the level gives none
 
   const PieceData* Piece(const std::string& name) const;
 };

@@ -194,6 +194,11 @@ LevelData ParseLevel(const Json& json, ErrorList& errors) {
   Header(r, "level");
   l.name = r.Text("name", "", true);
   l.timeLimit = r.Positive("timeLimit", l.timeLimit, true);
+  r.Object("medals", [&](Reader& m) {
+    l.medals.gold = m.Positive("gold", 0.0f, true);
+    l.medals.silver = m.Positive("silver", 0.0f, true);
+    l.medals.bronze = m.Positive("bronze", 0.0f, true);
+  });
   if (l.timeLimit > kMaxTimeLimit) {
     r.errors().Add(r.PathOf("timeLimit"), "a time limit of at most " + std::to_string(static_cast<int>(kMaxTimeLimit)) +
                                               " seconds", std::to_string(l.timeLimit));
@@ -427,6 +432,17 @@ void CheckLevel(const LevelData& l, ErrorList& errors) {
     if (!l.Piece(l.animatedTracks[i].piece))
       errors.Add("animatedTracks[" + std::to_string(i) + "].piece", "the name of a piece of this level",
                  "\"" + l.animatedTracks[i].piece + "\"");
+  if (l.medals.gold > 0 && l.medals.silver > 0 && l.medals.bronze > 0) {
+    auto text = [](double v) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%g", v);
+      return std::string(buf);
+    };
+    if (!(l.medals.gold < l.medals.silver))
+      errors.Add("medals.gold", "a time below silver (" + text(l.medals.silver) + ")", text(l.medals.gold));
+    if (!(l.medals.silver < l.medals.bronze))
+      errors.Add("medals.silver", "a time below bronze (" + text(l.medals.bronze) + ")", text(l.medals.silver));
+  }
   for (std::size_t i = 0; i < l.autopilot.marks.size(); ++i) {
     const std::size_t waypoints = l.path ? l.path->points.size() : l.checkpoints.size() + 1;
     if (l.autopilot.marks[i].at >= waypoints)

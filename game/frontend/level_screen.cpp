@@ -74,6 +74,12 @@ void BuildLevelScreen(engine::World& world, engine::Object& parent, MenuHandler&
       status.overflow = engine::TextOverflow::Shrink;
       status.wrap = false;
       look::Shadowed(status, 0.4f);
+      // Child 3 (before the name): the best time of a cleared level on the chosen vehicle, in its medal's colour.
+      engine::Text& best = engine::CreateLabel(world, t, "Best", {UiAnchor::StretchTop, {0, 12}, {-20, 34}}, "", 26,
+                                               {1, 1, 1, 1}, engine::FontStyle::Bold);
+      best.overflow = engine::TextOverflow::Shrink;
+      best.wrap = false;
+      look::Shadowed(best, 0.5f);
       // The level's name over the status line, shrunk to fit the tile.
       const auto& loaded = content::GameContent(world).levels;
       std::string title = i < static_cast<int>(loaded.size()) ? loaded[static_cast<std::size_t>(i)].name : "";

@@ -1,6 +1,7 @@
 #include "game/frontend/level_selection.h"
 
 #include <algorithm>
+#include <optional>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
@@ -11,7 +12,9 @@
 #include "game/ads/analytics_events.h"
 #include "game/frontend/frontend_access.h"
 #include "game/frontend/menu_handler.h"
+#include "game/content/content_library.h"
 #include "game/frontend/ui_effects.h"
+#include "game/state/best_times.h"
 #include "game/state/store_access.h"
 
 namespace game {
@@ -31,6 +34,7 @@ void LevelSelection::OnEnable() {
   totalLevels.assign(count, nullptr);
   levelCounter.assign(count, nullptr);
   levelStatusText.assign(count, nullptr);
+  levelBestText.assign(count, nullptr);
   if (GameStat* g = GameStat::instance.get()) currentModePref = g->mode1Pref;
   int p = StoredProgress();
   if (p < 0 || p >= static_cast<int>(count)) {
@@ -44,6 +48,7 @@ void LevelSelection::OnEnable() {
     totalLevels[i] = b;
     if (engine::Object* c = b->child(1)) levelCounter[i] = c->GetComponent<engine::Text>();
     if (engine::Object* c = b->child(2)) levelStatusText[i] = c->GetComponent<engine::Text>();
+    if (engine::Object* c = b->child(3)) levelBestText[i] = c->GetComponent<engine::Text>();
   }
   SetAllLevelsFalse();
   if (GameStat* g = GameStat::instance.get()) g->levelId = CurrentIndex();
@@ -81,6 +86,36 @@ void LevelSelection::ActivateCuttentLevel() {
   for (int i = 0; i <= p; ++i) SetTile(i, true, unlockSprite, "Clear");
   SetTile(p, true, highlighSprite, "Selected");
   SetEffects(p, true);
+  ShowBestTimes();
+}
+
+namespace {
+int ChosenVehicle() { return GameStat::instance ? GameStat::instance->vehicleId : 0; }
+
+MedalTimes MedalsOf(engine::World& world, int level) {
+  const auto& levels = content::GameContent(world).levels;
+  return level >= 0 && static_cast<std::size_t>(level) < levels.size() ? levels[static_cast<std::size_t>(level)].medals
+                                                                        : MedalTimes{};
+}
+
+engine::UiColor MedalColour(const std::string& medal) {
+  if (medal == "gold") return {1.0f, 0.82f, 0.2f, 1};
+  if (medal == "silver") return {0.85f, 0.88f, 0.95f, 1};
+  if (medal == "bronze") return {0.9f, 0.58f, 0.32f, 1};
+  return {1, 1, 1, 1};
+}
+}  // namespace
+
+// The best time of every open level that has one on the chosen vehicle.
+void LevelSelection::ShowBestTimes() {
+  const int open = totalLevels.empty() ? -1 : CurrentIndex();
+  for (int i = 0; i < static_cast<int>(levelBestText.size()); ++i) {
+    engine::Text* t = levelBestText[static_cast<std::size_t>(i)].get();
+    if (!t) continue;
+    std::optional<double> best = i <= open ? BestTime(Store(world()), i, ChosenVehicle()) : std::nullopt;
+    t->text = best ? FormatRideTime(*best) : "";
+    t->color = best ? MedalColour(MedalFor(MedalsOf(world(), i), *best)) : engine::UiColor{1, 1, 1, 1};
+  }
 }
 
 void LevelSelection::LoadLevel(int id) {
@@ -148,9 +183,17 @@ void LevelSelection::Inspect(nlohmann::json& out) const {
   for (std::size_t i = 0; i < totalLevels.size(); ++i) {
     engine::Object* b = totalLevels[i].get();
     auto* button = b ? b->GetComponent<engine::Button>() : nullptr;
-    tiles.push_back({{"number", levelCounter[i] ? levelCounter[i]->text : ""},
-                     {"status", levelStatusText[i] ? levelStatusText[i]->text : ""},
-                     {"clickable", button && button->interactable}});
+    nlohmann::json tile = {{"number", levelCounter[i] ? levelCounter[i]->text : ""},
+                           {"status", levelStatusText[i] ? levelStatusText[i]->text : ""},
+                           {"clickable", button && button->interactable}};
+    const std::optional<double> best = BestTime(Store(world()), static_cast<int>(i), ChosenVehicle());
+    if (best && static_cast<int>(i) <= CurrentIndex()) {
+      tile["bestTime"] = *best;
+      tile["medal"] = MedalFor(MedalsOf(world(), static_cast<int>(i)), *best);
+    }
+    const MedalTimes m = MedalsOf(world(), static_cast<int>(i));
+    if (m.any()) tile["medalTimes"] = {m.gold, m.silver, m.bronze};
+    tiles.push_back(tile);
   }
   out["levels"] = tiles;
 }

@@ -33,6 +33,7 @@ public:
 
   std::vector<engine::WeakRef<engine::Object>> totalLevels;
   std::vector<engine::WeakRef<engine::Text>> levelCounter, levelStatusText;
+  std::vector<engine::WeakRef<engine::Text>> levelBestText;  // each button's child 3, when it has one
 
   void OnEnable() override;  // each opening
   void LoadLevel(int id);    // bound to the level buttons
@@ -53,6 +54,7 @@ private:
   bool AllOpen() const;
   void SetTile(int i, bool clickable, const engine::UiSprite& sprite, const char* status);
   void SetEffects(int i, bool on);
+  void ShowBestTimes();
   engine::Routine Scroll(int id);
   int scrollGeneration_ = 0;
 };

@@ -16,7 +16,9 @@
 #include "engine/ui/text.h"
 #include "engine/ui/ui_image.h"
 #include "game/ads/analytics_events.h"
+#include "game/content/level_builder.h"
 #include "game/play/play_labels.h"
+#include "game/play/ride_replay.h"
 #include "game/vehicle/play_links.h"
 #include "game/state/coins.h"
 #include "game/state/scene_ids.h"
@@ -43,6 +45,16 @@ int VehicleId() { return GameStat::instance ? GameStat::instance->vehicleId : 0;
 void GameManager::OnCreate() {
   instance.Set(world(), this);
   hostService_ = world().Provide<CourseHost>(this);
+  // The scene's first frame is the next one (a scene is built at the end of a frame).
+  firstFrame_ = world().clock().frame + 1;
+  if (auto* playback = world().service<RidePlayback>()) {
+    playback_ = playback->replay;
+    // Before the input rig takes the frame's keys, as a runner feeds them between frames.
+    replayHook_ = world().AddHook(engine::Phase::FrameStart, engine::HookOrder::ReplayInput, [this](double) {
+      const long long frame = world().clock().frame;
+      if (frame >= firstFrame_) FeedReplayEvents(static_cast<std::uint32_t>(frame - firstFrame_));
+    });
+  }
 }
 
 void GameManager::ShowCutsceneFade() {
@@ -75,6 +87,8 @@ void GameManager::OnStart() {
 
 // The reload key: the scene again by its index, nothing saved first.
 void GameManager::OnFrame() {
+  CountRideFrame();
+  RecordOrPlayInput();
   auto* input = world().service<engine::InputRig>();
   if (input && input->GetKeyDown('r')) world().LoadScene(world().activeSceneIndex());
 }
@@ -112,6 +126,7 @@ void GameManager::CutsceneCompleted() {
   if (activeLevel) Show(activeLevel->initialCutscene, false);
   Show(ui.skip, false);
   SpawnBike();
+  StartRideClock();
   if (SoundHandler* sound = SoundHandler::instance.get()) sound->PlaySFX(1);
 }
 
@@ -130,6 +145,94 @@ engine::Routine GameManager::StartLevelCounting() {
   UnActiveCounter();
   ActiveBikeControls(true);
   Show(ui.game_Ui);
+  StartRideClock();
+}
+
+// --- ride time ----------------------------------------------------------------------------
+
+void GameManager::StartRideClock() {
+  if (gameOver || riding_) return;
+  riding_ = true;
+  rideTime = 0;
+  timedFrame_ = world().clock().frame;  // this frame's time was still the countdown's
+}
+
+// Each frame of the ride counts once, whichever of the frame's calls comes first (the
+// controller's frame or the finish in a physics step).
+void GameManager::CountRideFrame() {
+  const engine::GameClock& c = world().clock();
+  if (!riding_ || c.frame == timedFrame_) return;
+  timedFrame_ = c.frame;
+  if (c.timeScale > 0) rideTime += c.realDeltaTime;
+}
+
+void GameManager::StopRideClock() {
+  CountRideFrame();
+  riding_ = false;
+  if (firstFrame_ >= 0) finishFrame_ = static_cast<std::uint32_t>(world().clock().frame - firstFrame_);
+}
+
+// --- ride recording and playback ----------------------------------------------------------
+
+// Each frame until the finish: the recorded keys that changed since the last frame go to
+// the input stream, stamped with the frames since the scene's first; a replay instead
+// feeds the events of the next frame to the input rig, which takes them at its start.
+void GameManager::RecordOrPlayInput() {
+  const long long frame = world().clock().frame;
+  if (playback_ || gameOver || frame < firstFrame_) return;
+  const auto at = static_cast<std::uint32_t>(frame - firstFrame_);
+  auto* input = world().service<engine::InputRig>();
+  if (!input) return;
+  const std::vector<int>& keys = RecordedKeys();
+  keysHeld_.resize(keys.size(), false);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const bool held = input->GetKey(keys[i]);
+    if (held == keysHeld_[i]) continue;
+    keysHeld_[i] = held;
+    recorded_.push_back({at, static_cast<std::uint16_t>(keys[i]), held});
+  }
+}
+
+void GameManager::FeedReplayEvents(std::uint32_t upToFrame) {
+  auto* input = world().service<engine::InputRig>();
+  if (!playback_ || !input) return;
+  const std::vector<ReplayEvent>& events = playback_->events;
+  for (; playbackAt_ < events.size() && events[playbackAt_].frame <= upToFrame; ++playbackAt_) {
+    if (events[playbackAt_].down) input->KeyDown(events[playbackAt_].key);
+    else input->KeyUp(events[playbackAt_].key);
+  }
+}
+
+Replay GameManager::RecordedReplay() const {
+  Replay r;
+  r.gameVersion = "stuntbike 1";
+  r.levelId = static_cast<std::uint16_t>(std::max(0, LevelId()));
+  r.vehicleId = static_cast<std::uint8_t>(std::max(0, VehicleId()));
+  if (activeLevel)
+    if (auto* content = activeLevel->object().GetComponent<content::LevelContent>())
+      r.contentChecksum = LevelChecksum(content->data.file);
+  r.seed = world().random().seed();
+  r.durationMs = static_cast<std::uint32_t>(std::lround(std::max(0.0, rideTime) * 1000.0));
+  r.frames = finishFrame_;
+  r.frameMicros = 16667;
+  r.events = recorded_;
+  return r;
+}
+
+// A new best on a game with a data folder keeps its run as the level's and vehicle's
+// replay; a replay being played is never written over itself.
+void GameManager::SaveBestReplay() {
+  auto* folder = world().service<ReplayFolder>();
+  if (!folder || playback_) return;
+  const std::filesystem::path path = BestReplayPath(folder->dir, LevelId(), VehicleId());
+  if (WriteReplayFile(path, RecordedReplay())) lastReplayFile = path.string();
+  else engine::log::Warning("could not write the best run to " + path.string());
+}
+
+MedalTimes GameManager::LevelMedals() const {
+  if (!activeLevel) return {};
+  auto* content = activeLevel->object().GetComponent<content::LevelContent>();
+  return content ? content->data.medals : MedalTimes{};
 }
 
 void GameManager::SpawnBike() {
@@ -329,6 +432,23 @@ void GameManager::Inspect(nlohmann::json& out) const {
   out["useBoost"] = useBoost;
   out["gameOver"] = gameOver;
   out["inWater"] = inWater;
+  out["rideTime"] = rideTime;
+  out["riding"] = riding_;
+  const MedalTimes medals = LevelMedals();
+  if (medals.any()) out["medals"] = {{"gold", medals.gold}, {"silver", medals.silver}, {"bronze", medals.bronze}};
+  if (auto best = BestTime(Store(const_cast<GameManager*>(this)->world()), LevelId(), VehicleId()))
+    out["bestTime"] = *best;
+  else
+    out["bestTime"] = nullptr;
+  out["inputEvents"] = recorded_.size();
+  out["playingReplay"] = playback_.has_value();
+  if (!lastReplayFile.empty()) out["replayFile"] = lastReplayFile;
+  if (rideResult_) {
+    out["result"] = {{"time", rideResult_->time},
+                     {"bestBefore", rideResult_->bestBefore ? nlohmann::json(*rideResult_->bestBefore) : nlohmann::json()},
+                     {"newBest", rideResult_->newBest},
+                     {"medal", rideResult_->medal}};
+  }
   if (engine::Object* cp = lastCheckPoint.get()) {
     glm::vec3 p = cp->node().position();
     out["lastCheckPoint"] = {{"name", cp->name}, {"position", {p.x, p.y, p.z}}};

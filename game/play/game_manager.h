@@ -7,6 +7,7 @@
 // Operations returning a Routine are timed routines: start them on a component
 // (usually this one: `gm.StartRoutine(gm.ShaderWork())`); the starter owns them.
 // All waits are game time unless the comment says real time.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "engine/core/world.h"
 #include "engine/core/world_instance.h"
 #include "game/play/level_stat.h"
+#include "game/state/best_times.h"
+#include "game/state/replay_file.h"
 #include "game/vehicle/course_host.h"
 
 namespace engine {
@@ -44,6 +47,7 @@ struct UIPortion {
   TextRef reviveText;             // revive seconds
   TextRef stuntRewardText, rewardText, totalRewardText;     // level-complete panel
   TextRef totalCoinText;          // the coin balance
+  TextRef rideTimeText, bestTimeText, medalText;  // level-complete panel: this run, the best, the medal
   TextRef stuntRewardText2, rewardText2, totalRewardText2;  // level-failed panel
   TextRef totalRewardTextPause;   // the coin balance on the pause panel
   ObjectRef coinImg1;             // shown while the balance counts up
@@ -93,6 +97,22 @@ public:
   int reward = 0, stuntReward = 0, totalReward = 0;
   UIPortion ui;
   PlayerBikeData playerBikeData;
+
+  // --- ride time: real seconds while the game runs (paused and ad time left out, the
+  // nitro's faster game time counted as the player felt it), from the end of the
+  // countdown or cutscene to the finish ---------------------------------------------
+  double rideTime = 0;
+  bool riding() const { return riding_; }
+  void StartRideClock();
+  // The level's target times (none for a level without them).
+  MedalTimes LevelMedals() const;
+  // The keys recorded since the scene's first frame (the ride's input stream), and
+  // whether this scene plays a replay instead of the keyboard.
+  const std::vector<ReplayEvent>& recordedInput() const { return recorded_; }
+  bool playingReplay() const { return playback_.has_value(); }
+  // The finished run as a replay (the header filled in from this scene).
+  Replay RecordedReplay() const;
+  std::string lastReplayFile;  // the best run written at the last finish, if one was
 
   // --- lifecycle: creation sets instance; scene start; the reload key R ------------
   void OnCreate() override;
@@ -186,6 +206,30 @@ public:
 
 private:
   bool runEnded_ = false;  // GameOver has begun
+  bool riding_ = false;
+  long long timedFrame_ = -1;  // the last frame counted into rideTime
+  // The finished run against the stored best, written when the panel opens.
+  struct RideResult {
+    double time = 0;
+    std::optional<double> bestBefore;
+    bool newBest = false;
+    std::string medal;
+  };
+  std::optional<RideResult> rideResult_;
+  void CountRideFrame();
+  // Ride recording and playback (ride_replay.h).
+  long long firstFrame_ = -1;  // the scene's first frame
+  std::uint32_t finishFrame_ = 0;
+  std::vector<ReplayEvent> recorded_;
+  std::vector<bool> keysHeld_;
+  std::optional<Replay> playback_;
+  std::size_t playbackAt_ = 0;
+  engine::HookHandle replayHook_;
+  void RecordOrPlayInput();
+  void FeedReplayEvents(std::uint32_t upToFrame);
+  void SaveBestReplay();
+  void StopRideClock();
+  void RecordRide();
   engine::Routine HandleButtonAction(std::string name);
   // One routine per command that waits; the others run inline in HandleButtonAction.
   engine::Routine FinishSequence();

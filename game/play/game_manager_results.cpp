@@ -1,6 +1,7 @@
 // The end of a run: the finish sequence, the payout, the level-complete panel's
 // counters, the next level opened and the doubled reward.
 #include <algorithm>
+#include <cctype>
 
 #include "engine/core/log.h"
 #include "engine/core/object.h"
@@ -41,6 +42,7 @@ void CoinSound() {
 }  // namespace
 
 engine::Routine GameManager::FinishSequence() {
+  StopRideClock();
   gameOver = true;
   if (ui.rePos) ui.rePos->SetActive(false);
   engine::Object* bike = playerObject();
@@ -123,11 +125,36 @@ engine::Routine GameManager::CompleteLevel() {
   if (playerBikeData.celebtarionVO) playerBikeData.celebtarionVO->SetActive(false);
   reward = 350 * (LevelId() + 1);
   totalReward = reward + stuntReward;
+  RecordRide();
   LevelAnimations();
   LevelUnocked();
   PlayBGSource(4, false);
   Event(events::CompletedMission(LevelId() + 1));
   co_await engine::NextFrame{};
+}
+
+// The finished run against the stored best (written only when beaten) and the level's
+// medal times, on the panel's time lines. Medals pay nothing.
+void GameManager::RecordRide() {
+  const int level = LevelId();
+  const int vehicle = GameStat::instance ? GameStat::instance->vehicleId : 0;
+  engine::SettingsStore& store = Store(world());
+  RideResult r;
+  r.time = rideTime;
+  r.bestBefore = BestTime(store, level, vehicle);
+  r.newBest = RecordRideTime(store, level, vehicle, rideTime);
+  r.medal = MedalFor(LevelMedals(), rideTime);
+  const double best = r.newBest || !r.bestBefore ? rideTime : *r.bestBefore;
+  SetLabel(ui.rideTimeText, FormatRideTime(r.time));
+  std::string bestLine = FormatRideTime(best);
+  if (!r.bestBefore) bestLine += "  NEW BEST";
+  else bestLine += "  " + FormatTimeDifference(r.time - *r.bestBefore) + (r.newBest ? "  NEW BEST" : "");
+  SetLabel(ui.bestTimeText, bestLine);
+  std::string medal = r.medal;
+  for (char& ch : medal) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  SetLabel(ui.medalText, medal.empty() ? "-" : medal);
+  rideResult_ = r;
+  if (r.newBest) SaveBestReplay();
 }
 
 void GameManager::LevelAnimations() {

@@ -729,15 +729,29 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
                                    kGold);
   {
     engine::Object& card = *complete.Find("Card");
-    ui.stuntRewardText = &RewardRow(world, card, "StuntReward", "Stunts", 130);
-    ui.rewardText = &RewardRow(world, card, "Reward", "Level", 190);
-    ui.totalRewardText = &RewardRow(world, card, "Total", "Total", 250);
+    ui.stuntRewardText = &RewardRow(world, card, "StuntReward", "Stunts", 112);
+    ui.rewardText = &RewardRow(world, card, "Reward", "Level", 157);
+    ui.totalRewardText = &RewardRow(world, card, "Total", "Total", 202);
     // The vehicle's whole turns about the vertical axis over the run.
-    engine::CreateLabel(world, card, "TurnsCaption", {UiAnchor::Top, {-120, 310}, {300, 44}}, "Turns", 30, kWhite,
+    engine::CreateLabel(world, card, "TurnsCaption", {UiAnchor::Top, {-120, 247}, {300, 44}}, "Turns", 30, kWhite,
                         engine::FontStyle::Bold, engine::TextAlign::Left);
-    engine::Text& turns = engine::CreateLabel(world, card, "Turns", {UiAnchor::Top, {190, 310}, {150, 44}}, "0", 34,
+    engine::Text& turns = engine::CreateLabel(world, card, "Turns", {UiAnchor::Top, {190, 247}, {150, 44}}, "0", 34,
                                               kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
     complete.AddComponent<TurnsLine>().label = &turns;
+    // This run's time with its medal, and the best time with this run's difference.
+    engine::CreateLabel(world, card, "TimeCaption", {UiAnchor::Top, {-120, 292}, {300, 44}}, "Time", 30, kWhite,
+                        engine::FontStyle::Bold, engine::TextAlign::Left);
+    ui.rideTimeText = &engine::CreateLabel(world, card, "Time", {UiAnchor::Top, {150, 292}, {230, 44}}, "-", 34, kGold,
+                                           engine::FontStyle::Bold, engine::TextAlign::Left);
+    ui.medalText = &engine::CreateLabel(world, card, "Medal", {UiAnchor::Top, {275, 292}, {110, 44}}, "-", 28,
+                                        kWhite, engine::FontStyle::Bold, engine::TextAlign::Left);
+    engine::CreateLabel(world, card, "BestCaption", {UiAnchor::Top, {-120, 337}, {300, 44}}, "Best", 30, kWhite,
+                        engine::FontStyle::Bold, engine::TextAlign::Left);
+    engine::Text& best = engine::CreateLabel(world, card, "Best", {UiAnchor::Top, {150, 337}, {340, 44}}, "-", 30,
+                                             kGold, engine::FontStyle::Bold, engine::TextAlign::Left);
+    best.overflow = engine::TextOverflow::Shrink;
+    best.wrap = false;
+    ui.bestTimeText = &best;
   }
   ui.levelComplete = &complete;
 

@@ -9,7 +9,7 @@
 // "Canvas/DrivingControls/..." (see driving_controls.h; "Reposition" is the reposition
 // button), "Canvas/Countdown/Three|Two|One", "Canvas/PopUp/Box/Label", "Canvas/Skip",
 // "Canvas/PausePanel/Card/{Coins,Resume,Restart,Menu,Music,SFX,QualityPrev,Quality,QualityNext}",
-// "Canvas/LevelComplete/Card/{StuntReward,Reward,Total,Next,Restart,Menu,DoubleReward}",
+// "Canvas/LevelComplete/Card/{StuntReward,Reward,Total,Turns,Time,Medal,Best,Next,Restart,Menu,DoubleReward}",
 // "Canvas/LevelFail/Card/{StuntReward,Reward,Total,Restart,Menu}",
 // "Canvas/RevivePanel/Card/{Ring,Seconds,WatchVideo}", "Canvas/LoadingPanel/Card/BarBack/Bar".
 namespace engine {

@@ -40,6 +40,9 @@ std::vector<ContentError> Errors(const Json& json) {
 TEST(ContentFormat, TheSampleLevelIsGood) {
   const auto errors = Errors(GoodLevel());
   EXPECT_TRUE(errors.empty()) << errors[0].Message();
+  Json withMedals = GoodLevel();
+  withMedals["medals"] = Json::parse(R"({"gold": 20, "silver": 25.5, "bronze": 31})");
+  EXPECT_TRUE(Errors(withMedals).empty());
 }
 
 struct Broken {
@@ -100,6 +103,16 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"far away start", "/start/position", Json::parse("[0, 1, 90000]"), "start.position", "within", "90000"},
         Broken{"unknown kind", "/kind", "track", "kind", "\"level\"", "\"track\""},
         Broken{"no pieces", "/pieces", Json::array(), "pieces", "at least 1", "[]"},
+        Broken{"gold slower than silver", "/medals", Json::parse(R"({"gold": 30, "silver": 25, "bronze": 40})"),
+               "medals.gold", "below silver (25)", "30"},
+        Broken{"silver as slow as bronze", "/medals", Json::parse(R"({"gold": 20, "silver": 40, "bronze": 40})"),
+               "medals.silver", "below bronze (40)", "40"},
+        Broken{"medal time not positive", "/medals", Json::parse(R"({"gold": 0, "silver": 25, "bronze": 40})"),
+               "medals.gold", "above 0", "0"},
+        Broken{"a medal left out", "/medals", Json::parse(R"({"gold": 20, "silver": 25})"), "medals.bronze",
+               "above 0", "nothing"},
+        Broken{"unknown medal", "/medals", Json::parse(R"({"gold": 20, "silver": 25, "bronze": 30, "platinum": 9})"),
+               "medals.platinum", "a field this format knows", "platinum"},
         // The level objects, generators, cameras and figures.
         Broken{"negative hiding delay", "/pieces/0/autoDisable", Json::parse(R"({"delay": -1})"),
                "pieces[0].autoDisable.delay", "above 0", "-1"},
@@ -261,6 +274,7 @@ TEST_F(ContentFolder, EveryShippedFileValidates) {
   EXPECT_TRUE(set.complete());
   EXPECT_GE(set.levels.size(), 12u);
   EXPECT_GE(set.totalLevels(), 11);
+  for (const LevelData& l : set.levels) EXPECT_TRUE(l.medals.any()) << l.file << " has no medal times";
 }
 
 TEST_F(ContentFolder, ValidatorPrintsEachErrorAndCountsBadFiles) {

@@ -122,7 +122,8 @@ void ContentInPlay::PlayInto(const ContentSet& set, std::size_t index, int vehic
   Frames(60 * 8);  // the finish sequence pays
   const int falls = health - bike.GetComponent<PlayerGeneralScript>()->health;
   std::cout << level.name << ": " << (gm->gameOver ? "finished" : "NOT FINISHED") << " in " << t << " s, falls "
-            << falls << ", stunt coins " << gm->stuntReward << ", coins " << store().GetInt("TotalCoins") << "\n";
+            << falls << ", stunt coins " << gm->stuntReward << ", coins " << store().GetInt("TotalCoins")
+            << ", ride time " << gm->rideTime << " s (bronze " << level.medals.bronze << ")\n";
   EXPECT_TRUE(gm->gameOver) << level.name;
   EXPECT_EQ(store().GetInt("TotalCoins"), 350 * static_cast<int>(index + 1) + gm->stuntReward) << level.name;
 }

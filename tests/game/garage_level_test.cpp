@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include "game/state/best_times.h"
+
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/ui_image.h"
 #include "game/content/content_library.h"
@@ -229,6 +233,25 @@ TEST_F(LevelTest, ProgressThreeShowsClearSelectedLockedAndGlidesTowardsItsPlace)
   EXPECT_LT(mid, 0.1245f);  // eased, never quite there
   Run(0.6);
   EXPECT_NEAR(Levels().scrollRect->normalizedPosition(), 0.1245f, 1e-3);
+}
+
+// Each open level with a best time on the chosen vehicle shows it; a locked one does
+// not, whatever the store holds; another vehicle's times are not shown.
+TEST_F(LevelTest, OpenLevelsShowTheirBestTimeOnTheChosenVehicle) {
+  store().SetInt(game::BestTimeKey(0, 0), 21530);
+  store().SetInt(game::BestTimeKey(2, 0), 65000);
+  store().SetInt(game::BestTimeKey(1, 3), 30000);
+  store().SetInt(game::BestTimeKey(5, 0), 10000);
+  OpenLevels(3);
+  EXPECT_EQ(Tile(0, "Best"), "0:21.53");
+  EXPECT_EQ(Tile(1, "Best"), "");
+  EXPECT_EQ(Tile(2, "Best"), "1:05.00");
+  EXPECT_EQ(Tile(5, "Best"), "");
+  nlohmann::json j;
+  Levels().Inspect(j);
+  EXPECT_DOUBLE_EQ(j["levels"][0]["bestTime"].get<double>(), 21.53);
+  EXPECT_TRUE(j["levels"][0].contains("medal"));
+  EXPECT_FALSE(j["levels"][5].contains("bestTime"));
 }
 
 TEST_F(LevelTest, ChoosingAClearedLevelRecordsItAndLoadsTheGameplay) {
