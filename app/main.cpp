@@ -63,9 +63,9 @@ private:
 
 [[maybe_unused]] int RunHeadless(const app::CommandLine& cl, const app::ScriptParseResult* script, app::FrameTimer* timer) {
   // No render device given: the runtime draws nothing (and paints no interface pictures).
-  const app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
+  app::RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
   // Without a sound device nothing plays a clip's samples: keep only their lengths.
-  if (options.audio == app::AudioOutput::None) game::SetSharedSoundSamplesKept(false);
+  if (options.audio == app::AudioOutput::None) options.keepSoundSamples = false;
   app::Runtime rt(options);
   if (!cl.StartFirstScene(rt.world)) {
     std::cerr << app::NoSuchSceneMessage(cl.scene) << '\n';

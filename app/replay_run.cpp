@@ -26,7 +26,7 @@ int RunReplayHeadless(const CommandLine& cl, const std::filesystem::path& file, 
   const game::Replay& r = *decoded.replay;
   RuntimeOptions options = cl.RuntimeOptionsFor(/*headless=*/true);
   options.seed = r.seed ? r.seed : options.seed;
-  if (options.audio == AudioOutput::None) game::SetSharedSoundSamplesKept(false);
+  if (options.audio == AudioOutput::None) options.keepSoundSamples = false;
   Runtime rt(options);
   const auto& levels = game::content::GameContent(rt.world).levels;
   if (r.levelId >= levels.size()) {

@@ -63,12 +63,16 @@ Runtime::Runtime(const RuntimeOptions& options)
     std::filesystem::path dir = options.dataDir.empty() ? engine::DefaultDataDir() : options.dataDir;
     // With what was said before the folder was known: the command line's and the content's lines.
     if (options.writeLogFile) engine::log::OpenFile(dir / "stuntbike.log", true);
-    if (options.soundCache) game::SetSharedSoundCacheDir(game::SoundCacheDir(dir));  // the clips, synthesised once
+    // The clips, synthesised once into the data folder's cache, in the background.
+    if (options.soundCache)
+      world.Install<game::SoundClips>(
+          game::StartSoundLibrary(0, game::SoundCacheDir(dir), true, options.keepSoundSamples));
     world.Install<game::ReplayFolder>(game::ReplayFolder{dir / "replays"});
     auto result = engine::SettingsStore::Open(dir / "settings.db");
     opened = std::move(result.store);
     if (!result.message.empty()) storeMessage = result.message;
   }
+  if (!world.service<game::SoundClips>()) world.Install<game::SoundClips>();  // the shared library
   store = &world.Install(std::move(opened));
   // The player may not come back (a phone kills background apps): make every write so far
   // durable before anything else reacts.

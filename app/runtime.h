@@ -54,6 +54,10 @@ struct RuntimeOptions {
   // The content the world runs on (its ContentLibrary service): the folders, and the set
   // when the caller has loaded it already (null: loaded on first use).
   game::content::ContentOptions content;
+  // The clips' samples, or only their lengths for a run that plays nothing (headless,
+  // not recording). With a data folder and soundCache the world makes its own clips,
+  // cached there; otherwise it plays the process's shared library.
+  bool keepSoundSamples = true;
   std::shared_ptr<const game::content::ContentSet> loadedContent;
 };
 

@@ -88,9 +88,12 @@ std::string Check(const ScriptCommand& c) {
   if (c.verb == "watch" || c.verb == "tap" || c.verb == "press" || c.verb == "release")
     return need(1, (c.verb + " PATH").c_str());
   if (c.verb == "drag") {
-    if (a.size() != 5) return "expected: drag PATH X0 Y0 X1 Y1 (fractions of the widget, 0..1)";
+    if (a.size() != 5 && a.size() != 6)
+      return "expected: drag PATH X0 Y0 X1 Y1 [FRAMES] (fractions of the widget, 0..1)";
     for (std::size_t i = 1; i < 5; ++i)
       if (!n::DragFraction(a[i])) return "drag positions must be numbers from -10 to 10" + got(a[i]);
+    if (a.size() == 6 && !n::DragFrames(a[5]))
+      return "drag frames must be a whole number from 1 to " + std::to_string(n::kMaxDragFrames) + got(a[5]);
     return "";
   }
   if (c.verb == "scene") return a.size() == 1 && n::SceneIndex(a[0]) ? "" : "expected: scene INDEX (a whole number)";
@@ -151,6 +154,10 @@ std::optional<double> ClockSeconds(std::string_view w) {
 std::optional<float> DragFraction(std::string_view w) {
   auto v = engine::ScriptNumber(w, -kMaxDragFraction, kMaxDragFraction);
   return v ? std::optional<float>(static_cast<float>(*v)) : std::nullopt;
+}
+std::optional<int> DragFrames(std::string_view w) {
+  auto v = engine::ScriptWholeNumber(w, 1, kMaxDragFrames);
+  return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
 }
 std::optional<int> SceneIndex(std::string_view w) {
   auto v = engine::ScriptWholeNumber(w, 0, kMaxScene);

@@ -36,6 +36,7 @@ constexpr long long kMaxWaitFrames = 1000000;
 constexpr long long kMaxKeyCode = 511;
 constexpr double kMaxClockSeconds = 1e10;  // about 300 years either way
 constexpr double kMaxDragFraction = 10;    // a drag may start or end outside the widget
+constexpr long long kMaxDragFrames = 100000;  // a held drag: frames the finger stays down
 constexpr long long kMaxScene = 9999;
 constexpr double kMaxTimeScale = 100;
 
@@ -46,6 +47,7 @@ std::optional<int> StoreInt(std::string_view word);
 std::optional<float> StoreFloat(std::string_view word);
 std::optional<double> ClockSeconds(std::string_view word);
 std::optional<float> DragFraction(std::string_view word);
+std::optional<int> DragFrames(std::string_view word);
 std::optional<int> SceneIndex(std::string_view word);
 std::optional<double> TimeScale(std::string_view word);
 }  // namespace script_numbers

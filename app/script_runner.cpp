@@ -151,9 +151,14 @@ ScriptRunner::ScriptRunner(Runtime& runtime, std::ostream& out) : rt_(runtime), 
     };
     widgets.press = [&d](const std::string& p) { return d.Press(p); };
     widgets.release = [&d](const std::string& p) { return d.Release(p); };
-    widgets.drag = [this, &d](const std::string& p, float x0, float y0, float x1, float y1) {
-      std::string err = d.Drag(p, {x0, y0}, {x1, y1});
-      Frame();  // the widgets get the drag
+    d.runFrame = [this] { Frame(); };
+    widgets.drag = [this, &d](const std::string& p, float x0, float y0, float x1, float y1, int frames) {
+      // Held: the finger comes down, then moves one even step per frame; the frame
+      // after the loop takes the last step and the lift.
+      d.framesPerDragStep = frames > 0 ? 1 : 0;
+      std::string err = frames > 0 ? d.Drag(p, {x0, y0}, {x1, y1}, frames) : d.Drag(p, {x0, y0}, {x1, y1});
+      d.framesPerDragStep = 0;
+      Frame();  // the widgets get the drag (or its last step)
       return err;
     };
   }
@@ -392,7 +397,13 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
       if (!v) return bad(a[static_cast<std::size_t>(i) + 1]);
       f[i] = *v;
     }
-    return widgets.drag(a[0], f[0], f[1], f[2], f[3]);
+    int frames = 0;
+    if (a.size() == 6) {
+      auto v = n::DragFrames(a[5]);
+      if (!v) return bad(a[5]);
+      frames = *v;
+    }
+    return widgets.drag(a[0], f[0], f[1], f[2], f[3], frames);
   }
   if (c.verb == "scene") {
     auto index = n::SceneIndex(a[0]);
@@ -421,7 +432,7 @@ std::string ScriptRunner::Execute(const ScriptCommand& c) {
 }
 
 int ScriptRunner::Run(const std::vector<ScriptCommand>& commands) {
-  if (waitForSounds) game::SharedSoundLibrary().Wait();
+  if (waitForSounds) game::SoundClipsOf(rt_.world).Wait();
   for (const ScriptCommand& c : commands) {
     if (quit_) break;
     if (std::string err = Execute(c); !err.empty()) {

@@ -34,7 +34,8 @@ struct WidgetHooks {
   std::function<std::string(const std::string& path)> tap;
   std::function<std::string(const std::string& path)> press;
   std::function<std::string(const std::string& path)> release;
-  std::function<std::string(const std::string& path, float x0, float y0, float x1, float y1)> drag;
+  // frames 0: the whole drag in one frame; else the finger stays down that many frames.
+  std::function<std::string(const std::string& path, float x0, float y0, float x1, float y1, int frames)> drag;
 };
 
 class ScriptRunner {

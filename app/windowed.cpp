@@ -106,7 +106,7 @@ int RunWindowed(const CommandLine& cl, const ScriptParseResult* script, FrameTim
       engine::web::Poll(engine::web::Now());
       // No sound workers in the browser: one clip is made per frame once the first
       // screen is up (a first visit does not wait for them).
-      game::SharedSoundLibrary().MakeNext();
+      game::SoundClipsOf(rt.world).MakeNext();
       // Quitting leaves the ride or the menu for the main menu: a page does not close itself.
       if (rt.devices->quitRequested()) {
         rt.devices->CancelQuit();

@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
   app::Runtime rt(bench::HeadlessOptions());
   // The clips are made on a worker once per process; waiting for them first keeps their
   // memory out of the run-to-run figures.
-  game::SharedSoundLibrary().Wait();
+  game::SoundClipsOf(rt.world).Wait();
   const auto& content = game::content::GameContent(rt.world);
   const bool levels = !content.levels.empty() && !content.vehicles.empty() && content.vehicles[0];
   std::printf("soak: %d runs%s on %s\n", runs, minutes > 0 ? (" or " + std::to_string(minutes) + " minutes").c_str() : "",

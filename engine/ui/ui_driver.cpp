@@ -104,7 +104,12 @@ std::string UiDriver::Drag(std::string_view path, glm::vec2 from, glm::vec2 to, 
   lastHit_ = ui_.HitTest(*a);
   ui_.Feed({id, PointerPhase::Began, *a});
   for (int i = 1; i <= steps; ++i) {
-    for (int f = 0; f < framesPerDragStep; ++f) ui_.world().Frame(1.0 / 60.0);
+    for (int f = 0; f < framesPerDragStep; ++f) {
+      if (runFrame)
+        runFrame();
+      else
+        ui_.world().Frame(1.0 / 60.0);
+    }
     float t = static_cast<float>(i) / static_cast<float>(steps);
     ui_.Feed({id, PointerPhase::Moved, *a + (*b - *a) * t});
   }

@@ -7,6 +7,7 @@
 // text, or an empty text on success. The widgets get the events in the world's next
 // frame (its Input phase); an action runs `framesPerAction` frames after its events,
 // so by default it is complete when it returns.
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -37,6 +38,9 @@ public:
 
   // Frames run between drag steps (0: all events in one go). Each frame is 1/60 s.
   int framesPerDragStep = 0;
+  // Runs those frames when set (a script runner's own frame, with its trace and
+  // limits); unset, the world runs 1/60 s frames.
+  std::function<void()> runFrame;
   // Frames run after each action's events (0: the caller runs them, as scripts do).
   int framesPerAction = 1;
   // The object the last action's first pointer event hit (null: nothing).

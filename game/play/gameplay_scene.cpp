@@ -849,7 +849,7 @@ void BuildGameplayScene(engine::World& world, const GameplaySceneOptions& option
     if (auto* audio = world.service<engine::AudioSystem>()) {
       voice.source = audio->CreateSource("CelebrationVO");
       if (auto* mixers = world.service<SoundMixers>()) voice.source->SetOutputMixer(mixers->sfx);
-      voice.clip = SharedSoundLibrary().Find("celebrationVO");
+      voice.clip = SoundClipsOf(world).Find("celebrationVO");
     }
   }
   bikeData.celebtarionVO->SetActive(false);

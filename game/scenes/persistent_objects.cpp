@@ -33,7 +33,7 @@ void BuildPersistentObjects(engine::World& world) {
   world.Build("SoundHandler", [&](engine::Object& o) {
     auto& sound = o.AddComponent<SoundHandler>();
     if (!audio) return;
-    const SoundLibrary& lib = SharedSoundLibrary();
+    const SoundLibrary& lib = SoundClipsOf(o.world());
     sound.bgSource = audio->CreateSource("Music");
     if (mixers) sound.bgSource->SetOutputMixer(mixers->music);
     sound.sfxSoruce = audio->CreateSource("SFX");

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "game/sound_library/scratch_budget.h"
 #include "game/sound_library/sound_cache.h"
 
@@ -35,21 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path& SharedCacheDir() {
-  static fs::path dir;
-  return dir;
-}
-
-bool& SharedKeepsSamples() {
-  static bool keep = true;
-  return keep;
-}
-
 }  // namespace
-
-void SetSharedSoundCacheDir(fs::path dir) { SharedCacheDir() = std::move(dir); }
-
-void SetSharedSoundSamplesKept(bool keep) { SharedKeepsSamples() = keep; }
 
 engine::AudioClipPtr SoundLibrary::Find(std::string_view name) const {
   for (const auto* table : {&bgClips, &sfxClips, &deathClips, &stuntVo, &sirenClips}) {
@@ -339,8 +326,15 @@ SoundLibrary BuildSoundLibrary(unsigned threads, const fs::path& cacheDir) {
 const SoundLibrary& SharedSoundLibrary() {
   // Made in the background: the first frame does not wait for it. Destroyed (its workers
   // stopped and joined) with the other statics when the program exits, however early.
-  static const SoundLibrary library = StartSoundLibrary(0, SharedCacheDir(), true, SharedKeepsSamples());
+  static const SoundLibrary library = StartSoundLibrary(0, {}, true, true);
   return library;
+}
+
+SoundClips::SoundClips(SoundLibrary own) : own_(std::move(own)) {}
+
+const SoundLibrary& SoundClipsOf(const engine::World& world) {
+  if (const auto* clips = world.service<SoundClips>()) return clips->library();
+  return SharedSoundLibrary();
 }
 
 }  // namespace game

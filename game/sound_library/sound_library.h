@@ -5,6 +5,7 @@
 // (engine::AudioClip::Pending).
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,10 @@
 #include "engine/audio/audio_clip.h"
 #include "game/sound_library/sound_cache.h"
 #include "game/sound_library/sound_recipes.h"
+
+namespace engine {
+class World;
+}
 
 namespace game {
 
@@ -69,17 +74,25 @@ SoundLibrary StartSoundLibrary(unsigned threads = 0, const std::filesystem::path
 // are freshly made ones whenever a cacheDir is given, so every run plays the same samples.
 SoundLibrary BuildSoundLibrary(unsigned threads = 0, const std::filesystem::path& cacheDir = {});
 
-// Where SharedSoundLibrary keeps its cache; empty (the default): no cache. Set it before
-// the first SharedSoundLibrary call, from the main thread.
-void SetSharedSoundCacheDir(std::filesystem::path dir);
-
-// Whether SharedSoundLibrary keeps the clips' samples (the default) or only their lengths,
-// for a run without a sound device (headless, not recording). Set it before the first
-// SharedSoundLibrary call, from the main thread.
-void SetSharedSoundSamplesKept(bool keep);
-
-// The library every scene shares: started (made, or read from the cache, in the
-// background) on first use, once per process.
+// The process's library for worlds that bring none (tests, tools): no cache, samples
+// kept, started in the background on first use and never changed after (a cache of
+// immutable clips, shared by every such world).
 const SoundLibrary& SharedSoundLibrary();
+
+// The clips one world plays, a service of that world: the runtime installs its own
+// library (made with its data folder's cache, in the background), or one that stands
+// for the process's shared library.
+class SoundClips {
+public:
+  SoundClips() = default;  // the shared library
+  explicit SoundClips(SoundLibrary own);
+  const SoundLibrary& library() const { return own_ ? *own_ : SharedSoundLibrary(); }
+
+private:
+  std::optional<SoundLibrary> own_;
+};
+
+// The clips of `world` (its SoundClips service), or the shared library without one.
+const SoundLibrary& SoundClipsOf(const engine::World& world);
 
 }  // namespace game

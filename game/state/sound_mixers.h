@@ -1,7 +1,7 @@
 #pragma once
 // The two mixer groups the volume sliders drive, with their exposed decibel
 // parameters "MusicVol" and "SFXVol" (one pair per running game, a world service).
-// The clip library they play is game/sound_library's SharedSoundLibrary().
+// The clips they play are the world's (game/sound_library's SoundClipsOf).
 #include "engine/audio/audio_mixer.h"
 #include "game/sound_library/sound_library.h"
 

@@ -35,10 +35,10 @@ namespace m = engine::math;
 constexpr float kBrakeLightOn = 8.0f;
 const glm::vec3 kBrakeRed{1.0f, 0.08f, 0.05f};
 
-// The vehicle clips, from the shared library (made in the background; a source asked
+// The vehicle clips, from the world's library (made in the background; a source asked
 // to play one before it is made starts it once it is).
-engine::AudioClipPtr VehicleClip(const std::string& name) {
-  engine::AudioClipPtr clip = SharedSoundLibrary().Find(name);
+engine::AudioClipPtr VehicleClip(const engine::World& world, const std::string& name) {
+  engine::AudioClipPtr clip = SoundClipsOf(world).Find(name);
   if (!clip) engine::log::Error("vehicle sound: no clip named '" + name + "'");
   return clip;
 }
@@ -284,10 +284,10 @@ void BikeEffects::Inspect(nlohmann::json& out) const {
 
 // --- fitting a vehicle -----------------------------------------------------------------
 
-std::vector<HitGround> StandardSurfaces() {
-  const engine::AudioClipPtr skid = VehicleClip("tyreSkid");
-  const engine::AudioClipPtr street = VehicleClip("streetRoll");
-  const engine::AudioClipPtr dirt = VehicleClip("dirtRoll");
+std::vector<HitGround> StandardSurfaces(const engine::World& world) {
+  const engine::AudioClipPtr skid = VehicleClip(world, "tyreSkid");
+  const engine::AudioClipPtr street = VehicleClip(world, "streetRoll");
+  const engine::AudioClipPtr dirt = VehicleClip(world, "dirtRoll");
   const glm::vec4 smoke{0.82f, 0.82f, 0.84f, 0.55f};
   std::vector<HitGround> out;
   for (const char* tag : {"street", "Untagged", "road", "ramp", "deck", "kerb"})
@@ -300,10 +300,11 @@ std::vector<HitGround> StandardSurfaces() {
 
 namespace {
 
-engine::AudioSourcePtr Source(engine::AudioSystem* audio, SoundMixers* mixers, const std::string& name, bool loop) {
+engine::AudioSourcePtr Source(const engine::World& world, engine::AudioSystem* audio, SoundMixers* mixers,
+                              const std::string& name, bool loop) {
   if (!audio) return nullptr;
   engine::AudioSourcePtr s = audio->CreateSource(name);
-  s->SetClip(VehicleClip(name));
+  s->SetClip(VehicleClip(world, name));
   s->SetLoop(loop);
   if (mixers) s->SetOutputMixer(mixers->sfx);
   return s;
@@ -331,12 +332,12 @@ void AddBikeEffects(engine::Object& root, BikeControl& bike, const BikeEffectsPl
   auto* audio = w.service<engine::AudioSystem>();
   auto* mixers = w.service<SoundMixers>();
   BikeSounds& s = bike.bikeSounds;
-  s.IdleEngine = Source(audio, mixers, "IdleEngine", true);
-  s.LowEngine = Source(audio, mixers, "LowEngine", true);
-  s.HighEngine = Source(audio, mixers, "HighEngine", true);
-  s.lowCrash = Source(audio, mixers, "lowCrash", false);
-  s.nitro = Source(audio, mixers, "nitro", true);
-  s.switchGear = Source(audio, mixers, "switchGear", false);
+  s.IdleEngine = Source(w, audio, mixers, "IdleEngine", true);
+  s.LowEngine = Source(w, audio, mixers, "LowEngine", true);
+  s.HighEngine = Source(w, audio, mixers, "HighEngine", true);
+  s.lowCrash = Source(w, audio, mixers, "lowCrash", false);
+  s.nitro = Source(w, audio, mixers, "nitro", true);
+  s.switchGear = Source(w, audio, mixers, "switchGear", false);
   for (auto* layer : {&s.IdleEngine, &s.LowEngine, &s.HighEngine})
     if (*layer) (*layer)->SetVolume(0.0f);
   // Every sound of the vehicle sits under its "AllAudio" object; the tyres' sources join
@@ -377,7 +378,7 @@ void AddBikeEffects(engine::Object& root, BikeControl& bike, const BikeEffectsPl
                                         e.gravity = -0.4f;  // warm dust drifts up a little
                                         e.maxParticles = 90;
                                       }};
-  bike.bikeSetting.hitGround = StandardSurfaces();
+  bike.bikeSetting.hitGround = StandardSurfaces(root.world());
   root.AddComponent<BikeEffects>();
 }
 

@@ -17,6 +17,7 @@
 
 namespace engine {
 struct WheelHit;
+class World;
 }
 
 namespace game {
@@ -53,7 +54,7 @@ struct BikeEffectsPlaces {
 
 // The standard surfaces: tarmac ("street", and the course's untagged and ramp pieces)
 // and loose ground ("dirt", "sand", "grass") that throws material at any speed.
-std::vector<HitGround> StandardSurfaces();
+std::vector<HitGround> StandardSurfaces(const engine::World& world);
 
 // Fits a vehicle under construction with its effects: engine sources with the shared
 // clips (when the world has audio), brake lights, the boost emitters, the wheel-contact

@@ -113,7 +113,7 @@ PoliceLights& AddPoliceLights(engine::Object& bar, glm::vec3 size, engine::Objec
     lights.policeAudioSource->SetVolume(0.35f);
     if (auto* mixers = w.service<SoundMixers>()) lights.policeAudioSource->SetOutputMixer(mixers->sfx);
     for (const char* name : {"siren[0]", "siren[1]"})
-      if (auto clip = SharedSoundLibrary().Find(name)) lights.policeAudioClips.push_back(clip);
+      if (auto clip = SoundClipsOf(w).Find(name)) lights.policeAudioClips.push_back(clip);
   }
   if (root) {
     AudioSources& siren = VehicleAudioGroup(*root, "Siren");

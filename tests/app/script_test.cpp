@@ -16,6 +16,8 @@
 #include "engine/core/world.h"
 #include "engine/platform/app_lifecycle.h"
 #include "engine/ui/button.h"
+#include "engine/ui/touch_list.h"
+#include "engine/ui/ui_system.h"
 #include "engine/ui/ui_factory.h"
 
 namespace {
@@ -48,6 +50,7 @@ TEST(ScriptParse, BadLinesNameTheirLine) {
       {"store set bool X 1\n", "unknown store type"},
       {"trace maybe\n", "trace on|off"},
       {"drag A 0 0 1\n", "drag PATH"},
+      {"drag A 0 0 1 1 5 6\n", "drag PATH X0 Y0 X1 Y1 [FRAMES]"},
       {"dump now\n", "expected"},
   };
   for (const Case& c : cases) {
@@ -72,6 +75,9 @@ TEST(ScriptParse, NumbersOutOfRangeOrMalformedAreRefusedAtRead) {
       {"timescale 1e999\n", "line 1: expected: timescale X"},
       {"clock advance 1e400\n", "line 1: clock advance"},
       {"drag P 1e40 0 0 0\n", "line 1: drag positions"},
+      {"drag P 0 0 1 1 0\n", "line 1: drag frames must be a whole number from 1 to 100000"},
+      {"drag P 0 0 1 1 2.5\n", "line 1: drag frames"},
+      {"drag P 0 0 1 1 100001\n", "line 1: drag frames"},
       {"wait \0\n"s, "line 1: wait needs a number of seconds from 0 to 3600, got '\\x00' (in \"wait \\x00\")"},
       {"wait 1\0\n"s, "line 1: wait needs"},
       {"key down 99999\n", "line 1: key code must be a whole number from 0 to 511"},
@@ -169,6 +175,45 @@ TEST_F(ScriptRun, TapThatMissesItsWidgetSaysWhy) {
   EXPECT_EQ(Run("tap Canvas/Next\n"), 0);
   EXPECT_EQ(out.str().find("note:"), std::string::npos) << out.str();
   EXPECT_EQ(taps, 1);
+}
+
+// A held drag is what a component reading the fingers frame by frame sees of a real
+// one: down in one frame, then moving by even steps in each later frame, then lifted.
+// Without a frame count the whole drag stays one frame.
+TEST_F(ScriptRun, HeldDragMovesTheFingerFrameByFrame) {
+  engine::World& w = rt->world;
+  engine::Object& canvas = engine::CreateCanvas(w, "Canvas");
+  engine::CreateStretched(w, canvas, "Pad");
+  struct Seen {
+    engine::TouchPhase phase;
+    float x;
+  };
+  std::vector<std::vector<Seen>> frames;
+  engine::HookHandle spy = w.AddHook(engine::Phase::LateFrame, engine::HookOrder::Test, [&](double) {
+    std::vector<Seen> now;
+    for (const engine::Touch& t : rt->ui->touches().touches()) now.push_back({t.phase, t.position.x});
+    frames.push_back(now);
+  });
+
+  ASSERT_EQ(Run("drag Canvas/Pad 0.1 0.5 0.9 0.5 30\n"), 0) << out.str();
+  ASSERT_EQ(frames.size(), 31u);
+  ASSERT_EQ(frames.front().size(), 1u);
+  EXPECT_EQ(frames.front()[0].phase, engine::TouchPhase::Began);
+  const float step = frames[1][0].x - frames[0][0].x;
+  EXPECT_GT(step, 0.0f);
+  for (std::size_t i = 1; i < 30; ++i) {
+    ASSERT_EQ(frames[i].size(), 1u) << "frame " << i;
+    EXPECT_EQ(frames[i][0].phase, engine::TouchPhase::Moved) << "frame " << i;
+    EXPECT_NEAR(frames[i][0].x - frames[i - 1][0].x, step, 0.01f) << "frame " << i;
+  }
+  ASSERT_EQ(frames.back().size(), 1u);
+  EXPECT_EQ(frames.back()[0].phase, engine::TouchPhase::Ended);
+  EXPECT_NEAR(frames.back()[0].x - frames.front()[0].x, 30 * step, 0.05f);
+  EXPECT_EQ(rt->ui->touches().touchCount(), 0);
+
+  frames.clear();
+  ASSERT_EQ(Run("drag Canvas/Pad 0.1 0.5 0.9 0.5\n"), 0) << out.str();
+  ASSERT_EQ(frames.size(), 1u);
 }
 
 TEST_F(ScriptRun, UnknownSceneStopsTheRun) {

@@ -398,7 +398,6 @@ TEST(SoundLibraryDeathTest, ExitingRightAfterTheStartIsClean) {
   EXPECT_EXIT(
       {
         engine::log::SetQuiet(true);
-        game::SetSharedSoundCacheDir(game::SoundCacheDir(dir));
         (void)game::SharedSoundLibrary();
         std::exit(3);
       },

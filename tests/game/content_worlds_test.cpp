@@ -2,14 +2,18 @@
 // content (levels, the garage, the addresses, the ride's choice) crosses between them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+
+#include <unistd.h>
 
 #include "app/runtime.h"
 #include "engine/core/log.h"
 #include "game/content/content_library.h"
 #include "game/content/ride_scene.h"
 #include "game/frontend/frontend_scenes.h"
+#include "game/sound_library/sound_library.h"
 #include "tests/game/game_fixture.h"
 #include "tests/game/shipped_content.h"
 
@@ -73,6 +77,35 @@ TEST(ContentWorlds, AWorldWithoutALibraryGetsTheShippedContent) {
   engine::World world;
   EXPECT_EQ(content::GameContent(world).levels.size(), Shipped().levels.size());
   EXPECT_EQ(&content::ContentOf(world), world.service<content::ContentLibrary>());
+}
+
+// A runtime on a data folder makes its own clips (cached there); one without plays the
+// process's shared library, which no runtime's settings change.
+TEST(ContentWorlds, EachRuntimeOnADataFolderHasItsOwnClips) {
+  engine::log::SetQuiet(true);
+  const auto dir = std::filesystem::temp_directory_path() / ("stuntbike-clips-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto options = testing_support::TestOptions();
+  options.inMemoryStore = false;
+  options.keepSoundSamples = false;
+  options.dataDir = dir / "a";
+  {
+    app::Runtime a(options);
+    options.dataDir = dir / "b";
+    app::Runtime b(options);
+    app::Runtime shared(testing_support::TestOptions());
+    const SoundLibrary& clipsA = SoundClipsOf(a.world);
+    const SoundLibrary& clipsB = SoundClipsOf(b.world);
+    EXPECT_NE(&clipsA, &clipsB);
+    EXPECT_NE(clipsA.coinSound, clipsB.coinSound);
+    EXPECT_NE(&clipsA, &SharedSoundLibrary());
+    EXPECT_EQ(&SoundClipsOf(shared.world), &SharedSoundLibrary());
+    clipsA.Wait();
+    EXPECT_FALSE(clipsA.coinSound->HoldsSamples()) << "this runtime keeps lengths only";
+    EXPECT_TRUE(std::filesystem::exists(SoundCacheDir(dir / "a") / "coinSound.flac"));
+  }
+  std::filesystem::remove_all(dir);
+  engine::log::SetQuiet(false);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
   // The clips are made in the background: waiting for them keeps every run's sounds alike.
   void SetUp() override {
     engine::log::SetQuiet(true);
-    game::SharedSoundLibrary().Wait();
+    game::SoundClipsOf(rt->world).Wait();
   }
   void TearDown() override { engine::log::SetQuiet(false); }
   std::unique_ptr<app::Runtime> rt = std::make_unique<app::Runtime>(TestOptions());

@@ -132,7 +132,7 @@ TEST(SoundManagerRestart, ASecondLaunchKeepsAChangedVolume) {
     EXPECT_FLOAT_EQ(second.store->GetFloat("MusicPrefs"), 0.7f);
     EXPECT_FLOAT_EQ(m.musicSlider->value(), 0.7f);
   }
-  SharedSoundLibrary().Wait();  // its workers write the clip cache into dir meanwhile
+  // Each runtime's clip workers, writing the cache into dir, were joined with its world.
   std::filesystem::remove_all(dir);
   engine::log::SetQuiet(false);
 }
