@@ -8,7 +8,7 @@
 
 namespace app {
 
-class CommandLine;
+struct CommandLine;
 
 int RunReplayHeadless(const CommandLine& cl, const std::filesystem::path& file, std::ostream& out, std::ostream& err);
 
